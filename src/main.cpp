@@ -1,0 +1,2 @@
+// The `brakmoor` command line (being filled in).
+int main() { return 0; }

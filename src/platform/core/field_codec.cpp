@@ -1,0 +1,145 @@
+#include "platform/core/field_codec.hpp"
+
+#include <cstdio>
+
+#include "platform/core/object.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace plat {
+
+std::string decodeFloats(const nlohmann::json& j, float* out, int n) {
+    if (!j.is_array() || static_cast<int>(j.size()) != n)
+        return "expected an array of " + std::to_string(n) + " numbers";
+    for (int i = 0; i < n; ++i) {
+        if (!j[i].is_number()) return "expected an array of " + std::to_string(n) + " numbers";
+        out[i] = j[i].get<float>();
+    }
+    return {};
+}
+
+std::string FieldCodec<Color>::decode(const nlohmann::json& j, Color& c, LoadContext&) {
+    if (j.is_string()) {
+        auto s = j.get<std::string>();
+        unsigned r = 0, g = 0, b = 0, a = 255;
+        if (s.size() == 7 && s[0] == '#' && std::sscanf(s.c_str() + 1, "%2x%2x%2x", &r, &g, &b) == 3) {
+        } else if (s.size() == 9 && s[0] == '#' &&
+                   std::sscanf(s.c_str() + 1, "%2x%2x%2x%2x", &r, &g, &b, &a) == 4) {
+        } else {
+            return "expected a colour \"#RRGGBB\" or \"#RRGGBBAA\"";
+        }
+        c = {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
+        return {};
+    }
+    if (j.is_array() && (j.size() == 3 || j.size() == 4)) {
+        float v[4] = {1, 1, 1, 1};
+        for (std::size_t i = 0; i < j.size(); ++i) {
+            if (!j[i].is_number()) return "expected colour components as numbers";
+            v[i] = j[i].get<float>();
+        }
+        c = {v[0], v[1], v[2], v[3]};
+        return {};
+    }
+    return "expected a colour [r, g, b(, a)] or \"#RRGGBB\"";
+}
+
+std::string deferObjectRef(const nlohmann::json& j, Ref<Object>& slot, LoadContext& ctx) {
+    if (j.is_null()) {
+        slot.reset();
+        return {};
+    }
+    if (!j.is_string()) return "expected an object path";
+    ctx.deferObject(j.get<std::string>(), [&slot](Object& o) {
+        slot = o.ref();
+        return std::string{};
+    });
+    return {};
+}
+
+std::string deferComponentRef(const nlohmann::json& j, std::shared_ptr<detail::Anchor>& slot,
+                              LoadContext& ctx, std::function<Component*(Object&)> pick,
+                              std::string typeName) {
+    if (j.is_null()) {
+        slot.reset();
+        return {};
+    }
+    if (!j.is_string()) return "expected an object path";
+    ctx.deferObject(j.get<std::string>(),
+                    [&slot, pick = std::move(pick), typeName = std::move(typeName)](
+                        Object& o) -> std::string {
+                        Component* c = pick(o);
+                        if (!c) return "'" + o.path() + "' has no component " + typeName;
+                        slot = c->ref<Component>().anchor();
+                        return {};
+                    });
+    return {};
+}
+
+nlohmann::json encodeRefPath(const void* objectOrNull) {
+    if (!objectOrNull) return nullptr;
+    return static_cast<const Object*>(objectOrNull)->path();
+}
+
+Component* firstComponentOfType(Object& o, const std::type_info&, bool (*isA)(const Component&)) {
+    for (auto& c : o.components())
+        if (!c->isDestroyed() && isA(*c)) return c.get();
+    return nullptr;
+}
+
+Object* ownerOf(const Component& c) { return &c.object(); }
+
+std::string FieldCodec<Value>::decode(const nlohmann::json& j, Value& v, LoadContext& ctx) {
+    if (j.is_null()) v = std::monostate{};
+    else if (j.is_boolean()) v = j.get<bool>();
+    else if (j.is_number_integer()) v = j.get<int>();
+    else if (j.is_number()) v = j.get<float>();
+    else if (j.is_string()) v = j.get<std::string>();
+    else if (j.is_object() && j.contains("object")) {
+        v = Ref<Object>{};
+        return deferObjectRef(j["object"], std::get<Ref<Object>>(v), ctx);
+    } else return "expected an argument: a number, a string, true/false or {\"object\": path}";
+    return {};
+}
+
+nlohmann::json FieldCodec<Value>::encode(const Value& v) {
+    return std::visit(
+        [](const auto& x) -> nlohmann::json {
+            using X = std::decay_t<decltype(x)>;
+            if constexpr (std::is_same_v<X, std::monostate>) return nullptr;
+            else if constexpr (std::is_same_v<X, Ref<Object>>)
+                return {{"object", encodeRefPath(x.get())}};
+            else return x;
+        },
+        v);
+}
+
+std::string FieldCodec<Call>::decode(const nlohmann::json& j, Call& c, LoadContext& ctx) {
+    if (!j.is_object()) return "expected a call {\"target\", \"method\", \"args\"}";
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "target" && it.key() != "component" && it.key() != "method" &&
+            it.key() != "args")
+            return "unknown key '" + it.key() + "' in a call";
+    if (!j.contains("method") || !j["method"].is_string()) return "a call needs a \"method\"";
+    c.method = j["method"].get<std::string>();
+    if (j.contains("component")) {
+        if (!j["component"].is_string()) return "\"component\" must be a type name";
+        c.component = j["component"].get<std::string>();
+        if (!ctx.runtime().types().find(c.component))
+            return "unknown component type '" + c.component + "'";
+    }
+    if (!j.contains("target")) return "a call needs a \"target\" object path";
+    if (auto err = deferObjectRef(j["target"], c.target, ctx); !err.empty()) return err;
+    if (j.contains("args")) {
+        if (auto err = FieldCodec<std::vector<Value>>::decode(j["args"], c.args, ctx); !err.empty())
+            return "args" + err;
+    }
+    return {};
+}
+
+nlohmann::json FieldCodec<Call>::encode(const Call& c) {
+    nlohmann::json j = {{"target", encodeRefPath(c.target.get())}, {"method", c.method}};
+    if (!c.component.empty()) j["component"] = c.component;
+    if (!c.args.empty()) j["args"] = FieldCodec<std::vector<Value>>::encode(c.args);
+    return j;
+}
+
+}  // namespace plat

@@ -1,0 +1,159 @@
+#pragma once
+// One table per component type: its name, how to create it, its fields (for scene files and
+// the debug overlay) and its methods callable by name (delayed calls, button bindings,
+// waypoint and animation events). A component type describes itself once:
+//
+//     static void describe(plat::TypeInfo<GameManager>& t) {
+//         t.field("levels", &GameManager::levels);
+//         t.method("levelComplete", &GameManager::levelComplete);
+//     }
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <tuple>
+#include <typeindex>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/core/component.hpp"
+#include "platform/core/field_codec.hpp"
+#include "platform/core/value.hpp"
+
+namespace plat {
+
+class Component;
+
+struct FieldInfo {
+    std::string name;
+    // Writes the field from JSON; returns an error text or "" on success.
+    std::function<std::string(Component&, const nlohmann::json&, LoadContext&)> decode;
+    // Reads the field as JSON (debug overlay, tests).
+    std::function<nlohmann::json(const Component&)> encode;
+};
+
+struct MethodInfo {
+    std::string name;
+    int arity = 0;
+    // Calls with bound arguments; returns false when the arguments do not fit.
+    std::function<bool(Component&, std::span<const Value>)> call;
+};
+
+class TypeInfoBase {
+public:
+    virtual ~TypeInfoBase() = default;
+    [[nodiscard]] const std::string& name() const { return name_; }
+    [[nodiscard]] std::type_index type() const { return type_; }
+    [[nodiscard]] const FieldInfo* findField(std::string_view n) const;
+    [[nodiscard]] const MethodInfo* findMethod(std::string_view n) const;
+    [[nodiscard]] const std::vector<FieldInfo>& fields() const { return fields_; }
+    [[nodiscard]] const std::vector<MethodInfo>& methods() const { return methods_; }
+    // Creates a fresh instance (not yet attached to an object).
+    [[nodiscard]] virtual std::unique_ptr<Component> create() const = 0;
+    // True when the component is of this type or derived from it.
+    [[nodiscard]] virtual bool isInstance(const Component& c) const = 0;
+
+protected:
+    TypeInfoBase(std::string name, std::type_index t) : name_(std::move(name)), type_(t) {}
+    std::string name_;
+    std::type_index type_;
+    std::vector<FieldInfo> fields_;
+    std::vector<MethodInfo> methods_;
+};
+
+namespace detail {
+template <class T, class R, class... A, std::size_t... I>
+bool callWith(T& self, R (T::*fn)(A...), [[maybe_unused]] std::span<const Value> args,
+              std::index_sequence<I...>) {
+    std::tuple<std::decay_t<A>...> params;
+    [[maybe_unused]] bool ok = (convertValue(args[I], std::get<I>(params)) && ...);
+    if (!ok) return false;
+    (self.*fn)(std::get<I>(params)...);
+    return true;
+}
+}  // namespace detail
+
+template <class T>
+class TypeInfo final : public TypeInfoBase {
+public:
+    explicit TypeInfo(std::string name) : TypeInfoBase(std::move(name), typeid(T)) {}
+
+    // A field of T or of one of its bases.
+    template <class M, class C>
+        requires std::is_base_of_v<C, T>
+    TypeInfo& field(std::string name, M C::*member) {
+        fields_.push_back(FieldInfo{
+            std::move(name),
+            [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+                return FieldCodec<M>::decode(j, static_cast<T&>(c).*member, ctx);
+            },
+            [member](const Component& c) {
+                return FieldCodec<M>::encode(static_cast<const T&>(c).*member);
+            }});
+        return *this;
+    }
+
+    // A method callable by name; its parameters are filled from the bound arguments.
+    template <class R, class C, class... A>
+        requires std::is_base_of_v<C, T>
+    TypeInfo& method(std::string name, R (C::*fn)(A...)) {
+        methods_.push_back(MethodInfo{
+            std::move(name), static_cast<int>(sizeof...(A)),
+            [fn](Component& c, std::span<const Value> args) {
+                if (args.size() < sizeof...(A)) return false;
+                return detail::callWith<C, R, A...>(static_cast<T&>(c), fn, args,
+                                                    std::index_sequence_for<A...>{});
+            }});
+        return *this;
+    }
+
+    [[nodiscard]] std::unique_ptr<Component> create() const override {
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
+            auto c = std::make_unique<T>();
+            detail::ComponentAccess::setHooks(*c, detail::hookMask<T>());
+            return c;
+        } else {
+            return nullptr;
+        }
+    }
+    [[nodiscard]] bool isInstance(const Component& c) const override {
+        return dynamic_cast<const T*>(&c) != nullptr;
+    }
+};
+
+class TypeRegistry {
+public:
+    // Registers T under `name` and lets it describe itself.
+    template <class T>
+    TypeInfo<T>& add(std::string name) {
+        auto info = std::make_unique<TypeInfo<T>>(name);
+        if constexpr (requires(TypeInfo<T>& t) { T::describe(t); }) T::describe(*info);
+        auto* raw = info.get();
+        byType_[typeid(T)] = raw;
+        byName_[std::move(name)] = std::move(info);
+        return *raw;
+    }
+
+    [[nodiscard]] const TypeInfoBase* find(std::string_view name) const;
+    [[nodiscard]] const TypeInfoBase* of(const Component& c) const;
+    template <class T>
+    [[nodiscard]] const TypeInfoBase* of() const {
+        auto it = byType_.find(typeid(T));
+        return it == byType_.end() ? nullptr : it->second;
+    }
+    [[nodiscard]] std::vector<std::string> names() const;
+
+    // Calls `method` on `c` by name. Returns false (and the caller logs) when the type has
+    // no such method or the arguments do not fit.
+    bool call(Component& c, std::string_view method, std::span<const Value> args = {}) const;
+
+private:
+    std::map<std::string, std::unique_ptr<TypeInfoBase>, std::less<>> byName_;
+    std::map<std::type_index, const TypeInfoBase*> byType_;
+};
+
+}  // namespace plat
