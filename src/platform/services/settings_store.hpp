@@ -1,0 +1,116 @@
+#pragma once
+// Persistent key-value settings: typed values (32-bit int, 32-bit float, string) kept in
+// one JSON file in the data directory. Every change is written through at once and
+// atomically, so a kill at any moment leaves either the old or the new file on disk.
+// A damaged file is moved aside (never overwritten) and the store starts from defaults.
+// Single-threaded: all calls come from the game thread.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace plat {
+
+using SettingValue = std::variant<int32_t, float, std::string>;
+
+// Replaces the whole content of a file so that readers see either the old or the new
+// bytes. The seam exists so tests can make a write fail even when running as root.
+class FileWriter {
+public:
+    virtual ~FileWriter() = default;
+    // Returns false and sets `error` (one line, with the OS error) on failure; the old
+    // file must then be left untouched.
+    virtual bool writeAtomically(const std::filesystem::path& path, std::string_view bytes,
+                                 std::string& error) = 0;
+};
+
+// Temporary file in the same directory, write + fsync, rename over the target, fsync dir.
+class AtomicFileWriter final : public FileWriter {
+public:
+    bool writeAtomically(const std::filesystem::path& path, std::string_view bytes,
+                         std::string& error) override;
+};
+
+enum class SettingsLoadStatus {
+    Ok,                 // file read, all values taken
+    CreatedFresh,       // no file yet: starting from defaults (the file appears on first set)
+    DamagedMovedAside,  // content was not a valid settings file: moved aside, defaults used
+    // The file could not be read (a directory, no permission, I/O error), or it was
+    // damaged and could not be moved aside: `asidePath` tells whether it was moved,
+    // `persistent` whether this run saves.
+    Unreadable,
+};
+
+struct SettingsLoadResult {
+    SettingsLoadStatus status = SettingsLoadStatus::Ok;
+    std::string message;              // one line, also written to the log when not Ok
+    std::filesystem::path asidePath;  // where a damaged/unreadable file went, else empty
+    // False when a damaged or unreadable file could not be moved aside: the store then
+    // keeps values in memory only for this run, so the file is never overwritten.
+    bool persistent = true;
+};
+
+class SettingsStore {
+public:
+    using Value = SettingValue;
+    using Observer = std::function<void(std::string_view key, const Value&)>;
+
+    // Creates `dataDir` (with parents) if missing. `writer` defaults to AtomicFileWriter.
+    explicit SettingsStore(std::filesystem::path dataDir, std::string fileName = "settings.json",
+                           std::shared_ptr<FileWriter> writer = nullptr);
+
+    // Reads the file, replacing what is in memory. Never throws. A set before load()
+    // loads first, so a partial store never replaces the file on disk.
+    SettingsLoadResult load();
+
+    // A key stored with another type reads as absent (the default is returned).
+    [[nodiscard]] int32_t getInt(std::string_view key, int32_t defaultValue = 0) const;
+    [[nodiscard]] float getFloat(std::string_view key, float defaultValue = 0.0f) const;
+    [[nodiscard]] std::string getString(std::string_view key,
+                                        std::string_view defaultValue = {}) const;
+    [[nodiscard]] bool hasKey(std::string_view key) const;        // any type
+    [[nodiscard]] const Value* find(std::string_view key) const;  // nullptr when absent
+
+    // Store and persist at once. The in-memory value is set even if the write fails (it
+    // then lasts for this run only); returns false on a failed write or when the key or
+    // string is not valid UTF-8 (then nothing is stored). Setting the value a key already
+    // holds (same type, same bits) writes nothing, unless an earlier write failed.
+    bool setInt(std::string_view key, int32_t value);
+    bool setFloat(std::string_view key, float value);
+    bool setString(std::string_view key, std::string_view value);
+
+    // Called after each set that reached the disk.
+    void setObserver(Observer observer) { observer_ = std::move(observer); }
+
+    [[nodiscard]] const std::filesystem::path& filePath() const { return filePath_; }
+    [[nodiscard]] const std::map<std::string, Value, std::less<>>& values() const {
+        return values_;
+    }
+
+    // The file content for the current values (stable: keys sorted, one per line).
+    [[nodiscard]] std::string serialize() const;
+
+private:
+    bool set(std::string_view key, Value value);
+    bool persist(std::string_view key);
+
+    std::filesystem::path dataDir_;
+    std::filesystem::path filePath_;
+    std::shared_ptr<FileWriter> writer_;
+    std::map<std::string, Value, std::less<>> values_;
+    Observer observer_;
+    bool loaded_ = false;
+    bool persistent_ = true;
+    bool dirty_ = false;  // memory holds changes the disk does not (a write failed)
+};
+
+// `$XDG_DATA_HOME/<appName>` when XDG_DATA_HOME is set and absolute, else
+// `$HOME/.local/share/<appName>` (the passwd entry's home when HOME is unset or relative).
+[[nodiscard]] std::filesystem::path defaultDataDir(std::string_view appName = "brakmoor");
+
+}  // namespace plat
