@@ -1,0 +1,48 @@
+#pragma once
+// Scene files: JSON object descriptions turned into objects through the type registry.
+// The format is documented in docs/scenes.md. Everything is validated before anything
+// runs: on any error the objects built so far are destroyed without a single hook having
+// run, and the errors come back as one line each: "file: /json/path: cause".
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+namespace plat {
+
+class Runtime;
+class Object;
+
+// More errors than this are cut off (with a last line saying so).
+inline constexpr std::size_t kMaxLoadErrors = 50;
+
+// A scene file and the files it includes, read and parsed but not yet built.
+struct SceneDocument {
+    std::string file;                               // the main file, as named in errors
+    std::map<std::string, nlohmann::json> files;    // every file read, by path
+};
+
+struct LoadResult {
+    std::vector<Object*> roots;       // the roots built, in file order (empty on error)
+    std::vector<std::string> errors;  // one line each
+    [[nodiscard]] bool ok() const { return errors.empty(); }
+};
+
+// Reads `path` and every file it includes (relative to the including file). Bad JSON is
+// reported with its line and column; include cycles and missing files are errors.
+std::shared_ptr<const SceneDocument> parseSceneFile(const std::string& path,
+                                                    std::vector<std::string>& errors);
+
+// Builds a parsed scene as roots of the current scene: objects are made inactive, fields
+// are decoded, references are resolved once everything exists, then the roots authored as
+// active are activated together (one creation pass and one enable pass over the scene).
+LoadResult buildScene(Runtime& rt, const SceneDocument& doc);
+
+// parseSceneFile + buildScene.
+LoadResult loadSceneFile(Runtime& rt, const std::string& path);
+
+}  // namespace plat
