@@ -1,0 +1,78 @@
+#pragma once
+// Named materials: the looks that renderers, the sky and the water draw with. The table is
+// engine state (no GL); the window reads it every frame, so changing a material's colour
+// changes every object drawing with it at once.
+//
+// Scene files name materials by string; a field of type MaterialRef resolves the name
+// against the installed Materials service while the scene loads (an unknown name is a load
+// error). The built-in table (kBuiltinMaterials in materials.cpp) holds the defaults, the
+// three skies and the water; data/materials.json may add or override entries.
+
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "platform/core/field_codec.hpp"
+#include "platform/core/math.hpp"
+
+namespace plat {
+
+enum class MaterialPattern { None, Stripes, Checker };
+
+struct Material {
+    std::string name;
+    Color color{1, 1, 1, 1};              // alpha < 1 draws blended
+    MaterialPattern pattern = MaterialPattern::None;
+    Color patternColor{0, 0, 0, 1};       // the second colour of stripes/checker
+    float patternScale = 1;               // pattern cells per world unit
+    Color emissive{0, 0, 0, 1};           // added unlit
+    Vec2 textureOffset{};                 // shifts the pattern (scrolling textures)
+    bool water = false;                   // drawn with the water look (waves, sheen)
+    // Sky materials: a vertical gradient from the bottom through the horizon to the top.
+    bool sky = false;
+    Color skyTop{0.25f, 0.45f, 0.85f, 1};
+    Color skyHorizon{0.75f, 0.85f, 0.95f, 1};
+    Color skyBottom{0.35f, 0.35f, 0.35f, 1};
+};
+
+class Materials {
+public:
+    Materials();  // filled with the built-in table
+
+    [[nodiscard]] Material* find(std::string_view name) const;
+    // Adds a material or, when the name exists, overwrites it in place: pointers held by
+    // renderers stay valid and see the new look.
+    Material& set(const Material& m);
+    [[nodiscard]] const std::vector<std::unique_ptr<Material>>& all() const { return items_; }
+
+    // Reads {"materials": [{"name": ..., "color": ..., ...}]}; returns "" or an error naming
+    // the file and JSON path. Nothing is changed when the file has an error.
+    std::string loadFile(const std::string& path);
+    std::string loadJson(const nlohmann::json& j, const std::string& source);
+
+private:
+    std::vector<std::unique_ptr<Material>> items_;
+};
+
+// The names of the three skies, in the order scenes index them.
+inline constexpr std::string_view kSkyNames[] = {"day", "green", "sunset"};
+
+// A scene-file reference to a named material ("Black", "day", ...). Empty = none.
+struct MaterialRef {
+    Material* ptr = nullptr;
+    [[nodiscard]] Material* get() const { return ptr; }
+    Material* operator->() const { return ptr; }
+    explicit operator bool() const { return ptr != nullptr; }
+    bool operator==(const MaterialRef&) const = default;
+};
+
+template <>
+struct FieldCodec<MaterialRef> {
+    static std::string decode(const nlohmann::json& j, MaterialRef& out, LoadContext& ctx);
+    static nlohmann::json encode(const MaterialRef& m);
+};
+
+}  // namespace plat

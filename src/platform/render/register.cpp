@@ -1,0 +1,21 @@
+#include "platform/render/register.hpp"
+
+#include "platform/core/runtime.hpp"
+#include "platform/render/render.hpp"
+
+namespace plat {
+
+void registerRenderTypes(TypeRegistry& types) {
+    types.add<Camera>("Camera");
+    types.add<MeshRenderer>("MeshRenderer");
+    types.add<Light>("Light");
+    types.add<RenderEnvironment>("RenderEnvironment");
+}
+
+void installRender(Runtime& rt) {
+    auto& materials = rt.emplace<Materials>();
+    auto& settings = rt.emplace<RenderSettings>();
+    settings.sky.ptr = materials.find(kSkyNames[0]);
+}
+
+}  // namespace plat

@@ -1,0 +1,155 @@
+#pragma once
+// What the world looks like, as engine state: cameras, mesh renderers, the sun light and the
+// environment (sky, ambient, fog). Nothing here draws; the window reads these every frame.
+// Headless runs keep them all the same, so game code may read and write them freely.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/core/component.hpp"
+#include "platform/core/field_codec.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/type_registry.hpp"
+#include "platform/render/materials.hpp"
+
+namespace plat {
+
+class Runtime;
+
+// A rectangle in normalized viewport units (0..1), origin at the bottom-left of the window.
+struct ViewRect {
+    float x = 0, y = 0, w = 1, h = 1;
+    bool operator==(const ViewRect&) const = default;
+};
+template <>
+struct FieldCodec<ViewRect> {
+    static std::string decode(const nlohmann::json& j, ViewRect& r, LoadContext&) {
+        return decodeFloats(j, &r.x, 4);
+    }
+    static nlohmann::json encode(const ViewRect& r) { return {r.x, r.y, r.w, r.h}; }
+};
+
+enum class ClearMode { Sky, Color, DepthOnly, Nothing };
+enum class MeshShape { Box, Cylinder, Sphere, Capsule, Plane, Cone, Torus };
+
+// Scene files write these as strings: "sky", "color", "depthOnly", "nothing"; "box", ...
+template <>
+struct FieldCodec<ClearMode> {
+    static std::string decode(const nlohmann::json& j, ClearMode& out, LoadContext&);
+    static nlohmann::json encode(const ClearMode& v);
+};
+template <>
+struct FieldCodec<MeshShape> {
+    static std::string decode(const nlohmann::json& j, MeshShape& out, LoadContext&);
+    static nlohmann::json encode(const MeshShape& v);
+};
+
+struct Ray {
+    Vec3 origin;
+    Vec3 direction;  // unit length
+};
+
+// Renders while its object is active and it is enabled; several cameras render in
+// increasing depth order, each into its viewport (the minimap is an inset camera).
+class Camera : public Component {
+public:
+    float fieldOfView = 60;    // vertical, degrees
+    float nearClip = 0.3f;
+    float farClip = 1000;
+    float depth = 0;
+    ClearMode clearMode = ClearMode::Sky;
+    Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
+    ViewRect viewport;
+    bool orthographic = false;
+    float orthoSize = 5;       // half the vertical extent, in world units
+    // Bit i draws objects of layer i.
+    std::uint32_t cullingMask = 0xffffffffu;
+
+    [[nodiscard]] bool drawsLayer(int layer) const {
+        return layer >= 0 && layer < 32 && ((cullingMask >> layer) & 1u);
+    }
+    // World to view (view space looks along +Z, Y up).
+    [[nodiscard]] Mat4 viewMatrix() const;
+    [[nodiscard]] Mat4 projectionMatrix(float aspect) const;
+    // The aspect of this camera's viewport inside a screen of the given pixel size.
+    [[nodiscard]] float aspectFor(float screenW, float screenH) const;
+    // Screen points are pixels with the origin at the top-left of the screen, as the UI
+    // and the pointer report them.
+    [[nodiscard]] Ray screenPointToRay(Vec2 screen, Vec2 screenSize) const;
+    // x, y in screen pixels (top-left origin), z the distance in front of the camera.
+    [[nodiscard]] Vec3 worldToScreenPoint(Vec3 world, Vec2 screenSize) const;
+
+    static void describe(TypeInfo<Camera>& t);
+};
+
+// Draws a primitive shape at its object's pose and scale. The look comes from the first
+// shared material, else `material`, else `color`.
+class MeshRenderer : public Component {
+public:
+    MeshShape shape = MeshShape::Box;
+    MaterialRef material;
+    Color color{0.8f, 0.8f, 0.8f, 1};
+    // Materials shared with other renderers: changing one changes every renderer using it.
+    std::vector<MaterialRef> sharedMaterials;
+    bool castShadows = true;   // kept for scene data; the window draws no shadows
+
+    // The material the window draws with (null: plain `color`).
+    [[nodiscard]] Material* drawMaterial() const;
+    void setMaterial(MaterialRef m);
+    // Colour of shared material i; out-of-range indices are logged and ignored.
+    void setSharedMaterialColor(int index, Color c);
+    // Offset of the pattern of material i (i = 0 also covers `material`).
+    void setTextureOffset(int index, Vec2 offset);
+    [[nodiscard]] Material* materialAt(int index) const;
+
+    static void describe(TypeInfo<MeshRenderer>& t);
+};
+
+// The sun: a directional light shining along its object's forward axis.
+class Light : public Component {
+public:
+    Color color{1, 0.96f, 0.9f, 1};
+    float intensity = 1;
+
+    [[nodiscard]] Vec3 direction() const;
+    static void describe(TypeInfo<Light>& t);
+};
+
+// The environment the window draws every camera with.
+class RenderSettings {
+public:
+    MaterialRef sky;                       // a material with sky = true (null: plain colour)
+    Color ambient{0.35f, 0.37f, 0.42f, 1};
+    bool fog = false;
+    Color fogColor{0.7f, 0.75f, 0.8f, 1};
+    float fogStart = 150;
+    float fogEnd = 600;
+
+    void setSky(MaterialRef m) { sky = m; }
+};
+
+// A scene component that applies its fields to RenderSettings when it is enabled, so
+// a scene file can say which sky, ambient and fog it has.
+class RenderEnvironment : public Component {
+public:
+    MaterialRef sky;
+    Color ambient{0.35f, 0.37f, 0.42f, 1};
+    bool fog = false;
+    Color fogColor{0.7f, 0.75f, 0.8f, 1};
+    float fogStart = 150;
+    float fogEnd = 600;
+
+    void onEnable() override;
+    static void describe(TypeInfo<RenderEnvironment>& t);
+};
+
+// The camera tagged "MainCamera" if one is active and enabled, else the active enabled
+// camera with the highest depth; null when there is none.
+[[nodiscard]] Camera* mainCamera(const Runtime& rt);
+// Every active, enabled camera, in drawing order (increasing depth, then scene order).
+void activeCameras(const Runtime& rt, std::vector<Camera*>& out);
+// The brightest active, enabled light (null: none).
+[[nodiscard]] Light* sunLight(const Runtime& rt);
+
+}  // namespace plat

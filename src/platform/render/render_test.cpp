@@ -1,0 +1,115 @@
+#include "platform/render/render.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/runtime.hpp"
+#include "platform/render/register.hpp"
+
+namespace plat {
+namespace {
+
+struct RenderFixture : ::testing::Test {
+    Runtime rt;
+    RenderFixture() {
+        registerRenderTypes(rt.types());
+        installRender(rt);
+    }
+    Camera& camera(const std::string& name, float depth) {
+        auto& c = rt.createObject(name).addComponent<Camera>();
+        c.depth = depth;
+        return c;
+    }
+};
+
+TEST_F(RenderFixture, MainCameraIsTaggedOneElseHighestActiveDepth) {
+    auto& low = camera("Low", 0);
+    auto& high = camera("High", 5);
+    EXPECT_EQ(mainCamera(rt), &high);
+    high.setEnabled(false);
+    EXPECT_EQ(mainCamera(rt), &low);
+    high.setEnabled(true);
+    high.object().setActive(false);
+    EXPECT_EQ(mainCamera(rt), &low);
+    high.object().setActive(true);
+    low.object().setTag("MainCamera");
+    EXPECT_EQ(mainCamera(rt), &low);
+
+    std::vector<Camera*> order;
+    auto& mid = camera("Mid", 2);
+    activeCameras(rt, order);
+    EXPECT_EQ(order, (std::vector<Camera*>{&low, &mid, &high}));
+}
+
+TEST_F(RenderFixture, SharedMaterialColourChangesEveryRendererUsingIt) {
+    auto& mats = rt.get<Materials>();
+    Material paint;
+    paint.name = "JeepPaint";
+    MaterialRef ref{&mats.set(paint)};
+    auto& a = rt.createObject("A").addComponent<MeshRenderer>();
+    auto& b = rt.createObject("B").addComponent<MeshRenderer>();
+    a.sharedMaterials = {ref};
+    b.sharedMaterials = {ref};
+    a.setSharedMaterialColor(0, Color{1, 0, 0, 1});
+    EXPECT_EQ(b.drawMaterial()->color, (Color{1, 0, 0, 1}));
+    // Out of range: logged, nothing else changes.
+    a.setSharedMaterialColor(3, Color{0, 1, 0, 1});
+    EXPECT_EQ(b.drawMaterial()->color, (Color{1, 0, 0, 1}));
+    // Overwriting the material by name keeps the pointers valid.
+    paint.color = {0, 0, 1, 1};
+    mats.set(paint);
+    EXPECT_EQ(a.drawMaterial()->color, (Color{0, 0, 1, 1}));
+}
+
+TEST_F(RenderFixture, ScreenRayAndProjectionAgree) {
+    auto& cam = camera("Cam", 0);
+    cam.object().setPosition({0, 2, -10});
+    cam.object().setEulerAngles({0, 30, 0});
+    const Vec2 screen{1280, 720};
+    Ray centre = cam.screenPointToRay({640, 360}, screen);
+    Vec3 fwd = cam.object().forward();
+    EXPECT_NEAR(dot(centre.direction, fwd), 1.0f, 1e-5f);
+    for (Vec2 p : {Vec2{100, 80}, Vec2{1200, 700}, Vec2{640, 10}}) {
+        Ray r = cam.screenPointToRay(p, screen);
+        Vec3 s = cam.worldToScreenPoint(r.origin + r.direction * 25, screen);
+        EXPECT_NEAR(s.x, p.x, 0.05f);
+        EXPECT_NEAR(s.y, p.y, 0.05f);
+        EXPECT_GT(s.z, 0);
+    }
+    // An inset viewport maps its own rectangle.
+    cam.viewport = {0.75f, 0.75f, 0.25f, 0.25f};
+    cam.orthographic = true;
+    Ray r = cam.screenPointToRay({1120, 90}, screen);  // centre of the top-right inset
+    EXPECT_NEAR(distance(r.origin, cam.object().position() + fwd * cam.nearClip), 0, 1e-4f);
+}
+
+TEST_F(RenderFixture, MaterialFileErrorsNameThePathAndChangeNothing) {
+    auto& mats = rt.get<Materials>();
+    const Color before = mats.find("Black")->color;
+    struct Case {
+        const char* json;
+        const char* error;
+    } cases[] = {
+        {R"({"materials": [{"name": "Black", "color": [1,1,1]}, {"name": "X", "pattern": "dots"}]})",
+         "m.json: /materials/1/pattern: expected \"none\", \"stripes\" or \"checker\""},
+        {R"({"materials": [{"color": [1,1,1]}]})", "m.json: /materials/0/name: a material needs a name"},
+        {R"({"materials": [{"name": "Y", "colour": [1,1,1]}]})", "m.json: /materials/0/colour: unknown field"},
+        {R"([])", "m.json: expected {\"materials\": [...]}"},
+    };
+    for (auto& c : cases) {
+        EXPECT_EQ(mats.loadJson(nlohmann::json::parse(c.json), "m.json"), c.error) << c.json;
+    }
+    EXPECT_EQ(mats.find("Black")->color, before);
+    EXPECT_EQ(mats.loadJson(nlohmann::json::parse(
+                  R"({"materials": [{"name": "Lava", "color": "#FF4400", "sky": false}]})"),
+                  "m.json"),
+              "");
+    EXPECT_NE(mats.find("Lava"), nullptr);
+    for (auto sky : kSkyNames) {
+        ASSERT_NE(mats.find(sky), nullptr) << sky;
+        EXPECT_TRUE(mats.find(sky)->sky);
+    }
+}
+
+}  // namespace
+}  // namespace plat
