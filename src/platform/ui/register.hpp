@@ -1,0 +1,14 @@
+#pragma once
+// Registers the HUD component types ("Canvas", "UiRect", "Text", "Image", "RawImage",
+// "Slider", "Button", "ScrollView", "PointerEvents") and installs the UiSystem.
+
+#include "platform/core/runtime.hpp"
+#include "platform/core/type_registry.hpp"
+
+namespace plat {
+
+void registerUiTypes(TypeRegistry& types);
+// Emplaces UiSystem with a 1280x720 virtual screen (the window resizes it).
+void installUi(Runtime& rt);
+
+}  // namespace plat
