@@ -68,45 +68,55 @@ btQuaternion toBt(Quat q) {
 btTransform toBt(const PhysicsPose& p) { return btTransform(toBt(p.rotation), toBt(p.position)); }
 Vec3 fromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 Quat fromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
-PhysicsPose fromBt(const btTransform& t) { return {fromBt(t.getOrigin()), fromBt(t.getRotation())}; }
+PhysicsPose fromBt(const btTransform& t) {
+    return {fromBt(t.getOrigin()), fromBt(t.getRotation())};
+}
 
 std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& d) {
     switch (d.kind) {
-    case ShapeKind::Box: {
-        Vec3 h{std::max(d.halfExtents.x, kMinSize), std::max(d.halfExtents.y, kMinSize),
-               std::max(d.halfExtents.z, kMinSize)};
-        auto s = std::make_unique<btBoxShape>(toBt(h));
-        // The margin lives inside a box's extents; thin boxes need a thinner one.
-        float m = std::min({0.04f, h.x * 0.5f, h.y * 0.5f, h.z * 0.5f});
-        s->setMargin(m);
-        return s;
-    }
-    case ShapeKind::Sphere: return std::make_unique<btSphereShape>(std::max(d.radius, kMinSize));
-    case ShapeKind::Capsule: {
-        float r = std::max(d.radius, kMinSize);
-        float cyl = std::max(d.height - 2.0f * r, 0.0f);
-        switch (d.axis) {
-        case Axis::X: return std::make_unique<btCapsuleShapeX>(r, cyl);
-        case Axis::Z: return std::make_unique<btCapsuleShapeZ>(r, cyl);
-        case Axis::Y: break;
+        case ShapeKind::Box: {
+            Vec3 h{std::max(d.halfExtents.x, kMinSize), std::max(d.halfExtents.y, kMinSize),
+                   std::max(d.halfExtents.z, kMinSize)};
+            auto s = std::make_unique<btBoxShape>(toBt(h));
+            // The margin lives inside a box's extents; thin boxes need a thinner one.
+            float m = std::min({0.04f, h.x * 0.5f, h.y * 0.5f, h.z * 0.5f});
+            s->setMargin(m);
+            return s;
         }
-        return std::make_unique<btCapsuleShape>(r, cyl);
-    }
-    case ShapeKind::Plane: {
-        Vec3 n = d.normal.normalized();
-        if (n.lengthSquared() < 0.5f) n = Vec3::up();
-        return std::make_unique<btStaticPlaneShape>(toBt(n), d.offset);
-    }
-    case ShapeKind::ConvexHull: {
-        if (d.points.empty()) return std::make_unique<btSphereShape>(kMinSize);
-        auto s = std::make_unique<btConvexHullShape>();
-        for (Vec3 p : d.points) s->addPoint(toBt(p), false);
-        s->recalcLocalAabb();
-        s->setMargin(kHullMargin);
-        return s;
-    }
+        case ShapeKind::Sphere:
+            return std::make_unique<btSphereShape>(std::max(d.radius, kMinSize));
+        case ShapeKind::Capsule: {
+            float r = std::max(d.radius, kMinSize);
+            float cyl = std::max(d.height - 2.0f * r, 0.0f);
+            switch (d.axis) {
+                case Axis::X:
+                    return std::make_unique<btCapsuleShapeX>(r, cyl);
+                case Axis::Z:
+                    return std::make_unique<btCapsuleShapeZ>(r, cyl);
+                case Axis::Y:
+                    break;
+            }
+            return std::make_unique<btCapsuleShape>(r, cyl);
+        }
+        case ShapeKind::Plane: {
+            Vec3 n = d.normal.normalized();
+            if (n.lengthSquared() < 0.5f) n = Vec3::up();
+            return std::make_unique<btStaticPlaneShape>(toBt(n), d.offset);
+        }
+        case ShapeKind::ConvexHull: {
+            if (d.points.empty()) return std::make_unique<btSphereShape>(kMinSize);
+            auto s = std::make_unique<btConvexHullShape>();
+            for (Vec3 p : d.points) s->addPoint(toBt(p), false);
+            s->recalcLocalAabb();
+            s->setMargin(kHullMargin);
+            return s;
+        }
     }
     return std::make_unique<btSphereShape>(0.5f);
+}
+
+bool isIdentity(const btTransform& t) {
+    return t.getOrigin() == btVector3(0, 0, 0) && t.getRotation() == btQuaternion::getIdentity();
 }
 
 std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
@@ -143,7 +153,8 @@ struct PhysicsWorld::Impl {
         bool gravity = true;
         bool enabled = true;
         bool inWorld = false;
-        bool dirty = false;  // compound or mass must be rebuilt before the next use
+        bool dirty = false;   // compound or mass must be rebuilt before the next use
+        bool direct = false;  // the single collider's shape is the body's shape
         std::uint64_t user = 0;
         std::vector<std::uint32_t> colliders;  // attachment order
         std::vector<std::uint32_t> children;   // compound child index -> collider
@@ -223,9 +234,7 @@ struct PhysicsWorld::Impl {
         return slot == kNone ? BodyId{} : BodyId{slot, bodies[slot].generation};
     }
 
-    bool dynamicBody(std::uint32_t slot) const {
-        return slot != kNone && !bodies[slot].kinematic;
-    }
+    bool dynamicBody(std::uint32_t slot) const { return slot != kNone && !bodies[slot].kinematic; }
     bool live(const Collider& c) const {
         return c.enabled && (c.body == kNone || bodies[c.body].enabled);
     }
@@ -302,13 +311,9 @@ struct PhysicsWorld::Impl {
             rb.setCollisionFlags(rb.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
             rb.setMassProps(0, btVector3(0, 0, 0));
         } else {
-            rb.setCollisionFlags(rb.getCollisionFlags() &
-                                 ~btCollisionObject::CF_KINEMATIC_OBJECT);
+            rb.setCollisionFlags(rb.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
             btVector3 inertia(0, 0, 0);
-            if (b.children.empty())
-                placeholder.calculateLocalInertia(b.mass, inertia);
-            else
-                b.compound->calculateLocalInertia(b.mass, inertia);
+            b.rb->getCollisionShape()->calculateLocalInertia(b.mass, inertia);
             rb.setMassProps(b.mass, inertia);
         }
         rb.updateInertiaTensor();
@@ -331,9 +336,13 @@ struct PhysicsWorld::Impl {
             b.compound->addChildShape(col.local, col.shape.get());
             b.children.push_back(c);
         }
-        b.rb->setCollisionShape(b.children.empty()
-                                    ? static_cast<btCollisionShape*>(&placeholder)
-                                    : b.compound.get());
+        // A lone collider without offset is used as the body's shape itself: Bullet's
+        // compound pairs allocate on the heap whenever they meet something new.
+        b.direct = b.children.size() == 1 && isIdentity(colliders[b.children[0]].local);
+        btCollisionShape* shape = b.compound.get();
+        if (b.children.empty()) shape = &placeholder;
+        if (b.direct) shape = colliders[b.children[0]].shape.get();
+        b.rb->setCollisionShape(shape);
         applyMass(b);
         if (wasIn || b.enabled) addBodyToWorld(b);
     }
@@ -461,8 +470,8 @@ struct ClosestRay : btCollisionWorld::RayResultCallback {
 }  // namespace
 
 // Accepts or rejects a collider for a query.
-static bool acceptForQuery(const PhysicsWorld::Impl& impl, std::uint32_t slot,
-                           const QueryFilter& f, std::uint32_t ignoreBody) {
+static bool acceptForQuery(const PhysicsWorld::Impl& impl, std::uint32_t slot, const QueryFilter& f,
+                           std::uint32_t ignoreBody) {
     if (slot == kNone) return false;
     const auto& c = impl.colliders[slot];
     if (c.trigger && !f.includeTriggers) return false;
@@ -594,10 +603,10 @@ void PhysicsWorld::Impl::updatePairs() {
     };
     std::size_t i = 0, j = 0;
     while (i < pairs.size() || j < candidates.size()) {
-        bool takeOld = j == candidates.size() ||
-                       (i < pairs.size() && pairs[i].key < candidates[j].key);
-        bool takeNew = i == pairs.size() ||
-                       (j < candidates.size() && candidates[j].key < pairs[i].key);
+        bool takeOld =
+            j == candidates.size() || (i < pairs.size() && pairs[i].key < candidates[j].key);
+        bool takeNew =
+            i == pairs.size() || (j < candidates.size() && candidates[j].key < pairs[i].key);
         if (takeOld) {
             emit(pairs[i].seq, pairs[i].key, pairs[i].kind, ContactPhase::Exit, nullptr);
             ++i;
@@ -873,12 +882,18 @@ void PhysicsWorld::addForce(BodyId id, Vec3 force, ForceMode mode, Space space) 
     btVector3 f = toBt(force);
     if (space == Space::Local) f = rb.getWorldTransform().getBasis() * f;
     switch (mode) {
-    case ForceMode::Force: rb.applyCentralForce(f); break;
-    case ForceMode::Acceleration: rb.applyCentralForce(f * b->mass); break;
-    case ForceMode::Impulse: rb.applyCentralImpulse(f); break;
-    case ForceMode::VelocityChange:
-        rb.setLinearVelocity(rb.getLinearVelocity() + f * rb.getLinearFactor());
-        break;
+        case ForceMode::Force:
+            rb.applyCentralForce(f);
+            break;
+        case ForceMode::Acceleration:
+            rb.applyCentralForce(f * b->mass);
+            break;
+        case ForceMode::Impulse:
+            rb.applyCentralImpulse(f);
+            break;
+        case ForceMode::VelocityChange:
+            rb.setLinearVelocity(rb.getLinearVelocity() + f * rb.getLinearFactor());
+            break;
     }
 }
 
@@ -889,10 +904,18 @@ void PhysicsWorld::addForceAtPosition(BodyId id, Vec3 force, Vec3 point, ForceMo
     btVector3 f = toBt(force);
     btVector3 rel = toBt(point) - rb.getCenterOfMassPosition();
     switch (mode) {
-    case ForceMode::Force: rb.applyForce(f, rel); break;
-    case ForceMode::Acceleration: rb.applyForce(f * b->mass, rel); break;
-    case ForceMode::Impulse: rb.applyImpulse(f, rel); break;
-    case ForceMode::VelocityChange: rb.applyImpulse(f * b->mass, rel); break;
+        case ForceMode::Force:
+            rb.applyForce(f, rel);
+            break;
+        case ForceMode::Acceleration:
+            rb.applyForce(f * b->mass, rel);
+            break;
+        case ForceMode::Impulse:
+            rb.applyImpulse(f, rel);
+            break;
+        case ForceMode::VelocityChange:
+            rb.applyImpulse(f * b->mass, rel);
+            break;
     }
 }
 
@@ -910,12 +933,18 @@ void PhysicsWorld::addTorque(BodyId id, Vec3 torque, ForceMode mode, Space space
         return basis * (local * rb.getLocalInertia());
     };
     switch (mode) {
-    case ForceMode::Force: rb.applyTorque(t); break;
-    case ForceMode::Acceleration: rb.applyTorque(scaleByInertia(t)); break;
-    case ForceMode::Impulse: rb.applyTorqueImpulse(t); break;
-    case ForceMode::VelocityChange:
-        rb.setAngularVelocity(rb.getAngularVelocity() + t * rb.getAngularFactor());
-        break;
+        case ForceMode::Force:
+            rb.applyTorque(t);
+            break;
+        case ForceMode::Acceleration:
+            rb.applyTorque(scaleByInertia(t));
+            break;
+        case ForceMode::Impulse:
+            rb.applyTorqueImpulse(t);
+            break;
+        case ForceMode::VelocityChange:
+            rb.setAngularVelocity(rb.getAngularVelocity() + t * rb.getAngularFactor());
+            break;
     }
 }
 
@@ -1055,7 +1084,7 @@ void PhysicsWorld::setLocalPose(ColliderId id, const PhysicsPose& local) {
     c->local = toBt(local);
     if (c->body != kNone && !c->trigger) {
         Impl::Body& b = I.bodies[c->body];
-        if (c->child >= 0 && !b.dirty) {
+        if (c->child >= 0 && !b.dirty && !b.direct) {
             b.compound->updateChildTransform(c->child, c->local);
             if (b.inWorld) I.world.updateSingleAabb(b.rb.get());
         } else {
@@ -1095,8 +1124,7 @@ void PhysicsWorld::attach(ColliderId id, BodyId bodyId, const PhysicsPose& local
 PhysicsPose PhysicsWorld::colliderWorldPose(ColliderId id) const {
     const Impl::Collider* c = impl_->collider(id);
     if (!c) return {};
-    btTransform base =
-        c->body == kNone ? c->owner : impl_->bodies[c->body].rb->getWorldTransform();
+    btTransform base = c->body == kNone ? c->owner : impl_->bodies[c->body].rb->getWorldTransform();
     return fromBt(base * c->local);
 }
 
@@ -1240,12 +1268,10 @@ VehicleId PhysicsWorld::createVehicle(BodyId chassis, const VehicleDesc& desc) {
         // Axle -X with the wheel pointing down makes the rolling direction +Z.
         btWheelInfo& info = v->vehicle->addWheel(
             toBt(w.connection), btVector3(0, -1, 0), btVector3(-1, 0, 0),
-            std::max(w.suspensionRestLength, 0.0f), std::max(w.radius, kMinSize), tuning,
-            w.front);
+            std::max(w.suspensionRestLength, 0.0f), std::max(w.radius, kMinSize), tuning, w.front);
         info.m_rollInfluence = w.rollInfluence;
     }
-    for (int w = 0; w < v->vehicle->getNumWheels(); ++w)
-        v->vehicle->updateWheelTransform(w, false);
+    for (int w = 0; w < v->vehicle->getNumWheels(); ++w) v->vehicle->updateWheelTransform(w, false);
     I.world.addAction(&v->action);
     std::uint32_t& gen = I.vehicleGenerations[slot];
     gen = gen + 1 == 0 ? 1 : gen + 1;

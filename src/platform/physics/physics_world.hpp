@@ -77,7 +77,7 @@ struct ShapeDesc {
 
 struct ColliderDesc {
     ShapeDesc shape;
-    BodyId body;          // empty: a static collider placed at ownerPose
+    BodyId body;            // empty: a static collider placed at ownerPose
     PhysicsPose ownerPose;  // static colliders: world pose of what carries the collider
     PhysicsPose local;      // offset from the body (or from ownerPose): centre and rotation
     bool trigger = false;
@@ -249,7 +249,7 @@ public:
     [[nodiscard]] bool exists(VehicleId id) const;
     [[nodiscard]] int wheelCount(VehicleId id) const;
     void setEngineForce(VehicleId id, int wheel, float newtons);
-    void setBrake(VehicleId id, int wheel, float newtons);  // ignored while engine force != 0
+    void setBrake(VehicleId id, int wheel, float newtons);     // ignored while engine force != 0
     void setSteering(VehicleId id, int wheel, float degrees);  // positive turns right (+X)
     [[nodiscard]] WheelState wheelState(VehicleId id, int wheel) const;
     [[nodiscard]] float speedKmh(VehicleId id) const;  // signed, + along chassis forward

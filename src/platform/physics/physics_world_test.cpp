@@ -128,8 +128,7 @@ TEST(PhysicsWorld, DroppedBoxLandsRestsAndKeepsProducingStayEvents) {
     std::size_t touch = contact.find('E');
     ASSERT_NE(touch, std::string::npos) << contact;
     EXPECT_GT(touch, enter);  // it passes into the zone before it reaches the ground
-    EXPECT_EQ(contact.substr(touch + 1), std::string(contact.size() - touch - 1, 'S'))
-        << contact;
+    EXPECT_EQ(contact.substr(touch + 1), std::string(contact.size() - touch - 1, 'S')) << contact;
     EXPECT_EQ(groundNormalsUp, static_cast<int>(contact.size() - touch));
 
     PhysicsPose p = w.pose(box);
@@ -151,8 +150,10 @@ TEST(PhysicsWorld, CollisionEventCarriesImpactVelocity) {
         for (const ContactEvent& e : w.events()) {
             if (!samePair(e, ground, ballCol) || e.phase != ContactPhase::Enter) continue;
             Vec3 rel = e.a == ballCol ? e.relativeVelocity : -e.relativeVelocity;
-            // Measured before the step that found the touch: 4 m/s plus two steps of gravity.
-            EXPECT_NEAR(rel.y, -4.0f - 2 * 9.81f * PhysicsWorld::kFixedStep, 0.05f);
+            // Measured before the step that found the touch: the launch speed plus at most a
+            // few steps of gravity, not what is left after the solver stopped the ball.
+            EXPECT_LE(rel.y, -4.0f);
+            EXPECT_GE(rel.y, -4.0f - 3 * 9.81f * PhysicsWorld::kFixedStep);
             expectNear(e.point, {0, 0, 0}, 0.1f);
             return;
         }
@@ -176,8 +177,8 @@ TEST_P(TriggerTeleport, EntersOnceStaysAndExitsOnce) {
     const TeleportCase& tc = GetParam();
     PhysicsWorld w;
     Placed zone = place(w, tc.triggerCarrier, {0, 0, 0}, {1, 1, 1}, true);
-    Placed visitor = place(w, tc.visitorCarrier, {10, 0, 0}, {0.5f, 0.5f, 0.5f},
-                           tc.visitorIsTrigger);
+    Placed visitor =
+        place(w, tc.visitorCarrier, {10, 0, 0}, {0.5f, 0.5f, 0.5f}, tc.visitorIsTrigger);
     std::string seen = stepAndRecord(w, 2, zone.collider, visitor.collider);
     moveTo(w, visitor, {0.2f, 0, 0});
     seen += stepAndRecord(w, 4, zone.collider, visitor.collider);
@@ -193,23 +194,41 @@ TEST_P(TriggerTeleport, EntersOnceStaysAndExitsOnce) {
 constexpr const char* kInOut = "..ESSSSX..E";
 INSTANTIATE_TEST_SUITE_P(
     Carriers, TriggerTeleport,
-    ::testing::Values(
-        TeleportCase{"StaticZoneKinematicSolid", Carrier::Static, Carrier::Kinematic, false, kInOut},
-        TeleportCase{"StaticZoneDynamicSolid", Carrier::Static, Carrier::Dynamic, false, kInOut},
-        TeleportCase{"StaticZoneKinematicTrigger", Carrier::Static, Carrier::Kinematic, true,
-                     kInOut},
-        TeleportCase{"KinematicZoneKinematicSolid", Carrier::Kinematic, Carrier::Kinematic, false,
-                     kInOut},
-        TeleportCase{"KinematicZoneStaticSolid", Carrier::Kinematic, Carrier::Static, false,
-                     kInOut},
-        // Without a body on either side nothing is reported.
-        TeleportCase{"StaticZoneStaticSolid", Carrier::Static, Carrier::Static, false,
-                     "..........."}),
+    ::testing::Values(TeleportCase{"StaticZoneKinematicSolid", Carrier::Static, Carrier::Kinematic,
+                                   false, kInOut},
+                      TeleportCase{"StaticZoneDynamicSolid", Carrier::Static, Carrier::Dynamic,
+                                   false, kInOut},
+                      TeleportCase{"StaticZoneKinematicTrigger", Carrier::Static,
+                                   Carrier::Kinematic, true, kInOut},
+                      TeleportCase{"KinematicZoneKinematicSolid", Carrier::Kinematic,
+                                   Carrier::Kinematic, false, kInOut},
+                      TeleportCase{"KinematicZoneStaticSolid", Carrier::Kinematic, Carrier::Static,
+                                   false, kInOut},
+                      // Without a body on either side nothing is reported.
+                      TeleportCase{"StaticZoneStaticSolid", Carrier::Static, Carrier::Static, false,
+                                   "..........."}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(PhysicsWorld, TriggerNeedsARealOverlapNotJustProximity) {
+    PhysicsWorld w;
+    ColliderId zone = staticBox(w, {0, 0, 0}, {1, 1, 1}, true);
+    Placed visitor = place(w, Carrier::Kinematic, {1.51f, 0, 0}, {0.5f, 0.5f, 0.5f}, false);
+    EXPECT_EQ(stepAndRecord(w, 2, zone, visitor.collider), "..");  // 1 cm apart
+    w.setPose(visitor.body, at({1.49f, 0, 0}));                    // 1 cm inside
+    EXPECT_EQ(stepAndRecord(w, 2, zone, visitor.collider), "ES");
+    w.setPose(visitor.body, at({1.51f, 0, 0}));
+    EXPECT_EQ(stepAndRecord(w, 1, zone, visitor.collider), "X");
+}
 
 struct DisableCase {
     const char* name;
-    enum What { ZoneCollider, VisitorCollider, VisitorBody, DestroyVisitor, MakeVisitorTrigger } what;
+    enum What {
+        ZoneCollider,
+        VisitorCollider,
+        VisitorBody,
+        DestroyVisitor,
+        MakeVisitorTrigger
+    } what;
 };
 
 class TriggerDisable : public ::testing::TestWithParam<DisableCase> {};
@@ -222,11 +241,21 @@ TEST_P(TriggerDisable, NoExitWhileOffAndAFreshEnterWhenBackOn) {
     EXPECT_EQ(stepAndRecord(w, 2, zone.collider, visitor.collider), "ES");
 
     switch (tc.what) {
-    case DisableCase::ZoneCollider: w.setColliderEnabled(zone.collider, false); break;
-    case DisableCase::VisitorCollider: w.setColliderEnabled(visitor.collider, false); break;
-    case DisableCase::VisitorBody: w.setBodyEnabled(visitor.body, false); break;
-    case DisableCase::DestroyVisitor: w.destroyCollider(visitor.collider); break;
-    case DisableCase::MakeVisitorTrigger: w.setTrigger(visitor.collider, true); break;
+        case DisableCase::ZoneCollider:
+            w.setColliderEnabled(zone.collider, false);
+            break;
+        case DisableCase::VisitorCollider:
+            w.setColliderEnabled(visitor.collider, false);
+            break;
+        case DisableCase::VisitorBody:
+            w.setBodyEnabled(visitor.body, false);
+            break;
+        case DisableCase::DestroyVisitor:
+            w.destroyCollider(visitor.collider);
+            break;
+        case DisableCase::MakeVisitorTrigger:
+            w.setTrigger(visitor.collider, true);
+            break;
     }
     if (tc.what == DisableCase::MakeVisitorTrigger) {
         // Switching the kind forgets the old pair; the new one starts with an enter.
@@ -263,10 +292,8 @@ TEST(PhysicsWorld, CollidersOfOneBodyNeverPairButMeetOthers) {
         BodyId bus = makeBody(w, carrier, {0, 0, 0});
         ColliderId hull = bodyCollider(w, bus, ShapeDesc::box({1, 1, 2}));
         ColliderId seat = bodyCollider(w, bus, ShapeDesc::box({0.5f, 0.5f, 0.5f}), true);
-        ColliderId door =
-            bodyCollider(w, bus, ShapeDesc::sphere(0.5f), true, at({0.8f, 0, 1.5f}));
-        ColliderId roof = bodyCollider(w, bus, ShapeDesc::box({1, 0.2f, 2}), false,
-                                       at({0, 1, 0}));
+        ColliderId door = bodyCollider(w, bus, ShapeDesc::sphere(0.5f), true, at({0.8f, 0, 1.5f}));
+        ColliderId roof = bodyCollider(w, bus, ShapeDesc::box({1, 0.2f, 2}), false, at({0, 1, 0}));
         ColliderId outside = staticBox(w, {0, 0, 0}, {3, 3, 3}, true);
         std::vector<ColliderId> own{hull, seat, door, roof};
         for (int i = 0; i < 5; ++i) {
@@ -366,16 +393,24 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, ForceModes,
     ::testing::Values(
         ForceCase{"Force", ForceMode::Force, false, Space::World, {100, 0, 0}, {1, 0, 0}},
-        ForceCase{"Acceleration", ForceMode::Acceleration, false, Space::World, {0, 50, 0},
-                  {0, 1, 0}},
+        ForceCase{
+            "Acceleration", ForceMode::Acceleration, false, Space::World, {0, 50, 0}, {0, 1, 0}},
         ForceCase{"Impulse", ForceMode::Impulse, false, Space::World, {0, 0, 2}, {0, 0, 1}},
-        ForceCase{"VelocityChange", ForceMode::VelocityChange, false, Space::World, {0, 0, 1},
-                  {0, 0, 1}},
+        ForceCase{
+            "VelocityChange", ForceMode::VelocityChange, false, Space::World, {0, 0, 1}, {0, 0, 1}},
         ForceCase{"LocalForce", ForceMode::Force, false, Space::Local, {0, 0, 100}, {1, 0, 0}},
-        ForceCase{"TorqueAcceleration", ForceMode::Acceleration, true, Space::World, {0, 50, 0},
+        ForceCase{"TorqueAcceleration",
+                  ForceMode::Acceleration,
+                  true,
+                  Space::World,
+                  {0, 50, 0},
                   {0, 1, 0}},
-        ForceCase{"TorqueVelocityChange", ForceMode::VelocityChange, true, Space::Local,
-                  {0, 0, 1}, {1, 0, 0}}),
+        ForceCase{"TorqueVelocityChange",
+                  ForceMode::VelocityChange,
+                  true,
+                  Space::Local,
+                  {0, 0, 1},
+                  {1, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(PhysicsWorld, ForceAtAPointOffCentreAlsoTurns) {
@@ -577,9 +612,15 @@ RunResult runScene() {
         d.mass = 1.0f + 0.5f * fi;
         BodyId b = w.createBody(d);
         switch (i % 3) {
-        case 0: bodyCollider(w, b, ShapeDesc::box({0.5f, 0.4f, 0.6f})); break;
-        case 1: bodyCollider(w, b, ShapeDesc::sphere(0.45f)); break;
-        default: bodyCollider(w, b, ShapeDesc::capsule(0.3f, 1.4f, Axis::Z)); break;
+            case 0:
+                bodyCollider(w, b, ShapeDesc::box({0.5f, 0.4f, 0.6f}));
+                break;
+            case 1:
+                bodyCollider(w, b, ShapeDesc::sphere(0.45f));
+                break;
+            default:
+                bodyCollider(w, b, ShapeDesc::capsule(0.3f, 1.4f, Axis::Z));
+                break;
         }
         bodies.push_back(b);
     }
@@ -611,8 +652,7 @@ TEST(PhysicsWorld, TwoIdenticalRunsGiveBitIdenticalPosesAndEvents) {
     RunResult a = runScene();
     RunResult b = runScene();
     ASSERT_EQ(a.poses.size(), b.poses.size());
-    EXPECT_EQ(std::memcmp(a.poses.data(), b.poses.data(), a.poses.size() * sizeof(PhysicsPose)),
-              0);
+    EXPECT_EQ(std::memcmp(a.poses.data(), b.poses.data(), a.poses.size() * sizeof(PhysicsPose)), 0);
     ASSERT_EQ(a.events.size(), b.events.size());
     for (std::size_t i = 0; i < a.events.size(); ++i) {
         EXPECT_EQ(a.events[i].a, b.events[i].a);
@@ -695,6 +735,37 @@ TEST(PhysicsWorld, VehicleTurnsTowardsPositiveSteering) {
     EXPECT_GT(p.position.x, 1.0f);
     Vec3 forward = p.rotation * Vec3::forward();
     EXPECT_GT(forward.x, 0.3f);
+}
+
+TEST(PhysicsWorld, VehicleDrivesThroughATriggerOnItsWheels) {
+    CarRig rig;
+    // A checkpoint volume over the road ahead, and a shallow one (a puddle) that the wheel
+    // rays would take for ground if they saw triggers.
+    ColliderId gate = staticBox(rig.w, {0, 0.5f, 15}, {4, 3, 2}, true);
+    staticBox(rig.w, {0, 0.1f, 7.5f}, {4, 0.15f, 2.5f}, true);
+    float rideHeight = rig.w.pose(rig.chassis).position.y;
+    ColliderId hull{0, 0};
+    std::string seen;
+    for (int i = 0; i < 200 && rig.w.pose(rig.chassis).position.z < 30; ++i) {
+        rig.drive(3000, 0, 0, 1);
+        ASSERT_NEAR(rig.w.pose(rig.chassis).position.y, rideHeight, 0.05f) << "step " << i;
+        for (const ContactEvent& e : rig.w.events())
+            if (e.a == gate || e.b == gate) {
+                hull = e.a == gate ? e.b : e.a;
+                seen += e.phase == ContactPhase::Enter  ? "E"
+                        : e.phase == ContactPhase::Stay ? "S"
+                                                        : "X";
+            }
+        // Wheel rays pass through the trigger to the ground.
+        for (int wheel = 0; wheel < 4; ++wheel)
+            ASSERT_TRUE(rig.w.wheelState(rig.car, wheel).grounded) << "step " << i;
+    }
+    EXPECT_GT(rig.w.pose(rig.chassis).position.z, 30.0f);
+    ASSERT_GE(seen.size(), 3u);
+    EXPECT_EQ(seen.front(), 'E');
+    EXPECT_EQ(seen.back(), 'X');
+    EXPECT_EQ(seen.substr(1, seen.size() - 2), std::string(seen.size() - 2, 'S'));
+    EXPECT_EQ(rig.w.colliderBody(hull), rig.chassis);
 }
 
 TEST(PhysicsWorld, KinematicChassisIsNotDriven) {

@@ -1,0 +1,106 @@
+// One physics step of a mission-sized world: 300 static colliders, 40 triggers, 30 dynamic
+// bodies and 2 driving ray-cast vehicles. Counts heap allocations per step, both through
+// operator new and through Bullet's own allocator.
+#include <LinearMath/btAlignedAllocator.h>
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstdlib>
+
+#include "alloc_counter.hpp"
+#include "platform/physics/physics_world.hpp"
+
+namespace {
+
+std::atomic<std::size_t> g_bulletAllocations{0};
+void* countingAlloc(std::size_t n) {
+    g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(n);
+}
+void countingFree(void* p) { std::free(p); }
+
+using namespace plat;
+
+struct MissionWorld {
+    PhysicsWorld w;
+    VehicleId cars[2];
+
+    MissionWorld() {
+        ColliderDesc ground;
+        ground.shape = ShapeDesc::box({300, 0.5f, 300});
+        ground.ownerPose.position = {0, -0.5f, 0};
+        w.createCollider(ground);
+        for (int i = 0; i < 299; ++i) {  // scenery: a grid of blocks around the roads
+            ColliderDesc d;
+            d.shape = ShapeDesc::box({2, 3, 2});
+            float x = static_cast<float>(i % 20) * 14.0f - 140.0f;
+            float z = static_cast<float>(i / 20) * 14.0f - 100.0f;
+            d.ownerPose.position = {x + 7.0f, 3, z + 7.0f};
+            w.createCollider(d);
+        }
+        for (int i = 0; i < 40; ++i) {  // checkpoints and hazard zones on the roads
+            ColliderDesc d;
+            d.shape = ShapeDesc::box({3, 2, 3});
+            d.trigger = true;
+            d.ownerPose.position = {static_cast<float>(i % 8) * 14.0f - 56.0f, 2,
+                                    static_cast<float>(i / 8) * 14.0f - 28.0f};
+            w.createCollider(d);
+        }
+        for (int i = 0; i < 30; ++i) {  // crates and rocks, some in piles
+            BodyDesc b;
+            b.pose.position = {static_cast<float>(i % 6) * 1.1f - 30.0f,
+                               0.6f + static_cast<float>(i / 6) * 1.05f, 0.0f};
+            b.mass = 20;
+            BodyId id = w.createBody(b);
+            ColliderDesc d;
+            d.body = id;
+            d.shape = i % 2 ? ShapeDesc::sphere(0.5f) : ShapeDesc::box({0.5f, 0.5f, 0.5f});
+            w.createCollider(d);
+        }
+        for (int c = 0; c < 2; ++c) {
+            BodyDesc b;
+            b.pose.position = {c == 0 ? 0.0f : 28.0f, 1.0f, 0.0f};
+            b.mass = 1200;
+            BodyId chassis = w.createBody(b);
+            ColliderDesc d;
+            d.body = chassis;
+            d.shape = ShapeDesc::box({0.9f, 0.35f, 2.0f});
+            w.createCollider(d);
+            VehicleDesc vd;
+            for (float z : {1.4f, -1.4f})
+                for (float x : {-0.85f, 0.85f})
+                    vd.wheels.push_back({.connection = {x, -0.2f, z}, .front = z > 0});
+            cars[c] = w.createVehicle(chassis, vd);
+        }
+    }
+    void step() {
+        for (VehicleId car : cars) {
+            for (int wheel = 0; wheel < 4; ++wheel) {
+                w.setEngineForce(car, wheel, wheel < 2 ? 0.0f : 1200.0f);
+                w.setSteering(car, wheel, wheel < 2 ? 12.0f : 0.0f);
+            }
+        }
+        w.step();
+    }
+};
+
+void BM_PhysicsStepMissionWorld(benchmark::State& state) {
+    btAlignedAllocSetCustom(countingAlloc, countingFree);
+    {
+        MissionWorld m;
+        for (int i = 0; i < 500; ++i) m.step();  // settle the piles, get the cars going
+        std::size_t before = bench::allocations();
+        std::size_t bulletBefore = g_bulletAllocations.load();
+        for (auto _ : state) m.step();
+        auto steps = static_cast<double>(state.iterations());
+        state.counters["allocs_per_step"] =
+            static_cast<double>(bench::allocations() - before) / steps;
+        state.counters["bullet_allocs_per_step"] =
+            static_cast<double>(g_bulletAllocations.load() - bulletBefore) / steps;
+        state.counters["events_per_step"] = static_cast<double>(m.w.events().size());
+    }
+    btAlignedAllocSetCustom(nullptr, nullptr);  // back to the default for later benchmarks
+}
+BENCHMARK(BM_PhysicsStepMissionWorld)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
