@@ -231,6 +231,7 @@ public:
     [[nodiscard]] PhysicsPose colliderWorldPose(ColliderId id) const;
 
     // --- queries (they see the world as of the last step and pose writes since) ---------
+    // A ray or line that starts inside a collider does not hit that collider.
     [[nodiscard]] std::optional<RayHit> rayCast(Vec3 origin, Vec3 direction, float maxDistance,
                                                 const QueryFilter& filter = {}) const;
     [[nodiscard]] std::optional<RayHit> lineCast(Vec3 from, Vec3 to,
