@@ -4,6 +4,7 @@
 // animators and sequence players, are keyframed channels of a named object.
 
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,14 @@ private:
     bool compact_ = false;
     AlphaWriter alphaWriter_;
 };
+
+namespace detail {
+// "" when `j` is an object with only the allowed members, else the error.
+std::string checkAnimMembers(const nlohmann::json& j, std::initializer_list<const char*> allowed);
+}  // namespace detail
+
+// "" = `self`; "/Abs/Path" from the scene root; else relative to `self` ("Child", "../X").
+[[nodiscard]] Object* resolveAnimPath(Object& self, std::string_view path);
 
 // Fires, in time order, the calls with from < time <= to. Stops early (returns false) when
 // a call leaves `owner` no longer active and enabled (a handler deactivated it).

@@ -22,6 +22,7 @@
 // the current state (restarting it); a boolean transition never targets the current state.
 // Clock: game time unless useRealTime (panels shown while the game is paused).
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -91,7 +92,9 @@ private:
     void enter(int state);
     void checkTransitions();
     void applyPose();
+    bool goTo(const std::string& name);
     int current_ = -1;
+    std::uint64_t entries_ = 0;  // counts state entries, to notice an event that moved it
     double stateTime_ = 0;
     double eventCursor_ = -1;  // events up to this time have fired in this run of the state
     std::map<std::string, bool, std::less<>> bools_;

@@ -13,6 +13,7 @@
 // Each activation and call fires once per play, in time order (activations first at equal
 // times). At the end the poses hold; with loop set it plays again from the start.
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,7 @@ private:
     double time_ = 0;
     double cursor_ = -1;
     bool playing_ = false;
+    std::uint64_t plays_ = 0;
 };
 
 }  // namespace plat

@@ -14,6 +14,7 @@
 // sound; the game mutes or deactivates its sources itself when it pauses.
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/audio/audio_clip.hpp"
@@ -46,10 +47,12 @@ public:
     [[nodiscard]] bool isPlaying() const;
     // Plays `c` once on top of whatever plays, at volume × volumeScale.
     void playOneShot(ClipRef c, float volumeScale = 1);
+    // The same with a clip of the library by name (for bound calls); unknown names are logged.
+    void playOneShotNamed(std::string clipName, float volumeScale);
     // Number of voices (main clip and one-shots) playing now, heard or muted.
     [[nodiscard]] int voiceCount() const { return static_cast<int>(voices_.size()); }
     // Seconds into the main clip, 0 when it does not play.
-    [[nodiscard]] double time() const;
+    [[nodiscard]] double playbackTime() const;
 
     void onEnable() override;
     void onDisable() override;
@@ -67,9 +70,8 @@ private:
         double position = 0;    // seconds into the clip
         std::int64_t startFrame = 0;
         bool oneShot = false;
-        bool loop = false;
     };
-    void startVoice(ClipRef c, float volumeScale, bool oneShot, bool loop);
+    void startVoice(ClipRef c, float volumeScale, bool oneShot);
     AudioSystem* system_ = nullptr;
     std::vector<Voice> voices_;
 };

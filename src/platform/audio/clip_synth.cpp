@@ -1,0 +1,462 @@
+#include "platform/audio/clip_synth.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
+#include "platform/core/random.hpp"
+
+namespace plat {
+namespace {
+
+constexpr double kRate = kSynthSampleRate;
+constexpr double kLoopFade = 0.05;  // seconds of tail folded into the head of a loop
+
+// Sine through a table: the whole library renders in a few milliseconds, and the values do
+// not depend on the C library's sin().
+class SineTable {
+public:
+    SineTable() {
+        for (std::size_t i = 0; i <= kSize; ++i)
+            t_[i] = static_cast<float>(std::sin(2.0 * 3.14159265358979323846 * i / kSize));
+    }
+    // phase in cycles; any real number
+    [[nodiscard]] float at(double phase) const {
+        double f = phase - std::floor(phase);
+        double x = f * kSize;
+        auto i = static_cast<std::size_t>(x);
+        if (i >= kSize) i = kSize - 1;
+        float frac = static_cast<float>(x - static_cast<double>(i));
+        return t_[i] + (t_[i + 1] - t_[i]) * frac;
+    }
+
+private:
+    static constexpr std::size_t kSize = 4096;
+    std::array<float, kSize + 1> t_{};
+};
+
+const SineTable& sineTable() {
+    static const SineTable table;
+    return table;
+}
+
+// An oscillator with its own phase, so its frequency can glide without jumps.
+struct Osc {
+    double phase = 0;
+    float sine(double hz) { return step(hz, sineTable().at(phase)); }
+    float saw(double hz) { return step(hz, static_cast<float>(2.0 * (phase - std::floor(phase)) - 1.0)); }
+    float square(double hz) { return step(hz, (phase - std::floor(phase)) < 0.5 ? 1.0f : -1.0f); }
+    float triangle(double hz) {
+        double f = phase - std::floor(phase);
+        return step(hz, static_cast<float>(f < 0.5 ? 4 * f - 1 : 3 - 4 * f));
+    }
+
+private:
+    float step(double hz, float v) {
+        phase += hz / kRate;
+        return v;
+    }
+};
+
+struct LowPass {  // one pole
+    float y = 0;
+    float run(float x, double cutoffHz) {
+        const double a = 1.0 - std::exp(-2.0 * 3.14159265358979323846 * cutoffHz / kRate);
+        y += static_cast<float>(a) * (x - y);
+        return y;
+    }
+};
+
+struct HighPass {
+    LowPass lp;
+    float run(float x, double cutoffHz) { return x - lp.run(x, cutoffHz); }
+};
+
+// State-variable filter for band-passed noise (resonant sweeps).
+struct BandPass {
+    float low = 0, band = 0;
+    float run(float x, double hz, float q = 2) {
+        const float f = static_cast<float>(2.0 * std::sin(3.14159265358979323846 *
+                                                          std::min(hz, kRate / 6) / kRate));
+        low += f * band;
+        float high = x - low - band / q;
+        band += f * high;
+        return band;
+    }
+};
+
+struct Ctx {
+    std::vector<float>& out;
+    Random& rng;
+    [[nodiscard]] std::size_t size() const { return out.size(); }
+    [[nodiscard]] double t(std::size_t i) const { return static_cast<double>(i) / kRate; }
+    float noise() { return rng.value() * 2.0f - 1.0f; }
+};
+
+// Envelopes, t in seconds.
+float decay(double t, double tau) { return static_cast<float>(std::exp(-t / tau)); }
+float attackDecay(double t, double attack, double tau) {
+    return t < attack ? static_cast<float>(t / attack) : decay(t - attack, tau);
+}
+// Flat with linear ramps at both ends.
+float gate(double t, double length, double ramp) {
+    if (t < ramp) return static_cast<float>(t / ramp);
+    if (t > length - ramp) return static_cast<float>(std::max(0.0, (length - t) / ramp));
+    return 1.0f;
+}
+double midiHz(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+
+// A bell-ish tone: a few inharmonic partials.
+float bell(Osc* o, double hz, double t, double tau) {
+    return (0.6f * o[0].sine(hz) + 0.25f * o[1].sine(hz * 2.76) + 0.15f * o[2].sine(hz * 5.4)) *
+           decay(t, tau);
+}
+
+// --- the recipes -------------------------------------------------------------------------
+
+void click(Ctx& c) {
+    Osc o;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        double t = c.t(i);
+        c.out[i] = o.sine(2200) * decay(t, 0.008) + c.noise() * decay(t, 0.002) * 0.5f;
+    }
+}
+
+void explosion(Ctx& c) {
+    Osc thump;
+    LowPass lp, lp2;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        double t = c.t(i);
+        float n = lp2.run(lp.run(c.noise(), 2500 * std::exp(-t * 2.5) + 80), 1800);
+        float boom = thump.sine(30 + 60 * std::exp(-t * 8)) * decay(t, 0.35);
+        c.out[i] = (n * 2.5f * attackDecay(t, 0.004, 0.45) + boom) * gate(t, 1.6, 0.01);
+    }
+}
+
+void crash(Ctx& c) {
+    std::array<Osc, 5> metal;
+    const double partials[5] = {410, 587, 831, 1297, 1823};
+    BandPass bp;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        double t = c.t(i);
+        float ring = 0;
+        for (int k = 0; k < 5; ++k) ring += metal[k].sine(partials[k]) * decay(t, 0.12 + 0.05 * k);
+        float crunch = bp.run(c.noise(), 1400, 0.8f) * attackDecay(t, 0.002, 0.25);
+        // Debris: scattered short bursts after the impact.
+        float debris = (t > 0.15 && c.rng.value() < 0.004f) ? c.noise() * decay(t, 0.4) : 0.0f;
+        c.out[i] = (ring * 0.25f + crunch * 1.5f + debris) * gate(t, 1.0, 0.01);
+    }
+}
+
+void horn(Ctx& c) {
+    Osc a, b;
+    LowPass lp;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        double t = c.t(i);
+        float v = 0.5f * a.saw(370) + 0.5f * b.saw(466);  // a rough major third, car-horn like
+        c.out[i] = lp.run(v, 2200) * gate(t, 0.8, 0.02);
+    }
+}
+
+void win(Ctx& c) {
+    // C5 E5 G5 then a held C6: a rising fanfare.
+    const int notes[4] = {72, 76, 79, 84};
+    const double starts[4] = {0.0, 0.18, 0.36, 0.54};
+    std::array<Osc, 8> o;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        double t = c.t(i);
+        float v = 0;
+        for (int k = 0; k < 4; ++k) {
+            if (t < starts[k]) continue;
+            double lt = t - starts[k];
+            double hz = midiHz(notes[k]);
+            float env = attackDecay(lt, 0.01, k == 3 ? 0.5 : 0.2);
+            v += (0.6f * o[2 * k].triangle(hz) + 0.4f * o[2 * k + 1].sine(hz * 2)) * env;
+        }
+        c.out[i] = v * gate(t, 1.6, 0.02);
+    }
+}
+
+void missile(Ctx& c) {
+    BandPass bp;
+    Osc tone;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        double t = c.t(i);
+        double sweep = 600 + 2400 * (t / 1.2);
+        float whoosh = bp.run(c.noise(), sweep, 3.0f);
+        float whistle = tone.sine(900 + 700 * t) * 0.15f;
+        c.out[i] = (whoosh * 2.0f + whistle) * attackDecay(t, 0.05, 0.6) * gate(t, 1.2, 0.01);
+    }
+}
+
+void gunfire(Ctx& c) {
+    LowPass lp;
+    Osc thump;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        double t = c.t(i);
+        float crack = c.noise() * decay(t, 0.015);
+        float body = lp.run(c.noise(), 900) * decay(t, 0.06) * 2.0f;
+        float low = thump.sine(90 * std::exp(-t * 10) + 40) * decay(t, 0.05);
+        c.out[i] = (crack + body + low) * gate(t, 0.25, 0.005);
+    }
+}
+
+void rocket(Ctx& c) {
+    LowPass lp;
+    BandPass bp;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        double t = c.t(i);
+        float ignite = c.noise() * decay(t, 0.03);
+        float roar = lp.run(c.noise(), 700) * 2.5f * attackDecay(t, 0.08, 0.5);
+        float hiss = bp.run(c.noise(), 3000, 1.5f) * decay(t, 0.3) * 0.6f;
+        c.out[i] = (ignite + roar + hiss) * gate(t, 1.0, 0.01);
+    }
+}
+
+void shipEngine(Ctx& c) {
+    LowPass lp;
+    Osc hull, chug;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        // Diesel beat: 6 pulses a second shaping low rumble.
+        float beat = 0.5f + 0.5f * chug.sine(6);
+        float rumble = lp.run(c.noise(), 180) * 3.0f;
+        c.out[i] = rumble * (0.4f + 0.6f * beat * beat) + hull.sine(45) * 0.3f;
+    }
+}
+
+void train(Ctx& c) {
+    LowPass lp;
+    BandPass clack;
+    Osc hum;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        double t = c.t(i);
+        // Wheels over rail joints: a pair of clacks every second.
+        double beat = std::fmod(t, 1.0);
+        float clk = 0;
+        for (double at : {0.0, 0.14, 0.5, 0.64})
+            if (beat >= at) clk += decay(beat - at, 0.02);
+        float c1 = clack.run(c.noise(), 1100, 1.2f) * clk * 1.5f;
+        float rumble = lp.run(c.noise(), 250) * 2.0f;
+        c.out[i] = c1 + rumble + hum.sine(60) * 0.15f;
+    }
+}
+
+void carEngine(Ctx& c) {
+    LowPass lp;
+    Osc fire, sub;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        // Idle at about 40 firings a second, with its harmonics.
+        float v = 0.6f * fire.saw(40) + 0.4f * sub.square(20);
+        c.out[i] = lp.run(v + c.noise() * 0.15f, 500);
+    }
+}
+
+void heliRotor(Ctx& c) {
+    LowPass lp;
+    Osc turb;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        double t = c.t(i);
+        // Blade slap: 12 beats a second.
+        double ph = std::fmod(t * 12, 1.0);
+        float slap = decay(ph / 12, 0.012);
+        float thwop = lp.run(c.noise(), 400) * 3.0f * slap;
+        c.out[i] = thwop + turb.sine(1500) * 0.03f + c.noise() * 0.05f;
+    }
+}
+
+void jetEngine(Ctx& c) {
+    LowPass lp;
+    HighPass hp;
+    Osc whine, whine2;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        float roar = lp.run(c.noise(), 1200) * 1.5f;
+        float hiss = hp.run(c.noise(), 4000) * 0.25f;
+        float w = whine.sine(3100) * 0.08f + whine2.sine(6200) * 0.03f;
+        c.out[i] = roar + hiss + w;
+    }
+}
+
+void parked(Ctx& c) {
+    // Ding-dong: E6 then C6.
+    std::array<Osc, 6> o;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        double t = c.t(i);
+        float v = bell(&o[0], midiHz(88), t, 0.25);
+        if (t >= 0.25) v += bell(&o[3], midiHz(84), t - 0.25, 0.3);
+        c.out[i] = v * gate(t, 0.8, 0.01);
+    }
+}
+
+void warAlarm(Ctx& c) {
+    Osc o;
+    LowPass lp;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        double t = c.t(i);
+        // Siren: a slow rise and fall, twice.
+        double sweep = 0.5 - 0.5 * std::cos(2 * 3.14159265358979323846 * t);
+        float v = o.square(500 + 600 * sweep);
+        c.out[i] = lp.run(v, 2500) * gate(t, 2.0, 0.05);
+    }
+}
+
+void soldiersSeated(Ctx& c) {
+    // Boots and benches: four thuds, then a short confirming two-note call.
+    LowPass lp;
+    Osc body;
+    std::array<Osc, 2> call;
+    const double thuds[4] = {0.0, 0.17, 0.31, 0.5};
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        double t = c.t(i);
+        float env = 0;
+        for (double at : thuds)
+            if (t >= at) env += decay(t - at, 0.04);
+        float thud = lp.run(c.noise(), 300) * 4.0f * env + body.sine(110) * env * 0.4f;
+        float tone = 0;
+        if (t >= 0.75) tone += call[0].triangle(midiHz(67)) * attackDecay(t - 0.75, 0.01, 0.12);
+        if (t >= 0.9) tone += call[1].triangle(midiHz(72)) * attackDecay(t - 0.9, 0.01, 0.15);
+        c.out[i] = (thud + tone * 0.6f) * gate(t, 1.2, 0.01);
+    }
+}
+
+void door(Ctx& c) {
+    // Air hiss, then the panel's clunk.
+    HighPass hp;
+    LowPass lp;
+    Osc k;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        double t = c.t(i);
+        float hiss = hp.run(c.noise(), 3000) * attackDecay(t, 0.02, 0.25) * 0.8f;
+        float clunk = 0;
+        if (t >= 0.55) {
+            double lt = t - 0.55;
+            clunk = (lp.run(c.noise(), 500) * 3.0f + k.sine(140)) * decay(lt, 0.05);
+        }
+        c.out[i] = (hiss + clunk) * gate(t, 0.9, 0.005);
+    }
+}
+
+void countdownTick(Ctx& c) {
+    Osc o;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        double t = c.t(i);
+        c.out[i] = o.sine(1000) * attackDecay(t, 0.001, 0.015) * gate(t, 0.1, 0.005);
+    }
+}
+
+void fail(Ctx& c) {
+    // Three falling notes and a long sagging last one with vibrato.
+    const int notes[4] = {67, 66, 65, 64};
+    const double starts[4] = {0.0, 0.3, 0.6, 0.9};
+    Osc o, vib;
+    LowPass lp;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        double t = c.t(i);
+        int k = t >= 0.9 ? 3 : t >= 0.6 ? 2 : t >= 0.3 ? 1 : 0;
+        double lt = t - starts[k];
+        double hz = midiHz(notes[k]);
+        if (k == 3) hz *= 1.0 + 0.015 * vib.sine(6) - 0.03 * lt;
+        float env = k == 3 ? gate(lt, 0.6, 0.02) : gate(lt, 0.28, 0.02);
+        c.out[i] = lp.run(o.saw(hz), 1500) * env;
+    }
+}
+
+void buttonTap(Ctx& c) {
+    Osc o;
+    LowPass lp;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        double t = c.t(i);
+        c.out[i] = o.sine(650) * decay(t, 0.02) + lp.run(c.noise(), 2000) * decay(t, 0.004);
+    }
+}
+
+struct Recipe {
+    ClipSpec spec;
+    std::uint64_t seed;
+    void (*render)(Ctx&);
+};
+
+// The clip library: every clip the game can name, its length, whether it loops, and how it
+// is made.
+const std::array<Recipe, 20> kRecipes{{
+    {{"click", 0.1, false, "a short bright tick"}, 11, click},
+    {{"explosion", 1.6, false, "falling-cutoff noise over a sinking thump"}, 12, explosion},
+    {{"crash", 1.0, false, "metal partials, crunch and debris"}, 13, crash},
+    {{"horn", 0.8, false, "two saws a third apart"}, 14, horn},
+    {{"win", 1.6, false, "rising C major arpeggio"}, 15, win},
+    {{"missile", 1.2, false, "rising band-passed whoosh and whistle"}, 16, missile},
+    {{"gunfire", 0.25, false, "noise crack with a low body"}, 17, gunfire},
+    {{"rocket", 1.0, false, "ignition burst and a roar"}, 18, rocket},
+    {{"ship_engine", 2.0, true, "pulsing diesel rumble"}, 19, shipEngine},
+    {{"train", 2.0, true, "rail-joint clacks over rumble"}, 20, train},
+    {{"car_engine", 1.0, true, "idling firing pulses"}, 21, carEngine},
+    {{"heli_rotor", 1.0, true, "blade slap at 12 beats a second"}, 22, heliRotor},
+    {{"jet_engine", 2.0, true, "roar, hiss and turbine whine"}, 23, jetEngine},
+    {{"parked", 0.8, false, "two-note chime"}, 24, parked},
+    {{"war_alarm", 2.0, false, "siren rising and falling"}, 25, warAlarm},
+    {{"soldiers_seated", 1.2, false, "four thuds and a two-note call"}, 26, soldiersSeated},
+    {{"door", 0.9, false, "air hiss then a clunk"}, 27, door},
+    {{"countdown_tick", 0.1, false, "1 kHz blip"}, 28, countdownTick},
+    {{"fail", 1.5, false, "three falling notes and a sagging fourth"}, 29, fail},
+    {{"button_tap", 0.1, false, "soft low tap"}, 30, buttonTap},
+}};
+
+std::size_t samplesFor(double seconds) {
+    return static_cast<std::size_t>(std::lround(seconds * kRate));
+}
+
+AudioClip render(const Recipe& r) {
+    AudioClip clip;
+    clip.name = std::string(r.spec.name);
+    clip.sampleRate = kSynthSampleRate;
+    clip.loopable = r.spec.loop;
+    const std::size_t n = samplesFor(r.spec.seconds);
+    const std::size_t fade = r.spec.loop ? samplesFor(kLoopFade) : 0;
+    clip.samples.assign(n + fade, 0.0f);
+    Random rng(r.seed);
+    Ctx ctx{clip.samples, rng};
+    r.render(ctx);
+    // A loop renders past its end and folds that tail into its head: the last sample then
+    // runs straight on into the first.
+    for (std::size_t i = 0; i < fade; ++i) {
+        float w = static_cast<float>(i) / static_cast<float>(fade);
+        clip.samples[i] = clip.samples[i] * w + clip.samples[n + i] * (1.0f - w);
+    }
+    clip.samples.resize(n);
+    float peak = 0;
+    for (float s : clip.samples) peak = std::max(peak, std::abs(s));
+    if (peak > 0) {
+        const float g = 0.8f / peak;
+        for (float& s : clip.samples) s *= g;
+    }
+    return clip;
+}
+
+}  // namespace
+
+std::vector<ClipSpec> synthClipSpecs() {
+    std::vector<ClipSpec> out;
+    for (const auto& r : kRecipes) out.push_back(r.spec);
+    return out;
+}
+
+std::vector<AudioClip> synthesizeClips() {
+    std::vector<AudioClip> out;
+    out.reserve(kRecipes.size());
+    for (const auto& r : kRecipes) out.push_back(render(r));
+    return out;
+}
+
+AudioClip synthesizeClip(std::string_view name) {
+    for (const auto& r : kRecipes)
+        if (r.spec.name == name) return render(r);
+    AudioClip none;
+    none.name = std::string(name);
+    return none;
+}
+
+void addSynthesizedClips(ClipLibrary& library) {
+    for (auto& c : synthesizeClips()) library.add(std::move(c));
+}
+
+}  // namespace plat
