@@ -1,0 +1,53 @@
+#pragma once
+// Records every input fed from outside the frame (window, script, autopilot driver) as an
+// input script, with an `at-frame N` line before the inputs latched in frame N, so that
+// replaying the file headless (same seed, same data) feeds the same inputs on the same
+// frames. Inputs fed while a frame runs (an on-screen control's handler pressing a virtual
+// button) are left out: the replayed pointer input produces them again.
+//
+// Install AFTER Input and VirtualInput (installInputRecorder checks): it learns in its own
+// onFrameBegin, after the input was latched, which frame the buffered inputs belong to.
+// Start it before the first frame so that no key is already held when it begins.
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "platform/core/runtime.hpp"
+#include "platform/script/script.hpp"
+
+namespace plat {
+
+class InputRecorder : public System {
+public:
+    explicit InputRecorder(Runtime& rt);
+    ~InputRecorder() override;
+    InputRecorder(const InputRecorder&) = delete;
+    InputRecorder& operator=(const InputRecorder&) = delete;
+
+    // Opens (truncates) the file and starts recording; `comment` lines (e.g. the command
+    // line) go at the top as `#` comments. Returns "" or "cannot write recording FILE:
+    // reason". Starting again stops the previous recording first.
+    std::string start(const std::string& path, const std::string& comment = {});
+    // Writes what is complete and closes the file. Inputs fed after the last frame began
+    // were never latched and are dropped. Returns "" or the first error seen.
+    std::string stop();
+    [[nodiscard]] bool recording() const { return file_ != nullptr; }
+    // The first write error ("cannot write recording FILE: reason"), sticky; empty if none.
+    [[nodiscard]] const std::string& error() const { return error_; }
+
+    void onFrameBegin(Runtime& rt) override;
+
+private:
+    void write(const std::string& text);
+
+    Runtime& rt_;
+    int inputListener_ = 0;
+    int virtualListener_ = 0;
+    std::FILE* file_ = nullptr;
+    std::string path_;
+    std::string error_;
+    std::vector<Action> buffered_;  // fed since the last latch
+};
+
+}  // namespace plat
