@@ -309,21 +309,6 @@ void UiSystem::refreshOverUi() {
     overUi_ = over;
 }
 
-void UiSystem::onSceneChange(Runtime&) {
-    mouse_.press.reset();
-    mouse_.drag.reset();
-    mouse_.dragCandidate.reset();
-    mouse_.dragging = false;
-    for (auto& [id, c] : touches_) {
-        c.press.reset();
-        c.drag.reset();
-        c.dragCandidate.reset();
-        c.dragging = false;
-    }
-    selected_.reset();
-    std::erase_if(canvases_, [](const auto& p) { return !p.second; });
-}
-
 // --- injection ---------------------------------------------------------------------------
 
 bool UiSystem::pressAt(Object& widget) {

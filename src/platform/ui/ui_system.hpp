@@ -77,7 +77,6 @@ public:
     void removeCanvas(Canvas& c);
 
     void onUiEvents(Runtime& rt) override;
-    void onSceneChange(Runtime&) override;
 
 private:
     struct Contact {

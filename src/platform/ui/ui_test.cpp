@@ -1,0 +1,462 @@
+// HUD layout, hit-testing and event routing: what scripts and the player's pointer reach.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/runtime.hpp"
+#include "platform/input/input.hpp"
+#include "platform/input/register.hpp"
+#include "platform/ui/ui.hpp"
+
+using namespace plat;
+
+namespace {
+
+// The handler end of bound calls.
+struct Recorder : Component {
+    std::vector<std::string> log;
+    void hit(std::string what) { log.push_back(what); }
+    void value(std::string what, float v) { log.push_back(what + "=" + std::to_string(v)); }
+    static void describe(TypeInfo<Recorder>& t) {
+        t.method("hit", &Recorder::hit);
+        t.method("value", &Recorder::value);
+    }
+};
+
+struct UiFixture : ::testing::Test {
+    Runtime rt;
+    Input* in = nullptr;
+    UiSystem* ui = nullptr;
+    Recorder* rec = nullptr;
+    Object* canvasObj = nullptr;
+
+    void SetUp() override {
+        registerUiTypes(rt.types());
+        rt.types().add<Recorder>("Recorder");
+        installInput(rt);
+        installUi(rt);
+        in = &rt.get<Input>();
+        ui = &rt.get<UiSystem>();
+        rec = &rt.createObject("rec").addComponent<Recorder>();
+        canvasObj = &makeCanvas("HUD", 0);
+    }
+    void frame() { rt.frame(1.0 / 60); }
+
+    Object& makeCanvas(const std::string& name, int order) {
+        Object& o = rt.createObject(name);
+        auto& c = o.addComponent<Canvas>();
+        c.sortOrder = order;
+        c.referenceWidth = c.referenceHeight = 0;  // one unit = one pixel unless a test says
+        return o;
+    }
+    // A widget rect: centre (cx, cy) in layout units from the parent's bottom-left.
+    Object& makeRect(const std::string& name, Object& parent, Vec2 center, Vec2 size) {
+        Object& o = rt.createObject(name, &parent);
+        auto& r = o.addComponent<UiRect>();
+        r.anchorMin = r.anchorMax = {0, 0};
+        r.anchoredPosition = center;
+        r.sizeDelta = size;
+        return o;
+    }
+    Call call(const std::string& method, std::vector<Value> args) {
+        return Call{rec->object().ref(), "Recorder", method, std::move(args)};
+    }
+    Button& makeButton(const std::string& name, Object& parent, Vec2 center, Vec2 size) {
+        Object& o = makeRect(name, parent, center, size);
+        o.addComponent<Image>();
+        auto& b = o.addComponent<Button>();
+        b.onClick.calls.push_back(call("hit", {name + ".click"}));
+        b.onPress.calls.push_back(call("hit", {name + ".press"}));
+        b.onRelease.calls.push_back(call("hit", {name + ".release"}));
+        return b;
+    }
+    // Screen position (top-left origin) of a layout point on a 1280x720 screen.
+    static Vec2 screen(float x, float y) { return {x, 720 - y}; }
+    void tap(Vec2 p) {
+        in->pointerMove(p.x, p.y);
+        in->pointerDown();
+        in->pointerUp();
+        frame();
+    }
+    std::vector<std::string> take() { return std::exchange(rec->log, {}); }
+};
+
+// --- layout ---
+
+TEST(UiLayout, AnchorsFollowTheScreenSize) {
+    Runtime rt;
+    Object& canvas = rt.createObject("C");
+    auto& cv = canvas.addComponent<Canvas>();
+    cv.referenceWidth = cv.referenceHeight = 0;
+    Object& panel = rt.createObject("Panel", &canvas);
+    panel.addComponent<UiRect>().stretch();
+    Object& btn = rt.createObject("Pause", &panel);
+    auto& r = btn.addComponent<UiRect>();
+    r.anchorMin = r.anchorMax = {1, 0};  // bottom-right corner
+    r.pivot = {1, 0};
+    r.anchoredPosition = {-20, 30};      // 20 in from the right, 30 up from the bottom
+    r.sizeDelta = {100, 50};
+    Object& label = rt.createObject("Label", &btn);  // no rect of its own: the button's
+    Object& bar = rt.createObject("Bar", &panel);    // a top strip, 10% tall
+    auto& br = bar.addComponent<UiRect>();
+    br.anchorMin = {0, 0.9f};
+    br.anchorMax = {1, 1};
+    br.sizeDelta = {-40, 0};  // 20 in on each side
+
+    struct Case {
+        float w, h;
+        Rect panel, button, bar;
+    };
+    for (const Case& c : {Case{1280, 720, {0, 0, 1280, 720}, {1160, 640, 100, 50},
+                               {20, 0, 1240, 72}},
+                          Case{800, 600, {0, 0, 800, 600}, {680, 520, 100, 50},
+                               {20, 0, 760, 60}}}) {
+        SCOPED_TRACE(c.w);
+        EXPECT_EQ(layoutRect(panel, c.w, c.h), c.panel);
+        EXPECT_EQ(layoutRect(btn, c.w, c.h), c.button);
+        EXPECT_EQ(layoutRect(label, c.w, c.h), c.button);
+        Rect b = layoutRect(bar, c.w, c.h);
+        EXPECT_FLOAT_EQ(b.y, c.bar.y);
+        EXPECT_FLOAT_EQ(b.h, c.bar.h);
+        EXPECT_FLOAT_EQ(b.x, c.bar.x);
+        EXPECT_FLOAT_EQ(b.w, c.bar.w);
+    }
+}
+
+TEST(UiLayout, ReferenceResolutionScalesTheLayout) {
+    Runtime rt;
+    Object& canvas = rt.createObject("C");
+    auto& cv = canvas.addComponent<Canvas>();  // authored at 1280x720
+    cv.match = 1;                              // follow the height
+    Object& btn = rt.createObject("B", &canvas);
+    auto& r = btn.addComponent<UiRect>();
+    r.anchorMin = r.anchorMax = r.pivot = {1, 0};
+    r.anchoredPosition = {-20, 20};
+    r.sizeDelta = {100, 100};
+    EXPECT_EQ(layoutRect(btn, 1280, 720), (Rect{1160, 600, 100, 100}));
+    // Twice the height: everything twice as big, still in the bottom-right corner.
+    EXPECT_EQ(layoutRect(btn, 2000, 1440), (Rect{2000 - 240, 1440 - 240, 200, 200}));
+    // Width-only matching with no reference: pixels.
+    cv.referenceWidth = 0;
+    EXPECT_EQ(layoutRect(btn, 2000, 1440), (Rect{1880, 1320, 100, 100}));
+}
+
+// --- clicks ---
+
+using UiClicks = UiFixture;
+
+TEST_F(UiClicks, ClickReachesTheTopMostInteractableButtonOnly) {
+    makeButton("Back", *canvasObj, {200, 200}, {100, 100});
+    makeButton("Front", *canvasObj, {220, 200}, {100, 100});  // drawn later: on top
+    frame();
+    tap(screen(220, 200));
+    EXPECT_EQ(take(), (std::vector<std::string>{"Front.press", "Front.release", "Front.click"}));
+    tap(screen(160, 200));  // only Back is there
+    EXPECT_EQ(take(), (std::vector<std::string>{"Back.press", "Back.release", "Back.click"}));
+}
+
+TEST_F(UiClicks, NonInteractableButtonTakesTheTouchAndDoesNothing) {
+    makeButton("Back", *canvasObj, {200, 200}, {100, 100});
+    makeButton("Front", *canvasObj, {200, 200}, {100, 100}).setInteractable(false);
+    frame();
+    tap(screen(200, 200));
+    EXPECT_TRUE(take().empty()) << "neither the disabled front nor the covered back fires";
+    EXPECT_EQ(ui->widgetAt(screen(200, 200))->name(), "Front");
+}
+
+TEST_F(UiClicks, HigherSortOrderCanvasWinsAndInactiveCanvasIsIgnored) {
+    Object& pause = makeCanvas("Pause", 5);
+    makeButton("Resume", pause, {200, 200}, {100, 100});
+    makeButton("Fire", *canvasObj, {200, 200}, {100, 100});  // lower canvas, created later
+    frame();
+    tap(screen(200, 200));
+    EXPECT_EQ(take().back(), "Resume.click");
+    pause.setActive(false);  // hide the panel
+    tap(screen(200, 200));
+    EXPECT_EQ(take().back(), "Fire.click");
+}
+
+TEST_F(UiClicks, BackgroundImageOfAPanelBlocksButtonsBehindIt) {
+    makeButton("Fire", *canvasObj, {200, 200}, {100, 100});
+    Object& panel = rt.createObject("Dim", canvasObj);
+    panel.addComponent<UiRect>().stretch();
+    auto& img = panel.addComponent<Image>();
+    img.color = {0, 0, 0, 0.5f};
+    frame();
+    tap(screen(200, 200));
+    EXPECT_TRUE(take().empty());
+    img.raycastTarget = false;
+    tap(screen(200, 200));
+    EXPECT_EQ(take().back(), "Fire.click");
+}
+
+TEST_F(UiClicks, ReleaseElsewhereGivesPressAndReleaseButNoClick) {
+    auto& b = makeButton("Gas", *canvasObj, {200, 200}, {100, 100});
+    frame();
+    Vec2 p = screen(200, 200);
+    in->pointerMove(p.x, p.y);
+    in->pointerDown();
+    frame();
+    EXPECT_TRUE(b.isPressed());
+    EXPECT_EQ(take(), (std::vector<std::string>{"Gas.press"}));
+    EXPECT_TRUE(ui->pointerOverUi());
+    in->pointerMove(900, 100);  // slide off while held: still taken by the button
+    frame();
+    EXPECT_TRUE(ui->pointerOverUi());
+    in->pointerUp();
+    frame();
+    EXPECT_FALSE(b.isPressed());
+    EXPECT_EQ(take(), (std::vector<std::string>{"Gas.release"}));
+    EXPECT_FALSE(ui->pointerOverUi());
+}
+
+TEST_F(UiClicks, ClicksWorkAtTimeScaleZero) {
+    makeButton("Resume", *canvasObj, {200, 200}, {100, 100});
+    rt.setTimeScale(0);
+    frame();
+    tap(screen(200, 200));
+    EXPECT_EQ(take().back(), "Resume.click");
+}
+
+TEST_F(UiClicks, ClickButtonInjectsThroughTheSamePath) {
+    auto& front = makeButton("Front", *canvasObj, {200, 200}, {100, 100});
+    auto& back = makeButton("Back", *canvasObj, {500, 200}, {100, 100});
+    frame();
+    EXPECT_TRUE(ui->clickButton(front.object()));
+    frame();
+    EXPECT_EQ(take().back(), "Front.click");
+    // Covered by a panel: reported, and the click lands on the panel as a finger's would.
+    Object& cover = makeRect("Cover", *canvasObj, {500, 200}, {300, 300});
+    cover.addComponent<Image>();
+    frame();
+    EXPECT_FALSE(ui->clickButton(back.object()));
+    frame();
+    EXPECT_TRUE(take().empty());
+}
+
+TEST_F(UiClicks, SeveralListenersAndAHandlerThatHidesTheButton) {
+    auto& b = makeButton("Close", *canvasObj, {200, 200}, {100, 100});
+    int codeCalls = 0;
+    b.onClick.add([&] {
+        ++codeCalls;
+        b.object().setActive(false);  // the panel hides itself on click
+    });
+    b.onClick.add([&] { ++codeCalls; });
+    frame();
+    tap(screen(200, 200));
+    EXPECT_EQ(codeCalls, 2);
+    EXPECT_EQ(take().back(), "Close.click");
+    tap(screen(200, 200));
+    EXPECT_EQ(codeCalls, 2) << "hidden buttons do not take clicks";
+}
+
+TEST_F(UiClicks, TwoFingersHoldTwoButtonsAtOnce) {
+    auto& gas = makeButton("Gas", *canvasObj, {1100, 100}, {100, 100});
+    auto& left = makeButton("Left", *canvasObj, {100, 100}, {100, 100});
+    frame();
+    Vec2 g = screen(1100, 100), l = screen(100, 100);
+    in->touchBegin(1, g.x, g.y);
+    in->touchBegin(2, l.x, l.y);
+    frame();
+    EXPECT_TRUE(gas.isPressed());
+    EXPECT_TRUE(left.isPressed());
+    in->touchEnd(2);
+    frame();
+    EXPECT_TRUE(gas.isPressed());
+    EXPECT_FALSE(left.isPressed());
+    EXPECT_EQ(take(), (std::vector<std::string>{"Gas.press", "Left.press", "Left.release",
+                                                "Left.click"}));
+}
+
+TEST_F(UiClicks, TouchOffTheHudIsNotOverUiButMovementStillReports) {
+    makeButton("Fire", *canvasObj, {200, 200}, {100, 100});
+    frame();
+    in->touchBegin(1, 800, 300);
+    frame();
+    in->touchMove(1, 850, 300);
+    frame();
+    EXPECT_FALSE(ui->pointerOverUi());
+    in->touchEnd(1);
+    Vec2 f = screen(200, 200);
+    in->touchBegin(2, f.x, f.y);
+    frame();
+    EXPECT_TRUE(ui->pointerOverUi()) << "cameras ignore this finger";
+    in->touchMove(2, f.x + 30, f.y);
+    struct Reader : Component {
+        float mouseX = 0;
+        void onFrame() override { mouseX = runtime().get<Input>().axis("Mouse X"); }
+    };
+    auto& r = rt.createObject("r").addComponent<Reader>();
+    frame();
+    EXPECT_GT(r.mouseX, 0) << "the pointer axes still report the movement";
+}
+
+TEST_F(UiClicks, PressOnAButtonSelectsItAndPressOnNothingClears) {
+    makeButton("A", *canvasObj, {200, 200}, {100, 100});
+    frame();
+    EXPECT_FALSE(ui->hasSelection());
+    tap(screen(200, 200));
+    ASSERT_TRUE(ui->hasSelection());
+    EXPECT_EQ(ui->selected()->name(), "A");
+    tap(screen(900, 500));
+    EXPECT_FALSE(ui->hasSelection());
+}
+
+// --- slider ---
+
+using UiSlider = UiFixture;
+
+TEST_F(UiSlider, DragSetsClampedValueAndCallsTheHandlerWithTheFloat) {
+    Object& o = makeRect("Throttle", *canvasObj, {300, 100}, {200, 40});  // x 200..400
+    o.addComponent<Image>();
+    Object& fill = rt.createObject("Fill", &o);
+    auto& fr = fill.addComponent<UiRect>();
+    fr.stretch();
+    auto& s = o.addComponent<Slider>();
+    s.minValue = 0;
+    s.maxValue = 10;
+    s.fillRect = fill.ref();
+    s.onValueChanged.calls.push_back(call("value", {std::string("speed")}));
+    frame();
+
+    Vec2 p = screen(250, 100);  // a quarter along
+    in->pointerMove(p.x, p.y);
+    in->pointerDown();
+    frame();
+    EXPECT_FLOAT_EQ(s.value(), 2.5f);
+    EXPECT_FLOAT_EQ(fr.anchorMax.x, 0.25f);
+    in->pointerMove(screen(900, 100).x, p.y);  // far past the end
+    frame();
+    EXPECT_FLOAT_EQ(s.value(), 10);
+    in->pointerMove(screen(100, 100).x, p.y);  // before the start
+    in->pointerUp();
+    frame();
+    EXPECT_FLOAT_EQ(s.value(), 0);
+    EXPECT_EQ(take(), (std::vector<std::string>{"speed=2.500000", "speed=10.000000",
+                                                "speed=0.000000"}));
+}
+
+TEST_F(UiSlider, SetterClampsRoundsAndNotifiesOnlyOnChange) {
+    Object& o = makeRect("S", *canvasObj, {300, 100}, {200, 40});
+    auto& s = o.addComponent<Slider>();
+    s.maxValue = 25;
+    s.onValueChanged.calls.push_back(call("value", {std::string("v")}));
+    std::vector<float> fromCode;
+    s.onValueChanged.add([&](float v) { fromCode.push_back(v); });
+
+    s.setValue(30);
+    EXPECT_EQ(s.value(), 25);
+    s.setValue(25);  // no change: no event
+    s.setMaxValue(2);
+    EXPECT_EQ(s.value(), 2) << "a smaller maximum re-clamps";
+    s.wholeNumbers = true;
+    s.setValue(1.4f);
+    EXPECT_EQ(s.value(), 1);
+    s.setValueWithoutNotify(0);
+    EXPECT_EQ(fromCode, (std::vector<float>{25, 2, 1}));
+    EXPECT_EQ(take().size(), 3u);
+}
+
+TEST_F(UiSlider, NonInteractableSliderIgnoresTheDrag) {
+    Object& o = makeRect("S", *canvasObj, {300, 100}, {200, 40});
+    auto& s = o.addComponent<Slider>();
+    s.interactable = false;
+    frame();
+    tap(screen(390, 100));
+    EXPECT_EQ(s.value(), 0);
+}
+
+// --- scroll view and drags ---
+
+using UiScroll = UiFixture;
+
+TEST_F(UiScroll, NormalizedPositionMovesTheContentAndDragScrolls) {
+    Object& view = makeRect("View", *canvasObj, {640, 360}, {400, 200});  // x 440..840
+    view.addComponent<Image>();
+    Object& content = rt.createObject("Content", &view);
+    auto& cr = content.addComponent<UiRect>();
+    cr.anchorMin = cr.anchorMax = cr.pivot = {0, 1};  // top-left of the view
+    cr.sizeDelta = {1400, 200};                       // 1000 wider than the view
+    auto& sv = view.addComponent<ScrollView>();
+    sv.content = content.ref();
+    sv.vertical = false;
+    frame();
+    EXPECT_FLOAT_EQ(sv.horizontalNormalizedPosition(), 0);
+
+    sv.setHorizontalNormalizedPosition(0.99f);
+    EXPECT_FLOAT_EQ(ui->screenRect(content).x, 440 - 990);
+    sv.setHorizontalNormalizedPosition(0.5f);
+    EXPECT_FLOAT_EQ(ui->screenRect(content).x, 440 - 500);
+
+    // Dragging the content 100 px to the right shows more of its left part.
+    Vec2 p = screen(640, 360);
+    in->pointerMove(p.x, p.y);
+    in->pointerDown();
+    frame();
+    in->pointerMove(p.x + 100, p.y);
+    frame();
+    in->pointerUp();
+    frame();
+    EXPECT_NEAR(sv.horizontalNormalizedPosition(), 0.4f, 1e-5);
+    EXPECT_NEAR(ui->screenRect(content).x, 440 - 400, 1e-3);
+}
+
+TEST_F(UiScroll, ButtonInsideAScrollViewLosesItsClickToADrag) {
+    Object& view = makeRect("View", *canvasObj, {640, 360}, {400, 200});
+    view.addComponent<Image>();
+    Object& content = makeRect("Content", view, {0, 0}, {1400, 200});
+    auto& sv = view.addComponent<ScrollView>();
+    sv.content = content.ref();
+    makeButton("Level3", view, {200, 100}, {100, 100});
+    frame();
+    Vec2 p = screen(440 + 200, 260 + 100);
+    in->pointerMove(p.x, p.y);
+    in->pointerDown();
+    frame();
+    in->pointerMove(p.x + 40, p.y);
+    frame();
+    in->pointerMove(p.x, p.y);  // back over the button before letting go
+    in->pointerUp();
+    frame();
+    EXPECT_EQ(take(), (std::vector<std::string>{"Level3.press", "Level3.release"}));
+}
+
+TEST_F(UiScroll, DragBeginAndEndOnAWidget) {
+    Object& area = makeRect("Drag", *canvasObj, {640, 360}, {400, 400});
+    auto& pe = area.addComponent<PointerEvents>();
+    pe.onDragBegin.calls.push_back(call("hit", {std::string("begin")}));
+    pe.onDragEnd.calls.push_back(call("hit", {std::string("end")}));
+    Vec2 moved;
+    pe.onDrag.add([&] { moved = moved + ui->dragDelta(area); });
+    frame();
+    Vec2 p = screen(640, 360);
+    in->pointerMove(p.x, p.y);
+    in->pointerDown();
+    in->pointerMove(p.x + 2, p.y);  // under the threshold: still a press
+    frame();
+    EXPECT_TRUE(take().empty());
+    in->pointerMove(p.x + 30, p.y + 10);
+    frame();
+    EXPECT_TRUE(pe.isDragging());
+    in->pointerUp();
+    frame();
+    EXPECT_EQ(take(), (std::vector<std::string>{"begin", "end"}));
+    EXPECT_EQ(moved, (Vec2{28, 10}));
+}
+
+// --- widget state ---
+
+TEST(UiWidgets, ImageKeepsColourAsWrittenAndClampsForDrawing) {
+    Image img;
+    img.color = {1, 1, 1, 1.02f};
+    EXPECT_FLOAT_EQ(img.color.a, 1.02f);
+    EXPECT_FLOAT_EQ(img.drawColor().a, 1);
+    img.color.a = -0.01f;
+    EXPECT_FLOAT_EQ(img.drawColor().a, 0);
+    img.setFillAmount(1.5f);
+    EXPECT_EQ(img.fillAmount, 1);
+}
+
+}  // namespace
