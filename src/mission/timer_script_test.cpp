@@ -1,0 +1,159 @@
+// The mission countdown: its minutes:seconds display, the time-out with the failure panel
+// 5 seconds later, and the tank mission's gate.
+
+#include <gtest/gtest.h>
+
+#include "levels/level_selection.hpp"
+#include "mission/timer_script.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/ui/widgets.hpp"
+
+namespace {
+
+struct Countdown : ::testing::Test {
+    plat::Runtime rt;
+    plat::Object* carTimer = nullptr;
+    plat::Object* heliTimer = nullptr;
+    plat::Text* carText = nullptr;
+    plat::Text* heliText = nullptr;
+    Timer_Script* timer = nullptr;
+
+    void SetUp() override {
+        LevelSelection::levelNumber = 18;
+        carTimer = &rt.createObject("RCC_Timer");
+        carText = &carTimer->addComponent<plat::Text>();
+        heliTimer = &rt.createObject("Heli_Timer", nullptr, false);
+        heliText = &heliTimer->addComponent<plat::Text>();
+        plat::Object& o = rt.createObject("Countdown", nullptr, false);
+        timer = &o.addComponent<Timer_Script>();
+        timer->Rcc_Timer = carTimer->ref();
+        timer->Heli_Timer = heliTimer->ref();
+        timer->Rcc_Timer_Text = carText->ref<plat::Text>();
+        timer->Heli_Timer_Text = heliText->ref<plat::Text>();
+        o.setActive(true);
+    }
+    void TearDown() override { LevelSelection::levelNumber = 1; }
+    void frame() { rt.frame(1.0 / 60); }
+    // Shows `count`, then starts counting (as closing the objective panel does).
+    void start(float count) {
+        timer->Count = count;
+        frame();
+        timer->timerStart = true;
+    }
+};
+
+TEST(CountdownFormat, MinutesAndTwoDigitSeconds) {
+    struct Case {
+        int seconds;
+        const char* text;
+    };
+    for (const Case& c : {Case{125, "2:05"}, Case{59, "0:59"}, Case{0, "0:00"},
+                          Case{600, "10:00"}, Case{61, "1:01"}, Case{-1, "0:-01"}})
+        EXPECT_EQ(Timer_Script::formatTime(c.seconds), c.text) << c.seconds;
+}
+
+TEST_F(Countdown, ShowsTheTimeLeftTruncatedToWholeSeconds) {
+    struct Case {
+        float count;
+        const char* text;
+        int abc;
+    };
+    for (const Case& c : {Case{125.7f, "2:05", 125}, Case{59.99f, "0:59", 59},
+                          Case{0.4f, "0:00", 0}}) {
+        timer->Count = c.count;
+        frame();
+        EXPECT_EQ(carText->text, c.text) << c.count;
+        EXPECT_EQ(timer->abc, c.abc);
+        EXPECT_EQ(timer->Count, c.count) << "idle: the time left does not fall";
+    }
+}
+
+TEST_F(Countdown, FallsByGameTimeOnTheShownDisplay) {
+    carTimer->setActive(false);
+    heliTimer->setActive(true);
+    start(125.7f);
+    for (int i = 0; i < 60; ++i) frame();
+    EXPECT_NEAR(timer->Count, 124.7f, 1e-3);
+    EXPECT_EQ(heliText->text, "2:04");
+    rt.setTimeScale(0);
+    for (int i = 0; i < 120; ++i) frame();
+    EXPECT_NEAR(timer->Count, 124.7f, 1e-3) << "stopped while paused";
+}
+
+TEST_F(Countdown, WithNoDisplayShownNothingIsWrittenButTheSecondsFollow) {
+    carTimer->setActive(false);
+    carText->text = "untouched";
+    timer->Count = 42.5f;
+    frame();
+    EXPECT_EQ(carText->text, "untouched");
+    EXPECT_EQ(heliText->text, "");
+    EXPECT_EQ(timer->abc, 42);
+}
+
+TEST_F(Countdown, TimesOutInTheFrameAfterTheShownSecondsReachZero) {
+    start(1.03f);
+    // Below 1 s after the second frame, which shows 0:00; the third frame times out.
+    int frames = 0;
+    while (timer->timerStart && frames < 200) {
+        frame();
+        ++frames;
+    }
+    EXPECT_EQ(frames, 3);
+    EXPECT_LT(timer->Count, 1.0f);
+    EXPECT_GT(timer->Count, 0.9f) << "the time-out does not wait for 0";
+    EXPECT_EQ(carText->text, "0:00");
+    EXPECT_TRUE(timer->timedOut);
+    EXPECT_TRUE(Timer_Script::countdownRanOut());
+}
+
+TEST_F(Countdown, TimeOutOpensTheFailurePanelFiveSecondsOfGameTimeLater) {
+    start(0.5f);
+    frame();
+    ASSERT_FALSE(timer->timerStart);
+    EXPECT_TRUE(timer->isInvoking()) << "levelFailPanel pending";
+    for (int i = 0; i < 299; ++i) frame();
+    EXPECT_TRUE(timer->isInvoking());
+    for (int i = 0; i < 2; ++i) frame();
+    EXPECT_FALSE(timer->isInvoking());
+}
+
+TEST_F(Countdown, RestartAfterATimeOutTimesOutAgainAtOnce) {
+    start(0.5f);
+    frame();
+    ASSERT_FALSE(timer->timerStart);
+    timer->timerStart = true;  // a revive
+    frame();
+    EXPECT_FALSE(timer->timerStart);
+    EXPECT_TRUE(Timer_Script::countdownRanOut());
+}
+
+TEST_F(Countdown, StoppedCountdownNeverTimesOut) {
+    start(30);
+    for (int i = 0; i < 30; ++i) frame();
+    timer->timerStart = false;  // completion or the end trigger
+    for (int i = 0; i < 3000; ++i) frame();
+    EXPECT_FALSE(timer->timedOut);
+    EXPECT_FALSE(Timer_Script::countdownRanOut());
+    EXPECT_FALSE(timer->isInvoking());
+}
+
+TEST_F(Countdown, TankMissionHoldsTheTimeWhileItsGateIsClosedButStillTimesOutAtZero) {
+    LevelSelection::levelNumber = Timer_Script::kTankMission;
+    start(10);
+    for (int i = 0; i < 60; ++i) frame();
+    EXPECT_EQ(timer->Count, 10.0f);
+    EXPECT_TRUE(timer->timerStart);
+    timer->timerStart = false;
+    start(0.5f);
+    frame();
+    EXPECT_FALSE(timer->timerStart);
+    EXPECT_TRUE(timer->timedOut);
+}
+
+TEST_F(Countdown, FirstCountdownCreatedIsTheInstance) {
+    plat::Object& other = rt.createObject("Other");
+    other.addComponent<Timer_Script>();
+    EXPECT_EQ(Timer_Script::instance.get(), timer);
+}
+
+}  // namespace
