@@ -5,6 +5,7 @@
 #include "platform/packages/mover_system.hpp"
 #include "platform/packages/navigation_agent.hpp"
 #include "platform/packages/path_follower.hpp"
+#include "platform/packages/swipe.hpp"
 
 namespace plat {
 
@@ -15,6 +16,7 @@ void registerPackagesTypes(TypeRegistry& types) {
     types.add<NavigationAgent>("NavigationAgent");
     types.add<Minimap>("Minimap");
     types.add<MinimapItem>("MinimapItem");
+    types.add<Swipe>("Swipe");
 }
 
 void installPackages(Runtime& rt) {
