@@ -1,0 +1,9 @@
+#include "app/game_types.hpp"
+
+#include "app/register.hpp"
+#include "levels/register.hpp"
+
+void registerGameTypes(plat::TypeRegistry& types) {
+    registerAppTypes(types);
+    registerLevelsTypes(types);
+}
