@@ -1,6 +1,6 @@
 #pragma once
 // Registers the HUD component types ("Canvas", "UiRect", "Text", "Image", "RawImage",
-// "Slider", "Button", "ScrollView", "PointerEvents") and installs the UiSystem.
+// "Slider", "Button", "ScrollView", "PointerEvents", "TouchPad") and installs the UiSystem.
 
 #include "platform/core/runtime.hpp"
 #include "platform/core/type_registry.hpp"

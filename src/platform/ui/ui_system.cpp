@@ -5,6 +5,7 @@
 
 #include "platform/core/object.hpp"
 #include "platform/input/input.hpp"
+#include "platform/input/virtual_input.hpp"
 #include "platform/ui/register.hpp"
 
 namespace plat {
@@ -14,7 +15,8 @@ namespace {
 bool isWidget(const Object& o) {
     auto on = [](const Component* c) { return c && c->enabled(); };
     return on(o.getComponent<Button>()) || on(o.getComponent<Slider>()) ||
-           on(o.getComponent<ScrollView>()) || on(o.getComponent<PointerEvents>());
+           on(o.getComponent<ScrollView>()) || on(o.getComponent<PointerEvents>()) ||
+           on(o.getComponent<TouchPad>());
 }
 
 bool isHitTarget(const Object& o) {
@@ -46,6 +48,7 @@ Object* dragTakerOf(Object* o) {
     for (Object* p = o; p; p = p->parent()) {
         if (auto* s = p->getComponent<Slider>(); s && s->enabled() && s->interactable) return p;
         if (auto* v = p->getComponent<ScrollView>(); v && v->enabled()) return p;
+        if (auto* t = p->getComponent<TouchPad>(); t && t->enabled()) return p;
         if (auto* e = p->getComponent<PointerEvents>();
             e && e->enabled() &&
             (!e->onDragBegin.empty() || !e->onDrag.empty() || !e->onDragEnd.empty()))
@@ -66,6 +69,25 @@ void UiSystem::addCanvas(Canvas& c) {
 
 void UiSystem::removeCanvas(Canvas& c) {
     std::erase_if(canvases_, [&](const auto& p) { return !p.second || p.second.get() == &c; });
+}
+
+// Outside the viewport of a scroll view around it.
+bool UiSystem::clipped(const Object& o, Vec2 p) const {
+    for (const Object* a = o.parent(); a; a = a->parent())
+        if (auto* v = a->getComponent<ScrollView>(); v && v->enabled()) {
+            const Object* port = v->viewport.get();
+            if (!screenRect(port ? *port : *a).contains(p)) return true;
+        }
+    return false;
+}
+
+void UiSystem::addTouchPad(TouchPad& p) {
+    removeTouchPad(p);
+    touchPads_.push_back(p.ref<TouchPad>());
+}
+
+void UiSystem::removeTouchPad(TouchPad& p) {
+    std::erase_if(touchPads_, [&](const auto& r) { return !r || r.get() == &p; });
 }
 
 void UiSystem::sortedCanvases(std::vector<Canvas*>& out) const {
@@ -115,7 +137,7 @@ Object* UiSystem::hitTest(Vec2 p) const {
         objs.clear();
         collect((*it)->object(), objs);
         for (auto o = objs.rbegin(); o != objs.rend(); ++o)
-            if (isHitTarget(**o) && screenRect(**o).contains(p)) return *o;
+            if (isHitTarget(**o) && screenRect(**o).contains(p) && !clipped(**o, p)) return *o;
     }
     return nullptr;
 }
@@ -294,7 +316,28 @@ void UiSystem::onUiEvents(Runtime& rt) {
             break;
         }
     }
+    feedTouchPads(rt);
     refreshOverUi();
+}
+
+void UiSystem::feedTouchPads(Runtime& rt) {
+    if (touchPads_.empty()) return;
+    auto* vi = rt.find<VirtualInput>();
+    std::erase_if(touchPads_, [](const auto& r) { return !r; });
+    for (const auto& ref : std::vector<Ref<TouchPad>>(touchPads_)) {
+        TouchPad* pad = ref.get();
+        if (!pad || !pad->isActiveAndEnabled()) continue;
+        const Contact* holder = nullptr;
+        if (mouse_.down && mouse_.press.get() == &pad->object()) holder = &mouse_;
+        for (const auto& [id, c] : touches_)
+            if (!holder && c.down && c.press.get() == &pad->object()) holder = &c;
+        bool was = pad->pressed_;
+        pad->pressed_ = holder != nullptr;
+        if (!vi || (!holder && !was)) continue;
+        Vec2 d = holder ? holder->frameDelta : Vec2{};
+        vi->setAxis(pad->horizontalAxis, d.x * pad->sensitivity);
+        vi->setAxis(pad->verticalAxis, -d.y * pad->sensitivity);
+    }
 }
 
 void UiSystem::refreshOverUi() {
@@ -345,6 +388,7 @@ void registerUiTypes(TypeRegistry& types) {
     types.add<Button>("Button");
     types.add<ScrollView>("ScrollView");
     types.add<PointerEvents>("PointerEvents");
+    types.add<TouchPad>("TouchPad");
 }
 
 void installUi(Runtime& rt) {

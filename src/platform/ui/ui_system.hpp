@@ -8,6 +8,7 @@
 // PointerEvents. The first target under the point stops the search; the widget that gets
 // the event is the nearest Button / Slider / ScrollView / PointerEvents on the target or its
 // ancestors. A non-interactable button (or slider) takes the touch and does nothing.
+// A scroll view clips its descendants: outside its viewport they are not hit.
 //
 // Input comes from Input::frameEvents() in feed order: the mouse pointer is one contact,
 // each touch another (several on-screen buttons can be held at once). When Input is not
@@ -75,6 +76,8 @@ public:
     // --- canvases register themselves while enabled ---
     void addCanvas(Canvas& c);
     void removeCanvas(Canvas& c);
+    void addTouchPad(TouchPad& p);
+    void removeTouchPad(TouchPad& p);
 
     void onUiEvents(Runtime& rt) override;
 
@@ -99,11 +102,15 @@ private:
     void updateSlider(Slider& s, Vec2 p) const;
     void refreshOverUi();
     void collect(Object& o, std::vector<Object*>& out) const;
+    [[nodiscard]] bool clipped(const Object& o, Vec2 p) const;
 
     Runtime* rt_;
     float screenW_, screenH_;
     std::vector<std::pair<std::uint64_t, Ref<Canvas>>> canvases_;  // enable order
     std::uint64_t canvasSerial_ = 0;
+    void feedTouchPads(Runtime& rt);
+
+    std::vector<Ref<TouchPad>> touchPads_;
     Contact mouse_;
     std::map<int, Contact> touches_;  // by touch id
     bool mouseSeen_ = false;          // hover tests only once a pointer has moved

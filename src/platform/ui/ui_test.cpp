@@ -8,6 +8,7 @@
 #include "platform/core/runtime.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/register.hpp"
+#include "platform/input/virtual_input.hpp"
 #include "platform/ui/ui.hpp"
 
 using namespace plat;
@@ -444,6 +445,46 @@ TEST_F(UiScroll, DragBeginAndEndOnAWidget) {
     frame();
     EXPECT_EQ(take(), (std::vector<std::string>{"begin", "end"}));
     EXPECT_EQ(moved, (Vec2{28, 10}));
+}
+
+TEST_F(UiScroll, ButtonsScrolledOutOfTheViewportCannotBeHit) {
+    Object& view = makeRect("View", *canvasObj, {640, 360}, {400, 200});  // x 440..840
+    Object& content = makeRect("Content", view, {200, 100}, {1400, 200});
+    view.addComponent<ScrollView>().content = content.ref();
+    makeButton("Outside", content, {1200, 100}, {100, 100});  // right of the viewport
+    makeButton("Far", *canvasObj, {1100, 360}, {50, 50});     // a HUD button elsewhere
+    frame();
+    Vec2 p = screen(440 - 500 + 1200, 360);
+    ASSERT_GT(p.x, 840);
+    EXPECT_EQ(ui->widgetAt(p), nullptr);
+    EXPECT_EQ(ui->widgetAt(screen(1100, 360))->name(), "Far");
+}
+
+TEST_F(UiScroll, TouchPadFeedsVirtualAxesOnlyWhileHeld) {
+    auto* vi = &rt.get<VirtualInput>();
+    Object& pad = makeRect("Pad", *canvasObj, {900, 360}, {600, 600});
+    pad.addComponent<TouchPad>().sensitivity = 0.5f;
+    frame();
+    vi->setAxis("Mouse X", 1);  // another feeder (a turn button) holds its value
+    frame();
+    EXPECT_EQ(vi->axis("Mouse X"), 1);
+
+    Vec2 p = screen(900, 360);
+    in->touchBegin(3, p.x, p.y);
+    frame();
+    in->touchMove(3, p.x + 10, p.y - 4);  // right and up the screen
+    frame();
+    EXPECT_FLOAT_EQ(vi->axis("Mouse X"), 5);
+    EXPECT_FLOAT_EQ(vi->axis("Mouse Y"), 2);
+    frame();  // held still
+    EXPECT_EQ(vi->axis("Mouse X"), 0);
+    in->touchMove(3, p.x + 20, p.y);
+    in->touchEnd(3);
+    frame();
+    EXPECT_EQ(vi->axis("Mouse X"), 0) << "zero once on release";
+    vi->setAxis("Mouse X", -1);
+    frame();
+    EXPECT_EQ(vi->axis("Mouse X"), -1) << "left alone while not held";
 }
 
 // --- widget state ---

@@ -6,6 +6,7 @@
 
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/input/virtual_input.hpp"
 #include "platform/ui/ui_system.hpp"
 
 namespace plat {
@@ -318,6 +319,28 @@ void PointerEvents::describe(TypeInfo<PointerEvents>& t) {
     t.field("onDragBegin", &PointerEvents::onDragBegin);
     t.field("onDrag", &PointerEvents::onDrag);
     t.field("onDragEnd", &PointerEvents::onDragEnd);
+}
+
+// --- TouchPad ----------------------------------------------------------------------------
+
+void TouchPad::onEnable() {
+    if (auto* ui = runtime().find<UiSystem>()) ui->addTouchPad(*this);
+}
+
+void TouchPad::onDisable() {
+    if (auto* ui = runtime().find<UiSystem>()) ui->removeTouchPad(*this);
+    if (pressed_)
+        if (auto* vi = runtime().find<VirtualInput>()) {
+            vi->setAxis(horizontalAxis, 0);
+            vi->setAxis(verticalAxis, 0);
+        }
+    pressed_ = false;
+}
+
+void TouchPad::describe(TypeInfo<TouchPad>& t) {
+    t.field("horizontalAxis", &TouchPad::horizontalAxis);
+    t.field("verticalAxis", &TouchPad::verticalAxis);
+    t.field("sensitivity", &TouchPad::sensitivity);
 }
 
 }  // namespace plat

@@ -253,4 +253,26 @@ private:
     bool dragging_ = false;
 };
 
+// An on-screen area whose finger (or pointer) movement feeds two virtual axes while it is
+// held: each frame axis = movement in pixels x sensitivity (y positive up the screen). On
+// release (or when disabled) the axes are set to 0 once; they are left alone otherwise, so
+// other feeders of the same names keep their values.
+class TouchPad : public Component {
+public:
+    std::string horizontalAxis = "Mouse X";
+    std::string verticalAxis = "Mouse Y";
+    float sensitivity = 0.1f;
+
+    [[nodiscard]] bool isPressed() const { return pressed_; }
+
+    void onEnable() override;
+    void onDisable() override;
+
+    static void describe(TypeInfo<TouchPad>& t);
+
+private:
+    friend class UiSystem;
+    bool pressed_ = false;
+};
+
 }  // namespace plat
