@@ -1,15 +1,901 @@
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unordered_set>
+
+#include <fmt/format.h>
+
+#include "platform/core/runtime.hpp"
+#include "platform/scene/layers.hpp"
 #include "platform/scene/scene.hpp"
+#include "platform/scene/scene_build.hpp"
+#include "platform/scene/template.hpp"
 
 namespace plat {
 
-std::shared_ptr<const SceneDocument> parseSceneFile(const std::string& path,
-                                                    std::vector<std::string>& errors) {
-    errors.push_back(path + ": not implemented yet");
-    return nullptr;
+using nlohmann::json;
+
+namespace detail {
+
+std::string escapePointer(std::string_view key) {
+    std::string out;
+    out.reserve(key.size());
+    for (char ch : key) {
+        if (ch == '~') out += "~0";
+        else if (ch == '/') out += "~1";
+        else out += ch;
+    }
+    return out;
 }
 
-LoadResult buildScene(Runtime&, const SceneDocument& doc) {
-    return {{}, {doc.file + ": not implemented yet"}};
+void addError(std::vector<std::string>& errors, std::string line) {
+    if (errors.size() < kMaxLoadErrors) {
+        errors.push_back(std::move(line));
+    } else if (errors.size() == kMaxLoadErrors) {
+        errors.push_back(fmt::format("too many errors; stopped after {}", kMaxLoadErrors));
+    }
+}
+
+bool readJsonFile(const std::string& path, json& out, std::vector<std::string>& errors) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        addError(errors, path + ": cannot read the file");
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string text = ss.str();
+    try {
+        out = json::parse(text);
+    } catch (const json::parse_error& e) {
+        // Line and column of the byte where parsing stopped (1-based).
+        std::size_t upto = std::min<std::size_t>(e.byte == 0 ? 0 : e.byte - 1, text.size());
+        std::size_t line = 1, col = 1;
+        for (std::size_t i = 0; i < upto; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                col = 1;
+            } else {
+                ++col;
+            }
+        }
+        std::string cause = e.what();
+        // Drop the library's prefix "[json.exception...] parse error at line L, column C: ".
+        if (auto p = cause.find("column "); p != std::string::npos) {
+            if (auto q = cause.find(": ", p); q != std::string::npos) cause = cause.substr(q + 2);
+        } else if (auto q = cause.find("parse error"); q != std::string::npos) {
+            cause = cause.substr(q);
+        }
+        addError(errors, fmt::format("{}: line {}, column {}: bad JSON: {}", path, line, col, cause));
+        return false;
+    }
+    return true;
+}
+
+std::string joinRelative(const std::string& from, const std::string& rel) {
+    namespace fs = std::filesystem;
+    return (fs::path(from).parent_path() / fs::path(rel)).lexically_normal().generic_string();
+}
+
+namespace {
+
+bool isObjectKey(std::string_view k) {
+    static constexpr std::string_view kKeys[] = {"name",     "tag",   "layer",      "active",
+                                                 "position", "rotation", "scale", "components",
+                                                 "children"};
+    return std::find(std::begin(kKeys), std::end(kKeys), k) != std::end(kKeys);
+}
+
+bool isInstanceKey(std::string_view k) {
+    return k == "template" || k == "set" || isObjectKey(k);
+}
+
+// Turns a codec's "[2]: cause" / "args[1]: cause" prefixes into pointer segments.
+void splitCodecError(std::string_view err, std::string& ptr, std::string& cause) {
+    while (true) {
+        std::size_t i = 0;
+        while (i < err.size() && (std::isalnum(static_cast<unsigned char>(err[i])) || err[i] == '_'))
+            ++i;
+        if (i >= err.size() || err[i] != '[') break;
+        std::size_t j = i + 1;
+        while (j < err.size() && std::isdigit(static_cast<unsigned char>(err[j]))) ++j;
+        if (j == i + 1 || j + 2 > err.size() || err[j] != ']') break;
+        std::size_t rest = j + 1;
+        if (rest < err.size() && err[rest] == ':') {
+            rest += 1;
+            if (rest < err.size() && err[rest] == ' ') rest += 1;
+        } else if (!(rest < err.size() && err[rest] == '[')) {
+            break;
+        }
+        if (i > 0) {
+            ptr += '/';
+            ptr.append(err.substr(0, i));
+        }
+        ptr += '/';
+        ptr.append(err.substr(i + 1, j - i - 1));
+        err = err.substr(rest);
+    }
+    cause = std::string(err);
+}
+
+// String leaves of a value, with their pointers, in document order.
+void stringLeaves(const json& v, std::string& ptr,
+                  std::vector<std::pair<std::string, const std::string*>>& out) {
+    if (v.is_string()) {
+        out.emplace_back(ptr, &v.get_ref<const std::string&>());
+    } else if (v.is_array()) {
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            auto len = ptr.size();
+            ptr += "/" + std::to_string(i);
+            stringLeaves(v[i], ptr, out);
+            ptr.resize(len);
+        }
+    } else if (v.is_object()) {
+        for (auto it = v.begin(); it != v.end(); ++it) {
+            auto len = ptr.size();
+            ptr += "/" + escapePointer(it.key());
+            stringLeaves(*it, ptr, out);
+            ptr.resize(len);
+        }
+    }
+}
+
+// Saves the reading position and restores it on scope exit.
+struct Where {
+    std::string& file;
+    std::string& ptr;
+    std::string savedFile, savedPtr;
+    Where(std::string& f, std::string& p) : file(f), ptr(p), savedFile(f), savedPtr(p) {}
+    ~Where() {
+        file = std::move(savedFile);
+        ptr = std::move(savedPtr);
+    }
+};
+
+// Appends a segment to the pointer for the scope.
+struct Seg {
+    std::string& ptr;
+    std::size_t len;
+    Seg(std::string& p, std::string_view key) : ptr(p), len(p.size()) {
+        ptr += '/';
+        ptr += escapePointer(key);
+    }
+    Seg(std::string& p, std::size_t index) : ptr(p), len(p.size()) {
+        ptr += '/';
+        ptr += std::to_string(index);
+    }
+    ~Seg() { ptr.resize(len); }
+};
+
+}  // namespace
+
+struct SceneBuilder::Deferred {
+    std::string path;
+    std::function<std::string(Object&)> assign;
+    Object* holder;
+    std::string file;
+    std::string ptr;
+};
+
+// Field values given by a template instance for one component of one template object.
+struct SceneBuilder::Override {
+    const json* fields;
+    std::string file;
+    std::string ptr;
+    int uses = 0;
+};
+struct SceneBuilder::OverrideTarget {
+    std::string ptr;
+    std::map<std::string, Override, std::less<>> components;  // "Type" or "Type[k]"
+    int uses = 0;
+};
+struct SceneBuilder::OverrideFrame {
+    std::string templateName;
+    std::size_t depth = 0;   // index in names_ of the instance root
+    std::map<std::string, OverrideTarget, std::less<>> targets;  // relative path, "" = root
+};
+
+SceneBuilder::SceneBuilder(Runtime& rt, const std::map<std::string, json>* files)
+    : rt_(rt), layers_(rt.find<Layers>()), files_(files) {
+    if (!layers_) {
+        ownLayers_ = std::make_unique<Layers>();
+        layers_ = ownLayers_.get();
+    }
+}
+
+SceneBuilder::~SceneBuilder() = default;
+
+void SceneBuilder::error(std::string_view cause) {
+    addError(errors_, fmt::format("{}: {}: {}", file_, ptr_.empty() ? "/" : ptr_, cause));
+}
+
+void SceneBuilder::errorAt(std::string_view key, std::string_view cause) {
+    Seg s(ptr_, key);
+    error(cause);
+}
+
+void SceneBuilder::deferObject(std::string path, std::function<std::string(Object&)> assign) {
+    deferred_.push_back(Deferred{std::move(path), std::move(assign), holder_, file_, ptr_});
+}
+
+void SceneBuilder::buildRoots(const json& list, const std::string& file, const std::string& ptr,
+                              Object* parent, std::vector<Object*>& roots,
+                              std::vector<bool>& authoredActive) {
+    Where w(file_, ptr_);
+    file_ = file;
+    ptr_ = ptr;
+    if (!list.is_array()) {
+        error("expected an array of objects");
+        return;
+    }
+    buildList(list, parent, &roots, &authoredActive);
+}
+
+Object* SceneBuilder::buildTemplate(const TemplateData& t, Object* parent, bool& authoredActive) {
+    Where w(file_, ptr_);
+    file_ = t.file;
+    ptr_.clear();
+    templateStack_.push_back(t.name);
+    buildObject(t.object, parent, authoredActive, true, nullptr);
+    templateStack_.pop_back();
+    return built_.empty() ? nullptr : built_.back();
+}
+
+void SceneBuilder::buildList(const json& list, Object* parent, std::vector<Object*>* roots,
+                             std::vector<bool>* authoredActive) {
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Seg s(ptr_, i);
+        const json& item = list[i];
+        if (item.is_object() && item.contains("include")) {
+            for (auto it = item.begin(); it != item.end(); ++it)
+                if (it.key() != "include") errorAt(it.key(), "unknown key '" + it.key() +
+                                                                 "' next to \"include\"");
+            const json& inc = item["include"];
+            if (!inc.is_string()) {
+                errorAt("include", "expected a file path relative to this file");
+                continue;
+            }
+            if (!files_) {
+                errorAt("include", "includes are allowed in scene files only");
+                continue;
+            }
+            std::string target = joinRelative(file_, inc.get<std::string>());
+            auto f = files_->find(target);
+            if (f == files_->end() || std::find(includeStack_.begin(), includeStack_.end(),
+                                                target) != includeStack_.end()) {
+                errorAt("include", "cannot include '" + target + "'");
+                continue;
+            }
+            Where w(file_, ptr_);
+            file_ = target;
+            ptr_ = "/objects";
+            includeStack_.push_back(target);
+            buildList(f->second["objects"], parent, roots, authoredActive);
+            includeStack_.pop_back();
+            continue;
+        }
+        bool active = true;
+        Object* o = buildObject(item, parent, active, roots != nullptr, nullptr);
+        if (roots) {
+            // A root that failed to build is not listed; its errors are.
+            if (!built_.empty() && o == built_.back()) {
+                roots->push_back(o);
+                authoredActive->push_back(active);
+            }
+        }
+    }
+}
+
+Object* SceneBuilder::buildObject(const json& j, Object* parent, bool& authoredActive,
+                                  bool isRoot, const std::string* nameOverride) {
+    if (!j.is_object()) {
+        error("expected an object description");
+        return nullptr;
+    }
+    if (j.contains("template")) return buildInstance(j, parent, authoredActive, isRoot, nameOverride);
+    return buildPlain(j, parent, authoredActive, isRoot, nameOverride);
+}
+
+void SceneBuilder::applyPose(const json& j, Object& o) {
+    if (auto it = j.find("position"); it != j.end()) {
+        Vec3 p;
+        if (auto err = FieldCodec<Vec3>::decode(*it, p, *this); !err.empty())
+            errorAt("position", err);
+        else o.setLocalPosition(p);
+    }
+    if (auto it = j.find("rotation"); it != j.end()) {
+        Quat q;
+        if (auto err = FieldCodec<Quat>::decode(*it, q, *this); !err.empty())
+            errorAt("rotation", err + " (Euler degrees)");
+        else o.setLocalRotation(q);
+    }
+    if (auto it = j.find("scale"); it != j.end()) {
+        Vec3 s;
+        if (auto err = FieldCodec<Vec3>::decode(*it, s, *this); !err.empty())
+            errorAt("scale", err);
+        else o.setLocalScale(s);
+    }
+}
+
+void SceneBuilder::applyCommon(const json& j, Object& o) {
+    if (auto it = j.find("tag"); it != j.end()) {
+        if (!it->is_string()) errorAt("tag", "expected a string");
+        else o.setTag(it->get<std::string>());
+    }
+    if (auto it = j.find("layer"); it != j.end()) {
+        if (!it->is_string()) {
+            errorAt("layer", "expected a layer name");
+        } else {
+            int idx = layers_->index(it->get_ref<const std::string&>());
+            if (idx < 0) errorAt("layer", "unknown layer '" + it->get<std::string>() + "'");
+            else o.setLayer(idx);
+        }
+    }
+    applyPose(j, o);
+}
+
+std::vector<SceneBuilder::OverrideTarget*> SceneBuilder::matchTargets(bool countUse) {
+    std::vector<OverrideTarget*> out;
+    for (auto& f : overrides_) {
+        if (names_.size() <= f->depth) continue;
+        std::string rel;
+        for (std::size_t i = f->depth + 1; i < names_.size(); ++i) {
+            if (!rel.empty()) rel += '/';
+            rel += names_[i];
+        }
+        auto it = f->targets.find(rel);
+        if (it == f->targets.end()) continue;
+        if (countUse) ++it->second.uses;
+        out.push_back(&it->second);
+    }
+    return out;
+}
+
+Object* SceneBuilder::buildPlain(const json& j, Object* parent, bool& authoredActive, bool isRoot,
+                                 const std::string* nameOverride) {
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (!isObjectKey(it.key())) errorAt(it.key(), "unknown key '" + it.key() + "'");
+    std::string name = "Object";
+    if (auto it = j.find("name"); it != j.end()) {
+        if (it->is_string()) name = it->get<std::string>();
+        else errorAt("name", "expected a string");
+    }
+    if (nameOverride) name = *nameOverride;
+    bool active = true;
+    if (auto it = j.find("active"); it != j.end()) {
+        if (it->is_boolean()) active = it->get<bool>();
+        else errorAt("active", "expected true or false");
+    }
+    authoredActive = active;
+    // A build root stays inactive until everything is built and checked.
+    Object& o = rt_.createObject(std::move(name), parent, isRoot ? false : active);
+    if (isRoot) built_.push_back(&o);
+    names_.push_back(o.name());
+    Object* savedHolder = holder_;
+    holder_ = &o;
+    applyCommon(j, o);
+    auto targets = matchTargets(true);
+    if (auto it = j.find("components"); it != j.end()) {
+        if (!it->is_array()) {
+            errorAt("components", "expected an array of components");
+        } else {
+            Seg s(ptr_, "components");
+            buildComponents(*it, o, targets);
+        }
+    }
+    if (auto it = j.find("children"); it != j.end()) {
+        if (!it->is_array()) {
+            errorAt("children", "expected an array of objects");
+        } else {
+            Seg s(ptr_, "children");
+            buildList(*it, &o, nullptr, nullptr);
+        }
+    }
+    names_.pop_back();
+    holder_ = savedHolder;
+    return &o;
+}
+
+namespace {
+// "Type" or "Type[k]" -> the type name and k.
+std::string_view componentKeyType(std::string_view key, int& index) {
+    index = 0;
+    if (!key.empty() && key.back() == ']') {
+        auto open = key.rfind('[');
+        if (open != std::string_view::npos && open + 2 <= key.size() - 1) {
+            int k = 0;
+            bool digits = true;
+            for (std::size_t i = open + 1; i + 1 < key.size(); ++i) {
+                if (!std::isdigit(static_cast<unsigned char>(key[i]))) digits = false;
+                else k = k * 10 + (key[i] - '0');
+            }
+            if (digits) {
+                index = k;
+                return key.substr(0, open);
+            }
+        }
+    }
+    return key;
+}
+
+std::string normaliseRel(std::string_view p) {
+    std::string out;
+    std::size_t i = 0;
+    while (i <= p.size()) {
+        auto slash = p.find('/', i);
+        if (slash == std::string_view::npos) slash = p.size();
+        auto part = p.substr(i, slash - i);
+        if (!part.empty() && part != ".") {
+            if (!out.empty()) out += '/';
+            out += part;
+        }
+        i = slash + 1;
+    }
+    return out;
+}
+}  // namespace
+
+Object* SceneBuilder::buildInstance(const json& j, Object* parent, bool& authoredActive,
+                                    bool isRoot, const std::string* nameOverride) {
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (!isInstanceKey(it.key())) errorAt(it.key(), "unknown key '" + it.key() + "'");
+    const json& tj = j["template"];
+    if (!tj.is_string()) {
+        errorAt("template", "expected a template name");
+        return nullptr;
+    }
+    const std::string tname = tj.get<std::string>();
+    auto* lib = rt_.find<TemplateLibrary>();
+    if (!lib) {
+        errorAt("template", "no template library is installed");
+        return nullptr;
+    }
+    std::vector<std::string> terr;
+    Template t = lib->find(tname, &terr);
+    if (!t) {
+        if (terr.empty()) errorAt("template", "unknown template '" + tname + "'");
+        for (auto& e : terr) addError(errors_, e);
+        return nullptr;
+    }
+    if (std::find(templateStack_.begin(), templateStack_.end(), tname) != templateStack_.end()) {
+        errorAt("template", "template '" + tname + "' contains itself");
+        return nullptr;
+    }
+    keep_.push_back(t);
+
+    std::string name;
+    const std::string* nameOv = nameOverride;
+    if (!nameOv) {
+        if (auto it = j.find("name"); it != j.end()) {
+            if (it->is_string()) {
+                name = it->get<std::string>();
+                nameOv = &name;
+            } else {
+                errorAt("name", "expected a string");
+            }
+        }
+    }
+
+    auto frame = std::make_unique<OverrideFrame>();
+    frame->templateName = tname;
+    frame->depth = names_.size();
+    if (auto it = j.find("set"); it != j.end()) {
+        Seg s(ptr_, "set");
+        if (!it->is_object()) {
+            error("expected {\"object path\": {\"ComponentType\": {\"field\": value}}}");
+        } else {
+            for (auto t2 = it->begin(); t2 != it->end(); ++t2) {
+                Seg s2(ptr_, t2.key());
+                if (!t2->is_object()) {
+                    error("expected {\"ComponentType\": {\"field\": value}}");
+                    continue;
+                }
+                auto& target = frame->targets[normaliseRel(t2.key())];
+                target.ptr = ptr_;
+                for (auto c = t2->begin(); c != t2->end(); ++c) {
+                    Seg s3(ptr_, c.key());
+                    int k = 0;
+                    auto type = componentKeyType(c.key(), k);
+                    if (!rt_.types().find(type)) {
+                        error("unknown component type '" + std::string(type) + "'");
+                        continue;
+                    }
+                    if (!c->is_object()) {
+                        error("expected {\"field\": value}");
+                        continue;
+                    }
+                    std::string key = k == 0 ? std::string(type)
+                                             : std::string(type) + "[" + std::to_string(k) + "]";
+                    if (target.components.count(key)) {
+                        error("the component '" + key + "' is set twice");
+                        continue;
+                    }
+                    target.components[key] = Override{&*c, file_, ptr_, 0};
+                }
+            }
+        }
+    }
+    overrides_.push_back(std::move(frame));
+    Object* o = nullptr;
+    {
+        Where w(file_, ptr_);
+        file_ = t.data()->file;
+        ptr_.clear();
+        templateStack_.push_back(tname);
+        o = buildObject(t.data()->object, parent, authoredActive, isRoot, nameOv);
+        templateStack_.pop_back();
+    }
+    frame = std::move(overrides_.back());
+    overrides_.pop_back();
+    if (!o) return nullptr;
+
+    // The instance's own keys, read from the instance's file.
+    if (auto it = j.find("active"); it != j.end()) {
+        if (!it->is_boolean()) {
+            errorAt("active", "expected true or false");
+        } else if (isRoot) {
+            authoredActive = it->get<bool>();
+        } else {
+            o->setActive(it->get<bool>());  // an ancestor is inactive: only the flag changes
+        }
+    }
+    Object* savedHolder = holder_;
+    holder_ = o;
+    applyCommon(j, *o);
+    names_.push_back(o->name());
+    if (auto it = j.find("components"); it != j.end()) {
+        if (!it->is_array()) {
+            errorAt("components", "expected an array of components");
+        } else {
+            Seg s(ptr_, "components");
+            buildComponents(*it, *o, matchTargets(false));
+        }
+    }
+    if (auto it = j.find("children"); it != j.end()) {
+        if (!it->is_array()) {
+            errorAt("children", "expected an array of objects");
+        } else {
+            Seg s(ptr_, "children");
+            buildList(*it, o, nullptr, nullptr);
+        }
+    }
+    names_.pop_back();
+    holder_ = savedHolder;
+
+    for (auto& [rel, target] : frame->targets) {
+        std::string shown = rel.empty() ? "." : rel;
+        if (target.uses == 0) {
+            addError(errors_, fmt::format("{}: {}: template '{}' has no object '{}'", file_,
+                                          target.ptr, tname, shown));
+        } else if (target.uses > 1) {
+            addError(errors_, fmt::format("{}: {}: '{}' names {} objects of template '{}'", file_,
+                                          target.ptr, shown, target.uses, tname));
+        } else {
+            for (auto& [key, ov] : target.components)
+                if (ov.uses == 0)
+                    addError(errors_, fmt::format("{}: {}: '{}' of template '{}' has no "
+                                                  "component {}",
+                                                  ov.file, ov.ptr, shown, tname, key));
+        }
+    }
+    return o;
+}
+
+void SceneBuilder::buildComponents(const json& list, Object& o,
+                                   const std::vector<OverrideTarget*>& targets) {
+    const TypeRegistry& types = rt_.types();
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        Seg s(ptr_, i);
+        const json& e = list[i];
+        if (!e.is_object()) {
+            error("expected a component {\"type\": name, fields...}");
+            continue;
+        }
+        auto tj = e.find("type");
+        if (tj == e.end() || !tj->is_string()) {
+            error("a component needs a \"type\"");
+            continue;
+        }
+        const std::string& type = tj->get_ref<const std::string&>();
+        const TypeInfoBase* info = types.find(type);
+        if (!info) {
+            errorAt("type", "unknown component type '" + type + "'");
+            continue;
+        }
+        auto made = info->create();
+        if (!made) {
+            errorAt("type", "component type '" + type + "' cannot be made from a scene file");
+            continue;
+        }
+        int k = 0;  // earlier components of the same type on this object
+        for (auto& c : o.components())
+            if (types.of(*c) == info) ++k;
+        Component& comp = o.attach(std::move(made));
+
+        std::vector<Override*> ovs;
+        if (!targets.empty()) {
+            std::string key = k == 0 ? type : type + "[" + std::to_string(k) + "]";
+            for (OverrideTarget* t : targets) {
+                auto it = t->components.find(key);
+                if (it == t->components.end() && k == 0) it = t->components.find(type + "[0]");
+                if (it != t->components.end()) {
+                    ++it->second.uses;
+                    ovs.push_back(&it->second);
+                }
+            }
+        }
+        auto overridden = [&](const std::string& key) {
+            for (Override* ov : ovs)
+                if (ov->fields->contains(key)) return true;
+            return false;
+        };
+        auto setField = [&](const std::string& key, const json& v) {
+            if (key == "enabled") {
+                if (!v.is_boolean()) errorAt(key, "expected true or false");
+                else comp.setEnabled(v.get<bool>());
+                return;
+            }
+            const FieldInfo* f = info->findField(key);
+            if (!f) errorAt(key, "unknown field '" + key + "' of " + type);
+            else decodeField(comp, *f, v, key);
+        };
+        for (auto it = e.begin(); it != e.end(); ++it) {
+            if (it.key() == "type") continue;
+            if (!ovs.empty() && overridden(it.key())) continue;
+            setField(it.key(), *it);
+        }
+        for (Override* ov : ovs) {
+            Where w(file_, ptr_);
+            file_ = ov->file;
+            ptr_ = ov->ptr;
+            for (auto it = ov->fields->begin(); it != ov->fields->end(); ++it)
+                setField(it.key(), *it);
+        }
+    }
+}
+
+void SceneBuilder::decodeField(Component& c, const FieldInfo& f, const json& v,
+                               std::string_view key) {
+    std::size_t first = deferred_.size();
+    std::string err = f.decode(c, v, *this);
+    if (!err.empty()) {
+        Seg s(ptr_, key);
+        Where w(file_, ptr_);
+        std::string cause;
+        splitCodecError(err, ptr_, cause);
+        error(cause);
+        return;
+    }
+    if (deferred_.size() == first) return;
+    // Point each reference at its own string inside the value (for its error line).
+    std::string base = ptr_ + "/" + escapePointer(key);
+    if (v.is_string()) {
+        for (std::size_t i = first; i < deferred_.size(); ++i) deferred_[i].ptr = base;
+        return;
+    }
+    std::vector<std::pair<std::string, const std::string*>> leaves;
+    std::string p = base;
+    stringLeaves(v, p, leaves);
+    std::vector<bool> taken(leaves.size(), false);
+    for (std::size_t i = first; i < deferred_.size(); ++i) {
+        deferred_[i].ptr = base;
+        for (std::size_t k = 0; k < leaves.size(); ++k)
+            if (!taken[k] && *leaves[k].second == deferred_[i].path) {
+                taken[k] = true;
+                deferred_[i].ptr = leaves[k].first;
+                break;
+            }
+    }
+}
+
+// Roots named `name`: those of this build first, then every other root.
+Object* SceneBuilder::findRoot(std::string_view name, int& count) const {
+    Object* found = nullptr;
+    count = 0;
+    for (Object* r : built_)
+        if (!r->parent() && r->name() == name && !r->isDestroying()) {
+            if (!found) found = r;
+            ++count;
+        }
+    if (count > 0) return found;
+    for (auto* roots : {&rt_.survivorRoots(), &rt_.sceneRoots()})
+        for (auto& r : *roots)
+            if (r->name() == name && !r->isDestroying()) {
+                if (!found) found = r.get();
+                ++count;
+            }
+    return found;
+}
+
+// A path from `holder`: "/Root/Child" from the scene, "Child/Grandchild", "..", "." from
+// the holder. The roots count as siblings, so "../Other" from a root names another root.
+// Every name on the way must be unique among its siblings.
+Object* SceneBuilder::resolvePath(Object* holder, std::string_view path, std::string& why) {
+    if (path.empty()) {
+        why = "empty object path";
+        return nullptr;
+    }
+    Object* cur = holder;  // null: the scene level, above the roots
+    std::string_view rest = path;
+    if (rest.front() == '/') {
+        cur = nullptr;
+        rest.remove_prefix(1);
+        if (rest.empty()) {
+            why = "the path '/' names no object";
+            return nullptr;
+        }
+    }
+    while (!rest.empty()) {
+        auto slash = rest.find('/');
+        std::string_view part = rest.substr(0, slash);
+        rest = slash == std::string_view::npos ? std::string_view{} : rest.substr(slash + 1);
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!cur) {
+                why = fmt::format("no object at '{}': it goes above the scene's roots", path);
+                return nullptr;
+            }
+            cur = cur->parent();
+            continue;
+        }
+        int count = 0;
+        Object* next = nullptr;
+        if (!cur) {
+            next = findRoot(part, count);
+        } else {
+            for (std::size_t i = 0; i < cur->childCount(); ++i) {
+                Object* ch = cur->child(i);
+                if (ch->name() == part && !ch->isDestroying()) {
+                    if (!next) next = ch;
+                    ++count;
+                }
+            }
+        }
+        if (count == 0) {
+            if (!cur) why = fmt::format("no object at '{}': there is no root '{}'", path, part);
+            else why = fmt::format("no object at '{}': '{}' has no child '{}'", path, cur->path(), part);
+            return nullptr;
+        }
+        if (count > 1) {
+            if (!cur)
+                why = fmt::format("path '{}' is ambiguous: {} roots are named '{}'", path, count,
+                                  part);
+            else
+                why = fmt::format("path '{}' is ambiguous: '{}' has {} children named '{}'", path,
+                                  cur->path(), count, part);
+            return nullptr;
+        }
+        cur = next;
+    }
+    if (!cur) why = fmt::format("the path '{}' names no object", path);
+    return cur;
+}
+
+bool SceneBuilder::resolve() {
+    for (auto& d : deferred_) {
+        std::string why;
+        Object* target = d.holder ? resolvePath(d.holder, d.path, why) : nullptr;
+        if (!d.holder) why = "a reference outside any object";
+        if (target) why = d.assign(*target);
+        if (!why.empty())
+            addError(errors_, fmt::format("{}: {}: {}", d.file, d.ptr.empty() ? "/" : d.ptr, why));
+    }
+    deferred_.clear();
+    return errors_.empty();
+}
+
+void SceneBuilder::discard() {
+    for (auto it = built_.rbegin(); it != built_.rend(); ++it) rt_.destroy(*it);
+    built_.clear();
+    deferred_.clear();
+}
+
+}  // namespace detail
+
+// --- parsing -------------------------------------------------------------------------
+
+namespace {
+
+void parseInto(SceneDocument& doc, const std::string& path, std::vector<std::string>& stack,
+               std::vector<std::string>& errors);
+
+void scanList(SceneDocument& doc, const json& list, const std::string& file, std::string& ptr,
+              std::vector<std::string>& stack, std::vector<std::string>& errors) {
+    if (!list.is_array()) return;  // reported when building
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const json& item = list[i];
+        if (!item.is_object()) continue;
+        auto len = ptr.size();
+        ptr += "/" + std::to_string(i);
+        if (auto inc = item.find("include"); inc != item.end()) {
+            if (inc->is_string()) {
+                std::string target = detail::joinRelative(file, inc->get<std::string>());
+                auto cyc = std::find(stack.begin(), stack.end(), target);
+                if (cyc != stack.end()) {
+                    std::string chain;
+                    for (auto it = cyc; it != stack.end(); ++it) chain += *it + " -> ";
+                    detail::addError(errors, fmt::format("{}: {}/include: include cycle: {}{}",
+                                                         file, ptr, chain, target));
+                } else if (!std::filesystem::is_regular_file(target)) {
+                    detail::addError(errors, fmt::format("{}: {}/include: no file '{}'", file,
+                                                         ptr, target));
+                } else if (!doc.files.count(target)) {
+                    parseInto(doc, target, stack, errors);
+                }
+            }
+        } else if (auto ch = item.find("children"); ch != item.end()) {
+            auto l2 = ptr.size();
+            ptr += "/children";
+            scanList(doc, *ch, file, ptr, stack, errors);
+            ptr.resize(l2);
+        }
+        ptr.resize(len);
+    }
+}
+
+void parseInto(SceneDocument& doc, const std::string& path, std::vector<std::string>& stack,
+               std::vector<std::string>& errors) {
+    json j;
+    if (!detail::readJsonFile(path, j, errors)) return;
+    if (!j.is_object() || !j.contains("objects")) {
+        detail::addError(errors, path + ": /: expected {\"objects\": [ ... ]}");
+        return;
+    }
+    bool bad = false;
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "objects") {
+            detail::addError(errors, fmt::format("{}: /{}: unknown key '{}'", path,
+                                                 detail::escapePointer(it.key()), it.key()));
+            bad = true;
+        }
+    if (!j["objects"].is_array()) {
+        detail::addError(errors, path + ": /objects: expected an array of objects");
+        bad = true;
+    }
+    if (bad) return;
+    const json& stored = doc.files[path] = std::move(j);
+    stack.push_back(path);
+    std::string ptr = "/objects";
+    scanList(doc, stored["objects"], path, ptr, stack, errors);
+    stack.pop_back();
+}
+
+}  // namespace
+
+std::shared_ptr<const SceneDocument> parseSceneFile(const std::string& path,
+                                                    std::vector<std::string>& errors) {
+    auto doc = std::make_shared<SceneDocument>();
+    doc->file = path;
+    std::vector<std::string> stack;
+    const std::size_t before = errors.size();
+    parseInto(*doc, path, stack, errors);
+    if (errors.size() != before) return nullptr;
+    return doc;
+}
+
+LoadResult buildScene(Runtime& rt, const SceneDocument& doc) {
+    LoadResult result;
+    auto main = doc.files.find(doc.file);
+    if (main == doc.files.end()) {
+        result.errors.push_back(doc.file + ": the scene was not read");
+        return result;
+    }
+    detail::SceneBuilder b(rt, &doc.files);
+    std::vector<Object*> roots;
+    std::vector<bool> active;
+    b.buildRoots(main->second["objects"], doc.file, "/objects", nullptr, roots, active);
+    if (!b.resolve()) {
+        b.discard();
+        result.errors = b.takeErrors();
+        return result;
+    }
+    std::vector<Object*> wake;
+    for (std::size_t i = 0; i < roots.size(); ++i)
+        if (active[i]) wake.push_back(roots[i]);
+    result.roots = std::move(roots);
+    rt.activateTogether(wake);
+    return result;
 }
 
 LoadResult loadSceneFile(Runtime& rt, const std::string& path) {

@@ -1,5 +1,10 @@
 #include "platform/scene/template.hpp"
 
+#include <filesystem>
+
+#include "platform/core/runtime.hpp"
+#include "platform/scene/scene_build.hpp"
+
 namespace plat {
 
 const std::string& Template::name() const {
@@ -9,14 +14,93 @@ const std::string& Template::name() const {
 
 TemplateLibrary::TemplateLibrary(std::string dir) : dir_(std::move(dir)) {}
 
-Template TemplateLibrary::find(std::string_view, std::vector<std::string>*) { return {}; }
-
-Object* instantiate(Runtime&, const Template&, Vec3, Quat, Object*) { return nullptr; }
-Object* instantiate(Runtime&, const Template&, Object*) { return nullptr; }
-
-std::string FieldCodec<Template>::decode(const nlohmann::json&, Template&, LoadContext&) {
-    return "templates are not implemented yet";
+namespace {
+// A template name is a plain file name: it never reaches outside the template folder.
+bool validName(std::string_view n) {
+    if (n.empty() || n.front() == '.') return false;
+    for (char ch : n) {
+        bool ok = std::isalnum(static_cast<unsigned char>(ch)) || ch == '_' || ch == '-' ||
+                  ch == '.' || ch == ' ';
+        if (!ok) return false;
+    }
+    return true;
 }
+}  // namespace
+
+Template TemplateLibrary::find(std::string_view name, std::vector<std::string>* errors) {
+    auto it = cache_.find(std::string(name));
+    if (it == cache_.end()) {
+        Entry e;
+        std::string file = dir_ + "/" + std::string(name) + ".json";
+        if (validName(name) && std::filesystem::is_regular_file(file)) {
+            nlohmann::json j;
+            if (detail::readJsonFile(file, j, e.errors)) {
+                if (!j.is_object()) {
+                    e.errors.push_back(file + ": /: expected an object description");
+                } else {
+                    auto d = std::make_shared<TemplateData>();
+                    d->name = std::string(name);
+                    d->file = file;
+                    d->object = std::move(j);
+                    e.data = std::move(d);
+                }
+            }
+        }
+        it = cache_.emplace(std::string(name), std::move(e)).first;
+    }
+    if (errors) errors->insert(errors->end(), it->second.errors.begin(), it->second.errors.end());
+    return Template(it->second.data);
+}
+
+namespace {
+Object* build(Runtime& rt, const Template& tmpl, const Vec3* position, const Quat* rotation,
+              Object* parent) {
+    if (!tmpl) return nullptr;
+    detail::SceneBuilder b(rt, nullptr);
+    bool active = true;
+    Object* o = b.buildTemplate(*tmpl.data(), parent, active);
+    if (o && position) o->setPose(*position, rotation ? *rotation : Quat{});
+    if (!o || !b.resolve()) {
+        for (const auto& e : b.errors()) rt.log().error(e);
+        b.discard();
+        return nullptr;
+    }
+    if (active) {
+        Object* roots[] = {o};
+        rt.activateTogether(roots);
+    }
+    return o;
+}
+}  // namespace
+
+Object* instantiate(Runtime& rt, const Template& tmpl, Vec3 position, Quat rotation,
+                    Object* parent) {
+    return build(rt, tmpl, &position, &rotation, parent);
+}
+
+Object* instantiate(Runtime& rt, const Template& tmpl, Object* parent) {
+    return build(rt, tmpl, nullptr, nullptr, parent);
+}
+
+std::string FieldCodec<Template>::decode(const nlohmann::json& j, Template& out,
+                                         LoadContext& ctx) {
+    if (j.is_null()) {
+        out = Template{};
+        return {};
+    }
+    if (!j.is_string()) return "expected a template name";
+    auto* lib = ctx.runtime().find<TemplateLibrary>();
+    if (!lib) return "no template library is installed";
+    std::vector<std::string> errors;
+    const auto& name = j.get_ref<const std::string&>();
+    out = lib->find(name, &errors);
+    if (!out) {
+        if (errors.empty()) return "unknown template '" + name + "'";
+        return "template '" + name + "' cannot be read: " + errors.front();
+    }
+    return {};
+}
+
 nlohmann::json FieldCodec<Template>::encode(const Template& t) {
     return t ? nlohmann::json(t.name()) : nlohmann::json();
 }

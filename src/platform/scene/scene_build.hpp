@@ -1,0 +1,106 @@
+#pragma once
+// Internal to the scene area: the builder that turns object descriptions into objects.
+// Used by the scene loader and by instantiate.
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/field_codec.hpp"
+#include "platform/scene/template.hpp"
+
+namespace plat {
+
+class Runtime;
+class Object;
+class Layers;
+struct TemplateData;
+
+namespace detail {
+
+// "~" -> "~0", "/" -> "~1", as JSON pointers want.
+std::string escapePointer(std::string_view key);
+// Reads and parses a JSON file. On failure appends one line ("file: line L, column C: bad
+// JSON: cause" or "file: cannot read the file") and returns false.
+bool readJsonFile(const std::string& path, nlohmann::json& out, std::vector<std::string>& errors);
+// `rel` relative to the folder of `from`, normalised.
+std::string joinRelative(const std::string& from, const std::string& rel);
+// Appends a line, or the cut-off line once the cap is reached.
+void addError(std::vector<std::string>& errors, std::string line);
+
+class SceneBuilder final : public LoadContext {
+public:
+    // `files`: the parsed files of a scene, for includes (null: includes are errors).
+    SceneBuilder(Runtime& rt, const std::map<std::string, nlohmann::json>* files);
+    ~SceneBuilder() override;
+
+    Runtime& runtime() override { return rt_; }
+    void deferObject(std::string path, std::function<std::string(Object&)> assign) override;
+
+    // Builds the object list `list` (at JSON pointer `ptr` of `file`) as roots under
+    // `parent` (null: scene roots). Each root is made inactive; `authoredActive` gets its
+    // flag from the file.
+    void buildRoots(const nlohmann::json& list, const std::string& file, const std::string& ptr,
+                    Object* parent, std::vector<Object*>& roots, std::vector<bool>& authoredActive);
+    // Builds one template as a root under `parent`; returns null on error.
+    Object* buildTemplate(const TemplateData& t, Object* parent, bool& authoredActive);
+
+    // Resolves every deferred reference. False when any error was found (now or before).
+    bool resolve();
+    // Destroys everything built (no hook has run on it).
+    void discard();
+
+    [[nodiscard]] const std::vector<std::string>& errors() const { return errors_; }
+    std::vector<std::string> takeErrors() { return std::move(errors_); }
+
+private:
+    struct Deferred;
+    struct Override;
+    struct OverrideTarget;
+    struct OverrideFrame;
+
+    void buildList(const nlohmann::json& list, Object* parent, std::vector<Object*>* roots,
+                   std::vector<bool>* authoredActive);
+    Object* buildObject(const nlohmann::json& j, Object* parent, bool& authoredActive, bool isRoot,
+                        const std::string* nameOverride);
+    Object* buildPlain(const nlohmann::json& j, Object* parent, bool& authoredActive, bool isRoot,
+                       const std::string* nameOverride);
+    Object* buildInstance(const nlohmann::json& j, Object* parent, bool& authoredActive,
+                          bool isRoot, const std::string* nameOverride);
+    std::vector<OverrideTarget*> matchTargets(bool countUse);
+    void applyPose(const nlohmann::json& j, Object& o);
+    void applyCommon(const nlohmann::json& j, Object& o);
+    void buildComponents(const nlohmann::json& list, Object& o,
+                         const std::vector<OverrideTarget*>& targets);
+    void decodeField(Component& c, const FieldInfo& f, const nlohmann::json& v,
+                     std::string_view key);
+    Object* resolvePath(Object* holder, std::string_view path, std::string& why);
+    Object* findRoot(std::string_view name, int& count) const;
+
+    void error(std::string_view cause);
+    void errorAt(std::string_view key, std::string_view cause);
+
+    Runtime& rt_;
+    const Layers* layers_;
+    std::unique_ptr<Layers> ownLayers_;
+    const std::map<std::string, nlohmann::json>* files_;
+    std::string file_;  // the file being read
+    std::string ptr_;   // the JSON pointer of the value being read
+    Object* holder_ = nullptr;
+    std::vector<std::string> errors_;
+    std::vector<Deferred> deferred_;
+    std::vector<Object*> built_;  // roots built, for discard
+    std::vector<std::string> includeStack_;
+    std::vector<std::string> templateStack_;
+    std::vector<std::unique_ptr<OverrideFrame>> overrides_;
+    std::vector<std::string_view> names_;  // names from the outermost build root down
+    std::vector<Template> keep_;  // templates in use stay alive until the build ends
+};
+
+}  // namespace detail
+}  // namespace plat
