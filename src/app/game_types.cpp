@@ -2,8 +2,10 @@
 
 #include "app/register.hpp"
 #include "levels/register.hpp"
+#include "mission/register_timer.hpp"
 
 void registerGameTypes(plat::TypeRegistry& types) {
     registerAppTypes(types);
     registerLevelsTypes(types);
+    registerMissionTimerTypes(types);
 }
