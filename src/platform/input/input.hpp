@@ -80,6 +80,7 @@ public:
     int add(InputListener fn);
     void remove(int id);
     void notify(const InputEvent& e) const;
+    [[nodiscard]] bool empty() const { return items_.empty(); }
 
 private:
     std::vector<std::pair<int, InputListener>> items_;

@@ -3,6 +3,7 @@
 namespace plat {
 
 void VirtualInput::notify(InputEvent::Kind kind, std::string_view name, float value) {
+    if (listeners_.empty()) return;
     InputEvent e;
     e.kind = kind;
     e.name = std::string(name);

@@ -91,7 +91,8 @@ void UiSystem::removeTouchPad(TouchPad& p) {
 }
 
 void UiSystem::sortedCanvases(std::vector<Canvas*>& out) const {
-    std::vector<std::pair<std::uint64_t, Canvas*>> live;
+    auto& live = scratchLive_;
+    live.clear();
     for (const auto& [serial, ref] : canvases_) {
         Canvas* c = ref.get();
         if (c && c->isActiveAndEnabled() && c->renderMode == RenderMode::ScreenSpace &&
@@ -113,7 +114,8 @@ void UiSystem::collect(Object& o, std::vector<Object*>& out) const {
 }
 
 void UiSystem::drawOrder(std::vector<Object*>& out) const {
-    std::vector<Canvas*> cs;
+    auto& cs = scratchCanvases_;
+    cs.clear();
     sortedCanvases(cs);
     for (Canvas* c : cs) collect(c->object(), out);
 }
@@ -130,9 +132,10 @@ void UiSystem::worldCanvases(std::vector<Canvas*>& out) const {
 // --- queries ---------------------------------------------------------------------------
 
 Object* UiSystem::hitTest(Vec2 p) const {
-    std::vector<Canvas*> cs;
+    auto& cs = scratchCanvases_;
+    cs.clear();
     sortedCanvases(cs);
-    std::vector<Object*> objs;
+    auto& objs = scratchObjects_;
     for (auto it = cs.rbegin(); it != cs.rend(); ++it) {
         objs.clear();
         collect((*it)->object(), objs);
@@ -324,8 +327,8 @@ void UiSystem::feedTouchPads(Runtime& rt) {
     if (touchPads_.empty()) return;
     auto* vi = rt.find<VirtualInput>();
     std::erase_if(touchPads_, [](const auto& r) { return !r; });
-    for (const auto& ref : std::vector<Ref<TouchPad>>(touchPads_)) {
-        TouchPad* pad = ref.get();
+    for (std::size_t i = 0; i < touchPads_.size(); ++i) {
+        TouchPad* pad = touchPads_[i].get();
         if (!pad || !pad->isActiveAndEnabled()) continue;
         const Contact* holder = nullptr;
         if (mouse_.down && mouse_.press.get() == &pad->object()) holder = &mouse_;

@@ -117,6 +117,10 @@ private:
     Ref<Object> selected_;
     bool overUi_ = false;
     float dragThreshold_ = 5;  // pixels before a press turns into a drag
+    // Scratch lists reused by the queries, so a steady frame allocates nothing.
+    mutable std::vector<std::pair<std::uint64_t, Canvas*>> scratchLive_;
+    mutable std::vector<Canvas*> scratchCanvases_;
+    mutable std::vector<Object*> scratchObjects_;
 };
 
 }  // namespace plat
