@@ -50,6 +50,8 @@ void Swipe::onFrame() {
     if (!in || !in->pointerHeld()) return;
     if (const UiSystem* ui = runtime().find<UiSystem>(); ui && ui->pointerOverUi()) return;
     swiping_ = true;
+    // The movement of the frame the finger lands in is where it landed, not a swipe.
+    if (in->pointerWentDown()) return;
     delta_ = {in->axis("Mouse X"), in->axis("Mouse Y")};
     Object* t = target.get();
     if (!t || (delta_.x == 0 && delta_.y == 0)) return;

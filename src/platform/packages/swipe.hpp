@@ -1,7 +1,7 @@
 #pragma once
 // A swipe gesture: while the finger (or the mouse button) is down and not over the HUD,
 // delta() is this frame's pointer movement as the "Mouse X" / "Mouse Y" axes read it;
-// otherwise it is zero. When a target is set, the swipe turns it: yaw by the horizontal
+// otherwise it is zero (also in the frame the finger lands). When a target is set, the swipe turns it: yaw by the horizontal
 // movement, pitch (clamped) by the vertical one. Disabled, it reads and turns nothing.
 // It samples in the frame step, after input and HUD routing.
 
