@@ -9,6 +9,8 @@
 #include "platform/input/input.hpp"
 #include "platform/input/register.hpp"
 #include "platform/input/virtual_input.hpp"
+#include "platform/scene/register.hpp"
+#include "platform/scene/scene.hpp"
 #include "platform/ui/ui.hpp"
 
 using namespace plat;
@@ -485,6 +487,64 @@ TEST_F(UiScroll, TouchPadFeedsVirtualAxesOnlyWhileHeld) {
     vi->setAxis("Mouse X", -1);
     frame();
     EXPECT_EQ(vi->axis("Mouse X"), -1) << "left alone while not held";
+}
+
+// --- scene files ---
+
+using UiScene = UiFixture;
+
+TEST_F(UiScene, HudFromASceneFileBindsCallsWithConstantAndFloatArguments) {
+    installScene(rt);
+    SceneDocument doc;
+    doc.file = "hud.json";
+    doc.files[doc.file] = nlohmann::json::parse(R"({"objects": [
+      {"name": "Handler", "components": [{"type": "Recorder"}]},
+      {"name": "Menu", "components": [{"type": "Canvas", "sortOrder": 3, "referenceWidth": 0}],
+       "children": [
+        {"name": "Pause", "components": [
+          {"type": "UiRect", "anchorMin": [1, 1], "anchorMax": [1, 1], "pivot": [1, 1],
+           "anchoredPosition": [-10, -10], "sizeDelta": [80, 80]},
+          {"type": "Image", "color": "#FFFFFFCC"},
+          {"type": "Button", "onClick": [
+            {"target": "/Handler", "method": "hit", "args": ["pause"]},
+            {"target": "/Handler", "component": "Recorder", "method": "hit", "args": ["again"]}]}]},
+        {"name": "Label", "components": [
+          {"type": "UiRect"}, {"type": "Text", "text": "GO", "alignment": "lowerRight"}]},
+        {"name": "Music", "components": [
+          {"type": "UiRect"},
+          {"type": "Slider", "value": 7, "maxValue": 2, "onValueChanged": [
+            {"target": "/Handler", "method": "value", "args": ["music"]}]}]}
+      ]}]})");
+    auto res = buildScene(rt, doc);
+    ASSERT_TRUE(res.ok()) << res.errors.front();
+    Object* pause = rt.findPath("/Menu/Pause");
+    ASSERT_NE(pause, nullptr);
+    EXPECT_EQ(ui->screenRect(*pause), (Rect{1190, 10, 80, 80}));
+    EXPECT_EQ(rt.findPath("/Menu/Label")->getComponent<Text>()->alignment, TextAlign::LowerRight);
+    Slider* music = rt.findPath("/Menu/Music")->getComponent<Slider>();
+    EXPECT_EQ(music->value(), 2) << "the scene's value is clamped to its range";
+
+    Recorder* handler = rt.findPath("/Handler")->getComponent<Recorder>();
+    frame();
+    ui->clickButton(*pause);
+    frame();
+    music->setValue(0.5f);
+    EXPECT_EQ(handler->log,
+              (std::vector<std::string>{"pause", "again", "music=0.500000"}));
+}
+
+TEST_F(UiScene, BadWidgetFieldNamesTheChoices) {
+    installScene(rt);
+    SceneDocument doc;
+    doc.file = "hud.json";
+    doc.files[doc.file] = nlohmann::json::parse(R"({"objects": [{"name": "L", "components": [
+        {"type": "Text", "alignment": "sideways"}]}]})");
+    auto res = buildScene(rt, doc);
+    ASSERT_FALSE(res.ok());
+    EXPECT_NE(res.errors.front().find("/objects/0/components/0/alignment: expected one of "
+                                      "\"upperLeft\""),
+              std::string::npos)
+        << res.errors.front();
 }
 
 // --- widget state ---
