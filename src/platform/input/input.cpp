@@ -15,6 +15,7 @@ constexpr int kKeyCount = static_cast<int>(Key::Count);
 constexpr std::uint8_t kHeld = 1, kDown = 2, kUp = 4;
 
 // One table of key names, indexed by Key.
+// clang-format off
 constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
     "",
     "a", "b", "c", "d", "e", "f", "g", "h", "i", "j", "k", "l", "m", "n", "o", "p", "q",
@@ -39,6 +40,7 @@ constexpr Alias kAliases[] = {
     {"lshift", Key::Shift},     {"rshift", Key::Shift},     {"lctrl", Key::Ctrl},
     {"rctrl", Key::Ctrl},       {"lalt", Key::Alt},         {"ralt", Key::Alt},
 };
+// clang-format on
 
 int idx(Key k) { return static_cast<int>(k); }
 bool validKey(Key k) { return k != Key::None && idx(k) < kKeyCount; }
@@ -178,67 +180,67 @@ void Input::apply(const InputEvent& e) {
         pointerHeld_ = false;
     };
     switch (e.kind) {
-    case K::KeyDown: {
-        auto& s = keys_[idx(e.key)];
-        if (!(s & kHeld)) s |= kDown;
-        s |= kHeld;
-        break;
-    }
-    case K::KeyUp: {
-        auto& s = keys_[idx(e.key)];
-        if (s & kHeld) s |= kUp;
-        s &= static_cast<std::uint8_t>(~kHeld);
-        break;
-    }
-    case K::PointerMove:
-        movePointer(e.position);
-        break;
-    case K::PointerDown:
-        mouseHeld_ = true;
-        press();
-        break;
-    case K::PointerUp:
-        mouseHeld_ = false;
-        if (pointerTouch_ < 0) releasePointer();
-        break;
-    case K::TouchBegin: {
-        if (findTouch(e.touchId)) break;  // a repeated begin is ignored
-        touches_.push_back(Touch{e.touchId, e.position, {}, TouchPhase::Began});
-        if (pointerTouch_ < 0) {
-            // The first touch acts as the pointer: jump there without counting movement.
-            pointerTouch_ = e.touchId;
-            pointerPos_ = e.position;
+        case K::KeyDown: {
+            auto& s = keys_[idx(e.key)];
+            if (!(s & kHeld)) s |= kDown;
+            s |= kHeld;
+            break;
+        }
+        case K::KeyUp: {
+            auto& s = keys_[idx(e.key)];
+            if (s & kHeld) s |= kUp;
+            s &= static_cast<std::uint8_t>(~kHeld);
+            break;
+        }
+        case K::PointerMove:
+            movePointer(e.position);
+            break;
+        case K::PointerDown:
+            mouseHeld_ = true;
             press();
+            break;
+        case K::PointerUp:
+            mouseHeld_ = false;
+            if (pointerTouch_ < 0) releasePointer();
+            break;
+        case K::TouchBegin: {
+            if (findTouch(e.touchId)) break;  // a repeated begin is ignored
+            touches_.push_back(Touch{e.touchId, e.position, {}, TouchPhase::Began});
+            if (pointerTouch_ < 0) {
+                // The first touch acts as the pointer: jump there without counting movement.
+                pointerTouch_ = e.touchId;
+                pointerPos_ = e.position;
+                press();
+            }
+            break;
         }
-        break;
-    }
-    case K::TouchMove: {
-        Touch* t = findTouch(e.touchId);
-        if (!t) break;
-        t->delta = t->delta + (e.position - t->position);
-        t->position = e.position;
-        if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
-        if (e.touchId == pointerTouch_) movePointer(e.position);
-        break;
-    }
-    case K::TouchEnd: {
-        Touch* t = findTouch(e.touchId);
-        if (!t) break;
-        t->phase = TouchPhase::Ended;
-        if (e.touchId == pointerTouch_) {
-            pointerTouch_ = -1;
-            if (!mouseHeld_) releasePointer();
+        case K::TouchMove: {
+            Touch* t = findTouch(e.touchId);
+            if (!t) break;
+            t->delta = t->delta + (e.position - t->position);
+            t->position = e.position;
+            if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
+            if (e.touchId == pointerTouch_) movePointer(e.position);
+            break;
         }
-        break;
-    }
-    case K::Scroll:
-        scroll_ += e.value;
-        break;
-    case K::Acceleration:
-        acceleration_ = e.acceleration;
-        break;
-    default:
-        break;
+        case K::TouchEnd: {
+            Touch* t = findTouch(e.touchId);
+            if (!t) break;
+            t->phase = TouchPhase::Ended;
+            if (e.touchId == pointerTouch_) {
+                pointerTouch_ = -1;
+                if (!mouseHeld_) releasePointer();
+            }
+            break;
+        }
+        case K::Scroll:
+            scroll_ += e.value;
+            break;
+        case K::Acceleration:
+            acceleration_ = e.acceleration;
+            break;
+        default:
+            break;
     }
 }
 

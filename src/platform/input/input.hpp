@@ -22,6 +22,7 @@
 
 namespace plat {
 
+// clang-format off
 enum class Key : std::uint8_t {
     None,
     A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
@@ -32,6 +33,7 @@ enum class Key : std::uint8_t {
     F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
     Count
 };
+// clang-format on
 
 // Lower-case names: "a".."z", "0".."9", "left", "right", "up", "down", "space", "escape",
 // "enter", "tab", "backspace", "delete", "insert", "home", "end", "pageup", "pagedown",
@@ -44,13 +46,14 @@ enum class TouchPhase : std::uint8_t { Began, Moved, Stationary, Ended };
 
 struct Touch {
     int id = 0;
-    Vec2 position;     // virtual-screen pixels
-    Vec2 delta;        // movement this frame, pixels
+    Vec2 position;  // virtual-screen pixels
+    Vec2 delta;     // movement this frame, pixels
     TouchPhase phase = TouchPhase::Began;
 };
 
 // One fed input, as the record hook sees it and as this frame's event list holds it.
 struct InputEvent {
+    // clang-format off
     enum class Kind : std::uint8_t {
         KeyDown, KeyUp,
         PointerMove, PointerDown, PointerUp,
@@ -59,13 +62,14 @@ struct InputEvent {
         // Fed to VirtualInput (see virtual_input.hpp).
         ButtonPress, ButtonRelease, AxisSet,
     };
+    // clang-format on
     Kind kind = Kind::KeyDown;
-    Key key = Key::None;       // KeyDown, KeyUp
-    Vec2 position;             // PointerMove, Touch*
-    int touchId = 0;           // Touch*
-    float value = 0;           // Scroll (wheel steps), AxisSet
-    Vec3 acceleration;         // Acceleration
-    std::string name;          // ButtonPress, ButtonRelease, AxisSet
+    Key key = Key::None;  // KeyDown, KeyUp
+    Vec2 position;        // PointerMove, Touch*
+    int touchId = 0;      // Touch*
+    float value = 0;      // Scroll (wheel steps), AxisSet
+    Vec3 acceleration;    // Acceleration
+    std::string name;     // ButtonPress, ButtonRelease, AxisSet
     // True when fed while a frame runs (by game code, e.g. an on-screen control's handler)
     // rather than from outside between frames (window, script, autopilot driver). A session
     // recorder keeps only the outside ones, so a replay does not feed them twice.
@@ -93,12 +97,12 @@ public:
     void keyDown(Key k);
     void keyUp(Key k);
     void pointerMove(float x, float y);
-    void pointerDown();   // primary button
+    void pointerDown();  // primary button
     void pointerUp();
     void touchBegin(int id, float x, float y);
     void touchMove(int id, float x, float y);
     void touchEnd(int id);
-    void scroll(float steps);   // wheel steps, positive away from the user
+    void scroll(float steps);  // wheel steps, positive away from the user
     void setAcceleration(Vec3 a);
 
     // --- keys ---
@@ -155,7 +159,7 @@ private:
     bool mouseHeld_ = false;
     Vec2 pointerPos_, pointerDelta_;
     std::vector<Touch> touches_;
-    int pointerTouch_ = -1;   // id of the touch that drives the pointer, -1 none
+    int pointerTouch_ = -1;  // id of the touch that drives the pointer, -1 none
     float scroll_ = 0;
     float pointerAxisScale_ = 0.1f;
     Vec3 acceleration_;

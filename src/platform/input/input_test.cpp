@@ -1,13 +1,14 @@
 // Per-frame sampling of keys, pointer, touches and axes; the virtual buttons and axes; the
 // record hook.
 
+#include "platform/input/input.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "platform/core/runtime.hpp"
-#include "platform/input/input.hpp"
 #include "platform/input/register.hpp"
 #include "platform/input/virtual_input.hpp"
 
@@ -166,7 +167,7 @@ TEST_F(InputTest, FirstTouchActsAsPointerAndFeedsMouseAxes) {
     EXPECT_EQ(in->pointerPosition(), (Vec2{500, 300}));
     EXPECT_EQ(w.seen[1][2], 0) << "landing a finger is not movement";
 
-    in->touchBegin(8, 10, 10);   // a second finger does not move the pointer
+    in->touchBegin(8, 10, 10);  // a second finger does not move the pointer
     in->touchMove(7, 520, 300);
     in->touchMove(8, 50, 10);
     frame();

@@ -31,8 +31,10 @@ void VirtualInput::release(std::string_view button) {
 void VirtualInput::setAxis(std::string_view axis, float value) {
     notify(InputEvent::Kind::AxisSet, axis, value);
     auto it = axes_.find(axis);
-    if (it == axes_.end()) axes_.emplace(std::string(axis), value);
-    else it->second = value;
+    if (it == axes_.end())
+        axes_.emplace(std::string(axis), value);
+    else
+        it->second = value;
 }
 
 bool VirtualInput::isHeld(std::string_view button) const {

@@ -17,8 +17,7 @@ struct LRect {
 
 }  // namespace
 
-std::string FieldCodec<RenderMode>::decode(const nlohmann::json& j, RenderMode& m,
-                                           LoadContext&) {
+std::string FieldCodec<RenderMode>::decode(const nlohmann::json& j, RenderMode& m, LoadContext&) {
     if (j.is_string()) {
         auto s = j.get<std::string>();
         if (s == "screen") return m = RenderMode::ScreenSpace, "";

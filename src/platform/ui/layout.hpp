@@ -14,9 +14,8 @@
 // An object under a canvas without a UiRect takes its parent's rect.
 
 #include <cstdint>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "platform/core/component.hpp"
 #include "platform/core/field_codec.hpp"
@@ -55,11 +54,11 @@ struct FieldCodec<RenderMode> {  // "screen" or "world"
 
 class Canvas : public Component {
 public:
-    int sortOrder = 0;                          // higher draws on top and is hit first
+    int sortOrder = 0;  // higher draws on top and is hit first
     RenderMode renderMode = RenderMode::ScreenSpace;
-    float referenceWidth = 1280;                // 0: no scaling
+    float referenceWidth = 1280;  // 0: no scaling
     float referenceHeight = 720;
-    float match = 0.5f;                         // 0 follow width .. 1 follow height
+    float match = 0.5f;  // 0 follow width .. 1 follow height
 
     // Layout units to pixels for a screen of w x h (1 without a reference resolution).
     [[nodiscard]] float scaleFactor(float w, float h) const;

@@ -95,8 +95,7 @@ void UiSystem::sortedCanvases(std::vector<Canvas*>& out) const {
     live.clear();
     for (const auto& [serial, ref] : canvases_) {
         Canvas* c = ref.get();
-        if (c && c->isActiveAndEnabled() && c->renderMode == RenderMode::ScreenSpace &&
-            c->isRoot())
+        if (c && c->isActiveAndEnabled() && c->renderMode == RenderMode::ScreenSpace && c->isRoot())
             live.emplace_back(serial, c);
     }
     std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
@@ -123,8 +122,7 @@ void UiSystem::drawOrder(std::vector<Object*>& out) const {
 void UiSystem::worldCanvases(std::vector<Canvas*>& out) const {
     for (const auto& [serial, ref] : canvases_) {
         Canvas* c = ref.get();
-        if (c && c->isActiveAndEnabled() && c->renderMode == RenderMode::WorldSpace &&
-            c->isRoot())
+        if (c && c->isActiveAndEnabled() && c->renderMode == RenderMode::WorldSpace && c->isRoot())
             out.push_back(c);
     }
 }
@@ -160,10 +158,18 @@ void UiSystem::updateSlider(Slider& s, Vec2 p) const {
     Rect r = screenRect(s.object());
     float t = 0;
     switch (s.direction) {
-    case SliderDirection::LeftToRight: t = r.w > 0 ? (p.x - r.x) / r.w : 0; break;
-    case SliderDirection::RightToLeft: t = r.w > 0 ? (r.x + r.w - p.x) / r.w : 0; break;
-    case SliderDirection::BottomToTop: t = r.h > 0 ? (r.y + r.h - p.y) / r.h : 0; break;
-    case SliderDirection::TopToBottom: t = r.h > 0 ? (p.y - r.y) / r.h : 0; break;
+        case SliderDirection::LeftToRight:
+            t = r.w > 0 ? (p.x - r.x) / r.w : 0;
+            break;
+        case SliderDirection::RightToLeft:
+            t = r.w > 0 ? (r.x + r.w - p.x) / r.w : 0;
+            break;
+        case SliderDirection::BottomToTop:
+            t = r.h > 0 ? (r.y + r.h - p.y) / r.h : 0;
+            break;
+        case SliderDirection::TopToBottom:
+            t = r.h > 0 ? (p.y - r.y) / r.h : 0;
+            break;
     }
     s.setNormalizedValue(t);
 }
@@ -184,8 +190,10 @@ void UiSystem::contactDown(Runtime& rt, Contact& c) {
     if (!isInteractable(*w)) return;  // taken, does nothing
     c.press = w->ref();
     if (Object* d = dragTakerOf(hit)) c.dragCandidate = d->ref();
-    if (w->getComponent<Button>() || w->getComponent<Slider>()) selected_ = w->ref();
-    else selected_.reset();
+    if (w->getComponent<Button>() || w->getComponent<Slider>())
+        selected_ = w->ref();
+    else
+        selected_.reset();
 
     Ref<Object> keep = w->ref();
     if (auto* s = w->getComponent<Slider>(); s && s->enabled()) updateSlider(*s, c.pos);
@@ -285,38 +293,38 @@ void UiSystem::onUiEvents(Runtime& rt) {
     using K = InputEvent::Kind;
     for (const InputEvent& e : in->frameEvents()) {
         switch (e.kind) {
-        case K::PointerMove:
-            mouseSeen_ = true;
-            contactMove(rt, mouse_, e.position);
-            break;
-        case K::PointerDown:
-            mouseSeen_ = true;
-            if (!mouse_.down) contactDown(rt, mouse_);
-            break;
-        case K::PointerUp:
-            contactUp(rt, mouse_);
-            break;
-        case K::TouchBegin: {
-            auto& c = touches_[e.touchId];
-            if (c.down) break;
-            c.pos = e.position;
-            contactDown(rt, c);
-            break;
-        }
-        case K::TouchMove: {
-            auto it = touches_.find(e.touchId);
-            if (it != touches_.end()) contactMove(rt, it->second, e.position);
-            break;
-        }
-        case K::TouchEnd: {
-            auto it = touches_.find(e.touchId);
-            if (it == touches_.end()) break;
-            contactUp(rt, it->second);
-            touches_.erase(e.touchId);
-            break;
-        }
-        default:
-            break;
+            case K::PointerMove:
+                mouseSeen_ = true;
+                contactMove(rt, mouse_, e.position);
+                break;
+            case K::PointerDown:
+                mouseSeen_ = true;
+                if (!mouse_.down) contactDown(rt, mouse_);
+                break;
+            case K::PointerUp:
+                contactUp(rt, mouse_);
+                break;
+            case K::TouchBegin: {
+                auto& c = touches_[e.touchId];
+                if (c.down) break;
+                c.pos = e.position;
+                contactDown(rt, c);
+                break;
+            }
+            case K::TouchMove: {
+                auto it = touches_.find(e.touchId);
+                if (it != touches_.end()) contactMove(rt, it->second, e.position);
+                break;
+            }
+            case K::TouchEnd: {
+                auto it = touches_.find(e.touchId);
+                if (it == touches_.end()) break;
+                contactUp(rt, it->second);
+                touches_.erase(e.touchId);
+                break;
+            }
+            default:
+                break;
         }
     }
     feedTouchPads(rt);
@@ -349,8 +357,10 @@ void UiSystem::refreshOverUi() {
         return w && isInteractable(*w);
     };
     bool over = false;
-    if (mouse_.down) over = mouse_.taken && mouse_.press;
-    else if (mouseSeen_) over = overInteractable(mouse_.pos);
+    if (mouse_.down)
+        over = mouse_.taken && mouse_.press;
+    else if (mouseSeen_)
+        over = overInteractable(mouse_.pos);
     for (const auto& [id, c] : touches_) over = over || (c.taken && c.press);
     overUi_ = over;
 }

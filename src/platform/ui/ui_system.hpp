@@ -70,8 +70,8 @@ public:
     // false when the centre is covered by another widget or the object is not live UI
     // (the input is fed all the same, as a finger would).
     bool clickButton(Object& widget);
-    bool pressAt(Object& widget);    // pointer to the centre, down
-    void releasePointer();           // pointer up
+    bool pressAt(Object& widget);  // pointer to the centre, down
+    void releasePointer();         // pointer up
 
     // --- canvases register themselves while enabled ---
     void addCanvas(Canvas& c);
@@ -86,11 +86,11 @@ private:
         Vec2 pos;
         Vec2 start;
         Vec2 frameDelta;
-        Ref<Object> press;     // the widget pressed (null: none, or not interactable)
+        Ref<Object> press;          // the widget pressed (null: none, or not interactable)
         Ref<Object> dragCandidate;  // the widget that takes a drag from this press
-        Ref<Object> drag;      // the widget being dragged, once the drag began
+        Ref<Object> drag;           // the widget being dragged, once the drag began
         bool dragging = false;
-        bool taken = false;    // the press landed on a widget (interactable or not)
+        bool taken = false;      // the press landed on a widget (interactable or not)
         bool cancelled = false;  // a drag went to another widget: no click
         bool down = false;
     };

@@ -1,5 +1,7 @@
 // HUD layout, hit-testing and event routing: what scripts and the player's pointer reach.
 
+#include "platform/ui/ui.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -11,7 +13,6 @@
 #include "platform/input/virtual_input.hpp"
 #include "platform/scene/register.hpp"
 #include "platform/scene/scene.hpp"
-#include "platform/ui/ui.hpp"
 
 using namespace plat;
 
@@ -99,7 +100,7 @@ TEST(UiLayout, AnchorsFollowTheScreenSize) {
     auto& r = btn.addComponent<UiRect>();
     r.anchorMin = r.anchorMax = {1, 0};  // bottom-right corner
     r.pivot = {1, 0};
-    r.anchoredPosition = {-20, 30};      // 20 in from the right, 30 up from the bottom
+    r.anchoredPosition = {-20, 30};  // 20 in from the right, 30 up from the bottom
     r.sizeDelta = {100, 50};
     Object& label = rt.createObject("Label", &btn);  // no rect of its own: the button's
     Object& bar = rt.createObject("Bar", &panel);    // a top strip, 10% tall
@@ -112,10 +113,9 @@ TEST(UiLayout, AnchorsFollowTheScreenSize) {
         float w, h;
         Rect panel, button, bar;
     };
-    for (const Case& c : {Case{1280, 720, {0, 0, 1280, 720}, {1160, 640, 100, 50},
-                               {20, 0, 1240, 72}},
-                          Case{800, 600, {0, 0, 800, 600}, {680, 520, 100, 50},
-                               {20, 0, 760, 60}}}) {
+    for (const Case& c :
+         {Case{1280, 720, {0, 0, 1280, 720}, {1160, 640, 100, 50}, {20, 0, 1240, 72}},
+          Case{800, 600, {0, 0, 800, 600}, {680, 520, 100, 50}, {20, 0, 760, 60}}}) {
         SCOPED_TRACE(c.w);
         EXPECT_EQ(layoutRect(panel, c.w, c.h), c.panel);
         EXPECT_EQ(layoutRect(btn, c.w, c.h), c.button);
@@ -269,8 +269,8 @@ TEST_F(UiClicks, TwoFingersHoldTwoButtonsAtOnce) {
     frame();
     EXPECT_TRUE(gas.isPressed());
     EXPECT_FALSE(left.isPressed());
-    EXPECT_EQ(take(), (std::vector<std::string>{"Gas.press", "Left.press", "Left.release",
-                                                "Left.click"}));
+    EXPECT_EQ(take(),
+              (std::vector<std::string>{"Gas.press", "Left.press", "Left.release", "Left.click"}));
 }
 
 TEST_F(UiClicks, TouchOffTheHudIsNotOverUiButMovementStillReports) {
@@ -337,8 +337,8 @@ TEST_F(UiSlider, DragSetsClampedValueAndCallsTheHandlerWithTheFloat) {
     in->pointerUp();
     frame();
     EXPECT_FLOAT_EQ(s.value(), 0);
-    EXPECT_EQ(take(), (std::vector<std::string>{"speed=2.500000", "speed=10.000000",
-                                                "speed=0.000000"}));
+    EXPECT_EQ(take(),
+              (std::vector<std::string>{"speed=2.500000", "speed=10.000000", "speed=0.000000"}));
 }
 
 TEST_F(UiSlider, SetterClampsRoundsAndNotifiesOnlyOnChange) {
@@ -529,8 +529,7 @@ TEST_F(UiScene, HudFromASceneFileBindsCallsWithConstantAndFloatArguments) {
     ui->clickButton(*pause);
     frame();
     music->setValue(0.5f);
-    EXPECT_EQ(handler->log,
-              (std::vector<std::string>{"pause", "again", "music=0.500000"}));
+    EXPECT_EQ(handler->log, (std::vector<std::string>{"pause", "again", "music=0.500000"}));
 }
 
 TEST_F(UiScene, BadWidgetFieldNamesTheChoices) {

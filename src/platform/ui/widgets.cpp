@@ -67,10 +67,9 @@ std::string decodeEnum(const nlohmann::json& j, E& out,
 }
 
 constexpr std::array<std::string_view, 9> kAlignNames = {
-    "upperLeft", "upperCenter", "upperRight", "middleLeft", "middleCenter",
-    "middleRight", "lowerLeft", "lowerCenter", "lowerRight"};
-constexpr std::array<std::string_view, 4> kFillNames = {"none", "horizontal", "vertical",
-                                                        "radial"};
+    "upperLeft",   "upperCenter", "upperRight",  "middleLeft", "middleCenter",
+    "middleRight", "lowerLeft",   "lowerCenter", "lowerRight"};
+constexpr std::array<std::string_view, 4> kFillNames = {"none", "horizontal", "vertical", "radial"};
 constexpr std::array<std::string_view, 4> kDirectionNames = {"leftToRight", "rightToLeft",
                                                              "bottomToTop", "topToBottom"};
 
@@ -90,8 +89,7 @@ std::string FieldCodec<TextAlign>::decode(const nlohmann::json& j, TextAlign& a,
 nlohmann::json FieldCodec<TextAlign>::encode(const TextAlign& a) {
     return std::string(kAlignNames[static_cast<int>(a)]);
 }
-std::string FieldCodec<FillMethod>::decode(const nlohmann::json& j, FillMethod& m,
-                                           LoadContext&) {
+std::string FieldCodec<FillMethod>::decode(const nlohmann::json& j, FillMethod& m, LoadContext&) {
     return decodeEnum(j, m, kFillNames);
 }
 nlohmann::json FieldCodec<FillMethod>::encode(const FillMethod& m) {
@@ -151,7 +149,9 @@ float Slider::normalizedValue() const {
     return clamp01((value_ - minValue) / (maxValue - minValue));
 }
 
-void Slider::setNormalizedValue(float t) { setValue(lerpUnclamped(minValue, maxValue, clamp01(t))); }
+void Slider::setNormalizedValue(float t) {
+    setValue(lerpUnclamped(minValue, maxValue, clamp01(t)));
+}
 
 void Slider::set(float v, bool notify) {
     v = clampValue(v);
@@ -178,10 +178,10 @@ void Slider::setMaxValue(float v) {
 
 void Slider::updateVisuals() {
     float t = normalizedValue();
-    bool vertical = direction == SliderDirection::BottomToTop ||
-                    direction == SliderDirection::TopToBottom;
-    bool reversed = direction == SliderDirection::RightToLeft ||
-                    direction == SliderDirection::TopToBottom;
+    bool vertical =
+        direction == SliderDirection::BottomToTop || direction == SliderDirection::TopToBottom;
+    bool reversed =
+        direction == SliderDirection::RightToLeft || direction == SliderDirection::TopToBottom;
     auto setAxis = [&](Vec2& v, float x) { (vertical ? v.y : v.x) = x; };
     if (Object* fill = fillRect.get()) {
         if (auto* r = fill->getComponent<UiRect>()) {

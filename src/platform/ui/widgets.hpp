@@ -8,11 +8,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/component.hpp"
 #include "platform/core/field_codec.hpp"
@@ -77,11 +76,13 @@ struct FieldCodec<UiFloatSignal> {
 };
 
 // Nine-way alignment; scene files write "upperLeft" .. "lowerRight" (or "center").
+// clang-format off
 enum class TextAlign : std::uint8_t {
     UpperLeft, UpperCenter, UpperRight,
     MiddleLeft, MiddleCenter, MiddleRight,
     LowerLeft, LowerCenter, LowerRight
 };
+// clang-format on
 template <>
 struct FieldCodec<TextAlign> {
     static std::string decode(const nlohmann::json& j, TextAlign& a, LoadContext&);
@@ -114,12 +115,12 @@ public:
 // Enabled flag = the component's enabled flag (hidden without deactivating the object).
 class Image : public Component {
 public:
-    std::string sprite;            // asset name, empty = plain colour
-    Color color{1, 1, 1, 1};       // stored as written; drawColor() clamps
+    std::string sprite;       // asset name, empty = plain colour
+    Color color{1, 1, 1, 1};  // stored as written; drawColor() clamps
     FillMethod fillMethod = FillMethod::None;
-    float fillAmount = 1;          // 0..1 (setFillAmount clamps)
-    bool fillFromEnd = false;      // fill from right / top / counter-clockwise
-    bool raycastTarget = true;     // catches the pointer (blocks what is behind)
+    float fillAmount = 1;       // 0..1 (setFillAmount clamps)
+    bool fillFromEnd = false;   // fill from right / top / counter-clockwise
+    bool raycastTarget = true;  // catches the pointer (blocks what is behind)
 
     void setFillAmount(float f) { fillAmount = clamp01(f); }
     [[nodiscard]] Color drawColor() const;
