@@ -11,6 +11,8 @@
 #include "platform/core/runtime.hpp"
 #include "platform/packages/path_follower.hpp"
 #include "platform/packages/register.hpp"
+#include "platform/scene/layers.hpp"
+#include "platform/scene/scene.hpp"
 
 using namespace plat;
 
@@ -365,6 +367,34 @@ TEST_F(PathGeometry, WaypointsReadFromSceneValues) {
     for (const char* bad : {R"([{"pos": [1,2,3]}])", R"([{"events": []}])", R"([[1,2]])"}) {
         EXPECT_NE(field->decode(p, nlohmann::json::parse(bad), ctx), "") << bad;
     }
+}
+
+// A track authored in a scene file: child waypoints, one carrying calls, and a follower
+// that refers to the track by path and starts when the scene activates.
+TEST_F(FollowerEvents, SceneAuthoredTrackFiresItsWaypointCalls) {
+    if (!rt.find<Layers>()) rt.emplace<Layers>();
+    SceneDocument doc;
+    doc.file = "track.json";
+    doc.files["track.json"] = nlohmann::json::parse(R"({"objects": [
+        {"name": "Track", "components": [{"type": "Path", "useChildren": true, "curve": true}],
+         "children": [
+            {"name": "W0", "position": [0, 0, 0]},
+            {"name": "W1", "position": [0, 0, 10], "components": [{"type": "Waypoint",
+                "events": [{"target": "/Handlers", "component": "Recorder", "method": "mark",
+                            "args": [4.5]},
+                           {"target": "/Handlers", "method": "ping"}]}]},
+            {"name": "W2", "position": [10, 0, 20]}]},
+        {"name": "Train", "components": [{"type": "PathFollower", "path": "/Track",
+                                          "speed": 12, "onEnd": [
+            {"target": "/Handlers", "component": "Recorder", "method": "mark", "args": [-1]}]}]}
+    ]})");
+    const LoadResult r = buildScene(rt, doc);
+    ASSERT_TRUE(r.ok()) << (r.errors.empty() ? "" : r.errors.front());
+    Object* train = rt.findObject("Train");
+    ASSERT_NE(train, nullptr);
+    for (int i = 0; i < 60 * 4; ++i) rt.frame(kDt);
+    EXPECT_EQ(log, (std::vector<std::string>{"mark 4.5", "ping", "mark -1"}));
+    EXPECT_NEAR(distance(train->position(), {10, 0, 20}), 0, 1e-3);
 }
 
 }  // namespace
