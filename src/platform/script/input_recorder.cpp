@@ -1,5 +1,7 @@
 #include "platform/script/input_recorder.hpp"
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/input/virtual_input.hpp"
@@ -7,11 +9,76 @@
 
 namespace plat {
 
-InputRecorder::InputRecorder(Runtime& rt) : rt_(rt) {}
-InputRecorder::~InputRecorder() = default;
-std::string InputRecorder::start(const std::string&, const std::string&) { return {}; }
-std::string InputRecorder::stop() { return {}; }
-void InputRecorder::onFrameBegin(Runtime&) {}
+InputRecorder::InputRecorder(Runtime& rt) : rt_(rt) {
+    auto keep = [this](const InputEvent& e) {
+        // Fed inside a frame = produced by the game itself (an on-screen control); the
+        // replayed outside input produces it again.
+        if (file_ && !e.duringFrame) buffered_.push_back(actionFromInput(e));
+    };
+    input_ = rt_.find<Input>();
+    virtual_ = rt_.find<VirtualInput>();
+    if (input_) inputListener_ = input_->addListener(keep);
+    if (virtual_) virtualListener_ = virtual_->addListener(keep);
+}
+
+InputRecorder::~InputRecorder() {
+    stop();
+    if (input_) input_->removeListener(inputListener_);
+    if (virtual_) virtual_->removeListener(virtualListener_);
+}
+
+std::string InputRecorder::start(const std::string& path, const std::string& comment) {
+    stop();
+    error_.clear();
+    buffered_.clear();
+    path_ = path;
+    file_ = std::fopen(path.c_str(), "wb");
+    if (!file_) {
+        error_ = "cannot write recording " + path + ": " + std::strerror(errno);
+        return error_;
+    }
+    std::string head = "# input recording; replay with the same seed and data\n";
+    std::size_t pos = 0;
+    while (!comment.empty() && pos <= comment.size()) {
+        auto nl = comment.find('\n', pos);
+        if (nl == std::string::npos) nl = comment.size();
+        head += "# " + comment.substr(pos, nl - pos) + "\n";
+        pos = nl + 1;
+    }
+    write(head);
+    return error_;
+}
+
+std::string InputRecorder::stop() {
+    if (!file_) return error_;
+    buffered_.clear();  // never latched by a frame
+    if (std::fflush(file_) != 0 && error_.empty())
+        error_ = "cannot write recording " + path_ + ": " + std::strerror(errno);
+    if (std::fclose(file_) != 0 && error_.empty())
+        error_ = "cannot write recording " + path_ + ": " + std::strerror(errno);
+    file_ = nullptr;
+    return error_;
+}
+
+void InputRecorder::write(const std::string& text) {
+    if (!file_ || !error_.empty()) return;
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
+        std::fflush(file_) != 0)
+        error_ = "cannot write recording " + path_ + ": " + std::strerror(errno);
+}
+
+// Runs after Input and VirtualInput latched this frame's input: everything buffered since
+// the previous frame began belongs to this frame.
+void InputRecorder::onFrameBegin(Runtime& rt) {
+    if (!file_ || buffered_.empty()) return;
+    std::string text = "at-frame " + std::to_string(rt.time().frameCount) + "\n";
+    for (const auto& a : buffered_) {
+        text += formatAction(a);
+        text += '\n';
+    }
+    buffered_.clear();
+    write(text);  // flushed per frame, so a crash keeps what was played
+}
 
 ScriptPlayer& installScriptPlayer(Runtime& rt, Script script) {
     if (rt.find<Input>())

@@ -18,6 +18,9 @@
 
 namespace plat {
 
+class Input;
+class VirtualInput;
+
 class InputRecorder : public System {
 public:
     explicit InputRecorder(Runtime& rt);
@@ -42,6 +45,10 @@ private:
     void write(const std::string& text);
 
     Runtime& rt_;
+    // Kept, not looked up: the runtime forgets its services before destroying them, and
+    // they outlive this recorder (installed before it, destroyed after).
+    Input* input_ = nullptr;
+    VirtualInput* virtual_ = nullptr;
     int inputListener_ = 0;
     int virtualListener_ = 0;
     std::FILE* file_ = nullptr;
