@@ -62,8 +62,7 @@ std::string InputRecorder::stop() {
 
 void InputRecorder::write(const std::string& text) {
     if (!file_ || !error_.empty()) return;
-    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() ||
-        std::fflush(file_) != 0)
+    if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0)
         error_ = "cannot write recording " + path_ + ": " + std::strerror(errno);
 }
 

@@ -204,9 +204,7 @@ public:
 
 private:
     [[nodiscard]] std::string after() const { return " after " + ticked(word_); }
-    bool missing(std::string_view what) {
-        return fail("missing " + std::string(what) + after());
-    }
+    bool missing(std::string_view what) { return fail("missing " + std::string(what) + after()); }
     bool bad(std::string_view what, std::string_view tok) {
         return fail("bad " + std::string(what) + " " + ticked(tok) + after());
     }
@@ -233,64 +231,64 @@ std::string parseLine(const std::vector<std::string>& toks, Action& a) {
     bool ok = true;
     using K = ActionKind;
     switch (a.kind) {
-    case K::Wait:
-    case K::WaitReal:
-        ok = r.seconds(a.seconds);
-        break;
-    case K::WaitFrames:
-    case K::AtFrame:
-        ok = r.count(a.frames);
-        break;
-    case K::WaitActive:
-        ok = r.path(a.name) && r.optionalTimeout(a.timeout);
-        break;
-    case K::WaitEvent:
-        ok = r.text(a.name, "event kind") && r.matchFields(a.fields, &a.timeout);
-        break;
-    case K::ExpectEvent:
-        ok = r.text(a.name, "event kind") && r.matchFields(a.fields, nullptr);
-        break;
-    case K::KeyDown:
-    case K::KeyUp:
-    case K::KeyTap:
-        ok = r.key(a.key);
-        break;
-    case K::ButtonDown:
-    case K::ButtonUp:
-        ok = r.text(a.name, "button name");
-        break;
-    case K::Axis:
-        ok = r.text(a.name, "axis name") && r.number(a.value);
-        break;
-    case K::PointerMove:
-        ok = r.number(a.vec.x, "x") && r.number(a.vec.y, "y");
-        break;
-    case K::TouchBegin:
-    case K::TouchMove:
-        ok = r.integer(a.touchId, "touch id") && r.number(a.vec.x, "x") &&
-             r.number(a.vec.y, "y");
-        break;
-    case K::TouchEnd:
-        ok = r.integer(a.touchId, "touch id");
-        break;
-    case K::Scroll:
-        ok = r.number(a.value);
-        break;
-    case K::Acceleration:
-        ok = r.number(a.vec.x, "x") && r.number(a.vec.y, "y") && r.number(a.vec.z, "z");
-        break;
-    case K::Click:
-    case K::ExpectActive:
-    case K::ExpectInactive:
-        ok = r.path(a.name);
-        break;
-    case K::DragSlider:
-        ok = r.path(a.name) && r.number(a.value, "slider value");
-        break;
-    case K::PointerDown:
-    case K::PointerUp:
-    case K::Quit:
-        break;
+        case K::Wait:
+        case K::WaitReal:
+            ok = r.seconds(a.seconds);
+            break;
+        case K::WaitFrames:
+        case K::AtFrame:
+            ok = r.count(a.frames);
+            break;
+        case K::WaitActive:
+            ok = r.path(a.name) && r.optionalTimeout(a.timeout);
+            break;
+        case K::WaitEvent:
+            ok = r.text(a.name, "event kind") && r.matchFields(a.fields, &a.timeout);
+            break;
+        case K::ExpectEvent:
+            ok = r.text(a.name, "event kind") && r.matchFields(a.fields, nullptr);
+            break;
+        case K::KeyDown:
+        case K::KeyUp:
+        case K::KeyTap:
+            ok = r.key(a.key);
+            break;
+        case K::ButtonDown:
+        case K::ButtonUp:
+            ok = r.text(a.name, "button name");
+            break;
+        case K::Axis:
+            ok = r.text(a.name, "axis name") && r.number(a.value);
+            break;
+        case K::PointerMove:
+            ok = r.number(a.vec.x, "x") && r.number(a.vec.y, "y");
+            break;
+        case K::TouchBegin:
+        case K::TouchMove:
+            ok = r.integer(a.touchId, "touch id") && r.number(a.vec.x, "x") &&
+                 r.number(a.vec.y, "y");
+            break;
+        case K::TouchEnd:
+            ok = r.integer(a.touchId, "touch id");
+            break;
+        case K::Scroll:
+            ok = r.number(a.value);
+            break;
+        case K::Acceleration:
+            ok = r.number(a.vec.x, "x") && r.number(a.vec.y, "y") && r.number(a.vec.z, "z");
+            break;
+        case K::Click:
+        case K::ExpectActive:
+        case K::ExpectInactive:
+            ok = r.path(a.name);
+            break;
+        case K::DragSlider:
+            ok = r.path(a.name) && r.number(a.value, "slider value");
+            break;
+        case K::PointerDown:
+        case K::PointerUp:
+        case K::Quit:
+            break;
     }
     if (ok) ok = r.end();
     return ok ? "" : r.error();
@@ -311,8 +309,7 @@ std::string formatNumber(float v) {
 std::string token(std::string_view s) {
     bool plain = !s.empty() && s.front() != '#';
     for (char c : s)
-        if (c == ' ' || c == '\t' || c == '"' || c == '\\' || c == '\r' || c == '\n')
-            plain = false;
+        if (c == ' ' || c == '\t' || c == '"' || c == '\\' || c == '\r' || c == '\n') plain = false;
     if (plain) return std::string(s);
     std::string out = "\"";
     for (char c : s) {
@@ -332,10 +329,9 @@ std::string_view actionName(ActionKind k) {
 }
 
 bool Action::operator==(const Action& o) const {
-    return kind == o.kind && seconds == o.seconds && frames == o.frames &&
-           timeout == o.timeout && key == o.key && name == o.name && fields == o.fields &&
-           value == o.value && vec.x == o.vec.x && vec.y == o.vec.y && vec.z == o.vec.z &&
-           touchId == o.touchId;
+    return kind == o.kind && seconds == o.seconds && frames == o.frames && timeout == o.timeout &&
+           key == o.key && name == o.name && fields == o.fields && value == o.value &&
+           vec.x == o.vec.x && vec.y == o.vec.y && vec.z == o.vec.z && touchId == o.touchId;
 }
 
 ParsedScript parseScript(std::string_view text, std::string_view fileName) {
@@ -387,63 +383,63 @@ std::string formatAction(const Action& a) {
     };
     using K = ActionKind;
     switch (a.kind) {
-    case K::Wait:
-    case K::WaitReal:
-        add(formatNumber(a.seconds));
-        break;
-    case K::WaitFrames:
-    case K::AtFrame:
-        add(std::to_string(a.frames));
-        break;
-    case K::WaitActive:
-    case K::WaitEvent:
-    case K::ExpectEvent:
-        add(token(a.name));
-        for (const auto& [k, v] : a.fields) add(token(k + "=" + v));
-        if (a.timeout) add("timeout " + formatNumber(*a.timeout));
-        break;
-    case K::KeyDown:
-    case K::KeyUp:
-    case K::KeyTap:
-        add(std::string(keyName(a.key)));
-        break;
-    case K::ButtonDown:
-    case K::ButtonUp:
-    case K::Click:
-    case K::ExpectActive:
-    case K::ExpectInactive:
-        add(token(a.name));
-        break;
-    case K::Axis:
-    case K::DragSlider:
-        add(token(a.name));
-        add(formatNumber(a.value));
-        break;
-    case K::PointerMove:
-        add(formatNumber(a.vec.x));
-        add(formatNumber(a.vec.y));
-        break;
-    case K::TouchBegin:
-    case K::TouchMove:
-        add(std::to_string(a.touchId));
-        add(formatNumber(a.vec.x));
-        add(formatNumber(a.vec.y));
-        break;
-    case K::TouchEnd:
-        add(std::to_string(a.touchId));
-        break;
-    case K::Scroll:
-        add(formatNumber(a.value));
-        break;
-    case K::Acceleration:
-        add(formatNumber(a.vec.x));
-        add(formatNumber(a.vec.y));
-        add(formatNumber(a.vec.z));
-        break;
-    case K::PointerDown:
-    case K::PointerUp:
-    case K::Quit:
-        break;
+        case K::Wait:
+        case K::WaitReal:
+            add(formatNumber(a.seconds));
+            break;
+        case K::WaitFrames:
+        case K::AtFrame:
+            add(std::to_string(a.frames));
+            break;
+        case K::WaitActive:
+        case K::WaitEvent:
+        case K::ExpectEvent:
+            add(token(a.name));
+            for (const auto& [k, v] : a.fields) add(token(k + "=" + v));
+            if (a.timeout) add("timeout " + formatNumber(*a.timeout));
+            break;
+        case K::KeyDown:
+        case K::KeyUp:
+        case K::KeyTap:
+            add(std::string(keyName(a.key)));
+            break;
+        case K::ButtonDown:
+        case K::ButtonUp:
+        case K::Click:
+        case K::ExpectActive:
+        case K::ExpectInactive:
+            add(token(a.name));
+            break;
+        case K::Axis:
+        case K::DragSlider:
+            add(token(a.name));
+            add(formatNumber(a.value));
+            break;
+        case K::PointerMove:
+            add(formatNumber(a.vec.x));
+            add(formatNumber(a.vec.y));
+            break;
+        case K::TouchBegin:
+        case K::TouchMove:
+            add(std::to_string(a.touchId));
+            add(formatNumber(a.vec.x));
+            add(formatNumber(a.vec.y));
+            break;
+        case K::TouchEnd:
+            add(std::to_string(a.touchId));
+            break;
+        case K::Scroll:
+            add(formatNumber(a.value));
+            break;
+        case K::Acceleration:
+            add(formatNumber(a.vec.x));
+            add(formatNumber(a.vec.y));
+            add(formatNumber(a.vec.z));
+            break;
+        case K::PointerDown:
+        case K::PointerUp:
+        case K::Quit:
+            break;
     }
     return s;
 }
@@ -462,27 +458,59 @@ Action actionFromInput(const InputEvent& e) {
     using K = ActionKind;
     Action a;
     switch (e.kind) {
-    case IK::KeyDown: a.kind = K::KeyDown; a.key = e.key; break;
-    case IK::KeyUp: a.kind = K::KeyUp; a.key = e.key; break;
-    case IK::PointerMove: a.kind = K::PointerMove; a.vec = {e.position.x, e.position.y, 0}; break;
-    case IK::PointerDown: a.kind = K::PointerDown; break;
-    case IK::PointerUp: a.kind = K::PointerUp; break;
-    case IK::TouchBegin:
-        a.kind = K::TouchBegin;
-        a.touchId = e.touchId;
-        a.vec = {e.position.x, e.position.y, 0};
-        break;
-    case IK::TouchMove:
-        a.kind = K::TouchMove;
-        a.touchId = e.touchId;
-        a.vec = {e.position.x, e.position.y, 0};
-        break;
-    case IK::TouchEnd: a.kind = K::TouchEnd; a.touchId = e.touchId; break;
-    case IK::Scroll: a.kind = K::Scroll; a.value = e.value; break;
-    case IK::Acceleration: a.kind = K::Acceleration; a.vec = e.acceleration; break;
-    case IK::ButtonPress: a.kind = K::ButtonDown; a.name = e.name; break;
-    case IK::ButtonRelease: a.kind = K::ButtonUp; a.name = e.name; break;
-    case IK::AxisSet: a.kind = K::Axis; a.name = e.name; a.value = e.value; break;
+        case IK::KeyDown:
+            a.kind = K::KeyDown;
+            a.key = e.key;
+            break;
+        case IK::KeyUp:
+            a.kind = K::KeyUp;
+            a.key = e.key;
+            break;
+        case IK::PointerMove:
+            a.kind = K::PointerMove;
+            a.vec = {e.position.x, e.position.y, 0};
+            break;
+        case IK::PointerDown:
+            a.kind = K::PointerDown;
+            break;
+        case IK::PointerUp:
+            a.kind = K::PointerUp;
+            break;
+        case IK::TouchBegin:
+            a.kind = K::TouchBegin;
+            a.touchId = e.touchId;
+            a.vec = {e.position.x, e.position.y, 0};
+            break;
+        case IK::TouchMove:
+            a.kind = K::TouchMove;
+            a.touchId = e.touchId;
+            a.vec = {e.position.x, e.position.y, 0};
+            break;
+        case IK::TouchEnd:
+            a.kind = K::TouchEnd;
+            a.touchId = e.touchId;
+            break;
+        case IK::Scroll:
+            a.kind = K::Scroll;
+            a.value = e.value;
+            break;
+        case IK::Acceleration:
+            a.kind = K::Acceleration;
+            a.vec = e.acceleration;
+            break;
+        case IK::ButtonPress:
+            a.kind = K::ButtonDown;
+            a.name = e.name;
+            break;
+        case IK::ButtonRelease:
+            a.kind = K::ButtonUp;
+            a.name = e.name;
+            break;
+        case IK::AxisSet:
+            a.kind = K::Axis;
+            a.name = e.name;
+            a.value = e.value;
+            break;
     }
     return a;
 }

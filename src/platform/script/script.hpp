@@ -21,37 +21,37 @@ namespace plat {
 
 enum class ActionKind : std::uint8_t {
     // waits
-    Wait,           // wait S            game seconds
-    WaitReal,       // wait-real S       real seconds
-    WaitFrames,     // wait-frames N
-    AtFrame,        // at-frame N        until the frame counter reaches N
-    WaitActive,     // wait-active PATH [timeout S]
-    WaitEvent,      // wait-event KIND [field=value ...] [timeout S]
+    Wait,        // wait S            game seconds
+    WaitReal,    // wait-real S       real seconds
+    WaitFrames,  // wait-frames N
+    AtFrame,     // at-frame N        until the frame counter reaches N
+    WaitActive,  // wait-active PATH [timeout S]
+    WaitEvent,   // wait-event KIND [field=value ...] [timeout S]
     // keys, virtual buttons and axes
-    KeyDown,        // key-down KEY
-    KeyUp,          // key-up KEY
-    KeyTap,         // key-tap KEY       down this frame, up the next
-    ButtonDown,     // button-down NAME
-    ButtonUp,       // button-up NAME
-    Axis,           // axis NAME VALUE
+    KeyDown,     // key-down KEY
+    KeyUp,       // key-up KEY
+    KeyTap,      // key-tap KEY       down this frame, up the next
+    ButtonDown,  // button-down NAME
+    ButtonUp,    // button-up NAME
+    Axis,        // axis NAME VALUE
     // pointer, touches, wheel, tilt
-    PointerMove,    // pointer-move X Y
-    PointerDown,    // pointer-down
-    PointerUp,      // pointer-up
-    TouchBegin,     // touch-begin ID X Y
-    TouchMove,      // touch-move ID X Y
-    TouchEnd,       // touch-end ID
-    Scroll,         // scroll STEPS
-    Acceleration,   // acceleration X Y Z
+    PointerMove,   // pointer-move X Y
+    PointerDown,   // pointer-down
+    PointerUp,     // pointer-up
+    TouchBegin,    // touch-begin ID X Y
+    TouchMove,     // touch-move ID X Y
+    TouchEnd,      // touch-end ID
+    Scroll,        // scroll STEPS
+    Acceleration,  // acceleration X Y Z
     // UI by object path
-    Click,          // click PATH
-    DragSlider,     // drag-slider PATH VALUE
+    Click,       // click PATH
+    DragSlider,  // drag-slider PATH VALUE
     // checks
-    ExpectActive,   // expect-active PATH
-    ExpectInactive, // expect-inactive PATH
-    ExpectEvent,    // expect-event KIND [field=value ...]
+    ExpectActive,    // expect-active PATH
+    ExpectInactive,  // expect-inactive PATH
+    ExpectEvent,     // expect-event KIND [field=value ...]
     // end
-    Quit,           // quit
+    Quit,  // quit
 };
 
 // The action word of a kind ("wait-active").
@@ -59,16 +59,16 @@ enum class ActionKind : std::uint8_t {
 
 struct Action {
     ActionKind kind = ActionKind::Wait;
-    int line = 0;                  // where it was read (0 when made in code); not compared
-    double seconds = 0;            // Wait, WaitReal
-    std::int64_t frames = 0;       // WaitFrames, AtFrame
-    std::optional<double> timeout; // WaitActive, WaitEvent (real seconds)
-    Key key = Key::None;           // KeyDown, KeyUp, KeyTap
-    std::string name;              // button / axis name, object path, event kind
+    int line = 0;                   // where it was read (0 when made in code); not compared
+    double seconds = 0;             // Wait, WaitReal
+    std::int64_t frames = 0;        // WaitFrames, AtFrame
+    std::optional<double> timeout;  // WaitActive, WaitEvent (real seconds)
+    Key key = Key::None;            // KeyDown, KeyUp, KeyTap
+    std::string name;               // button / axis name, object path, event kind
     std::vector<std::pair<std::string, std::string>> fields;  // WaitEvent, ExpectEvent
-    float value = 0;               // Axis, Scroll, DragSlider
-    Vec3 vec;                      // PointerMove / Touch* (x, y), Acceleration (x, y, z)
-    int touchId = 0;               // Touch*
+    float value = 0;                                          // Axis, Scroll, DragSlider
+    Vec3 vec;         // PointerMove / Touch* (x, y), Acceleration (x, y, z)
+    int touchId = 0;  // Touch*
 
     // Same action, wherever it was written.
     bool operator==(const Action& o) const;

@@ -39,8 +39,7 @@ bool fieldMatches(const Trace::Json& v, const std::string& want) {
 
 bool eventMatches(const Trace::Json& e, const Action& a) {
     auto kind = e.find("kind");
-    if (kind == e.end() || !kind->is_string() || kind->get<std::string>() != a.name)
-        return false;
+    if (kind == e.end() || !kind->is_string() || kind->get<std::string>() != a.name) return false;
     for (const auto& [k, want] : a.fields) {
         auto it = e.find(k);
         if (it == e.end() || !fieldMatches(*it, want)) return false;
@@ -145,156 +144,173 @@ bool ScriptPlayer::step(Runtime& rt, const Action& a) {
     // An object a player could see and touch: present and active in the hierarchy.
     auto liveObject = [&](std::string_view verb) -> Object* {
         Object* o = rt.findPath(a.name);
-        if (!o) fail(a, std::string(verb) + " " + a.name + ": no such object");
-        else if (!o->activeInHierarchy()) fail(a, std::string(verb) + " " + a.name + ": not active");
-        else return o;
+        if (!o)
+            fail(a, std::string(verb) + " " + a.name + ": no such object");
+        else if (!o->activeInHierarchy())
+            fail(a, std::string(verb) + " " + a.name + ": not active");
+        else
+            return o;
         return nullptr;
     };
 
     switch (a.kind) {
-    case K::Wait:
-        return t.gameTime - startGame_ + kTimeEps >= a.seconds;
-    case K::WaitReal:
-        return t.realTime - startReal_ + kTimeEps >= a.seconds;
-    case K::WaitFrames:
-        return t.frameCount - startFrame_ >= a.frames;
-    case K::AtFrame:
-        return t.frameCount >= a.frames;
-    case K::WaitActive: {
-        const Object* o = rt.findPath(a.name);
-        if (o && o->activeInHierarchy()) return true;
-        if (timedOut(rt, a))
-            fail(a, "timed out after " + seconds(*a.timeout) + " s waiting for " + a.name +
-                        " to become active");
-        return false;
-    }
-    case K::WaitEvent:
-        if (findEvent(a)) return true;
-        if (timedOut(rt, a))
-            fail(a, "timed out after " + seconds(*a.timeout) + " s waiting for " +
-                        describeEvent(a));
-        return false;
-    case K::ExpectEvent:
-        if (!findEvent(a)) fail(a, "expected " + describeEvent(a) + ", none seen");
-        return true;
-    case K::ExpectActive:
-    case K::ExpectInactive: {
-        const Object* o = rt.findPath(a.name);
-        const bool want = a.kind == K::ExpectActive;
-        if (!o) fail(a, "expected " + a.name + " to be " + (want ? "active" : "inactive") +
+        case K::Wait:
+            return t.gameTime - startGame_ + kTimeEps >= a.seconds;
+        case K::WaitReal:
+            return t.realTime - startReal_ + kTimeEps >= a.seconds;
+        case K::WaitFrames:
+            return t.frameCount - startFrame_ >= a.frames;
+        case K::AtFrame:
+            return t.frameCount >= a.frames;
+        case K::WaitActive: {
+            const Object* o = rt.findPath(a.name);
+            if (o && o->activeInHierarchy()) return true;
+            if (timedOut(rt, a))
+                fail(a, "timed out after " + seconds(*a.timeout) + " s waiting for " + a.name +
+                            " to become active");
+            return false;
+        }
+        case K::WaitEvent:
+            if (findEvent(a)) return true;
+            if (timedOut(rt, a))
+                fail(a, "timed out after " + seconds(*a.timeout) + " s waiting for " +
+                            describeEvent(a));
+            return false;
+        case K::ExpectEvent:
+            if (!findEvent(a)) fail(a, "expected " + describeEvent(a) + ", none seen");
+            return true;
+        case K::ExpectActive:
+        case K::ExpectInactive: {
+            const Object* o = rt.findPath(a.name);
+            const bool want = a.kind == K::ExpectActive;
+            if (!o)
+                fail(a, "expected " + a.name + " to be " + (want ? "active" : "inactive") +
                             ": no such object");
-        else if (o->activeInHierarchy() != want)
-            fail(a, "expected " + a.name + " to be " + (want ? "active" : "inactive"));
-        return true;
-    }
-    case K::KeyDown:
-        if (Input* in = input()) in->keyDown(a.key);
-        return true;
-    case K::KeyUp:
-        if (Input* in = input()) in->keyUp(a.key);
-        return true;
-    case K::KeyTap:
-        if (Input* in = input()) {
-            in->keyDown(a.key);
-            tapUpPending_ = true;
-        }
-        return true;
-    case K::ButtonDown:
-        if (VirtualInput* in = virtualInput()) in->press(a.name);
-        return true;
-    case K::ButtonUp:
-        if (VirtualInput* in = virtualInput()) in->release(a.name);
-        return true;
-    case K::Axis:
-        if (VirtualInput* in = virtualInput()) in->setAxis(a.name, a.value);
-        return true;
-    case K::PointerMove:
-        if (Input* in = input()) in->pointerMove(a.vec.x, a.vec.y);
-        return true;
-    case K::PointerDown:
-        if (Input* in = input()) in->pointerDown();
-        return true;
-    case K::PointerUp:
-        if (Input* in = input()) in->pointerUp();
-        return true;
-    case K::TouchBegin:
-        if (Input* in = input()) in->touchBegin(a.touchId, a.vec.x, a.vec.y);
-        return true;
-    case K::TouchMove:
-        if (Input* in = input()) in->touchMove(a.touchId, a.vec.x, a.vec.y);
-        return true;
-    case K::TouchEnd:
-        if (Input* in = input()) in->touchEnd(a.touchId);
-        return true;
-    case K::Scroll:
-        if (Input* in = input()) in->scroll(a.value);
-        return true;
-    case K::Acceleration:
-        if (Input* in = input()) in->setAcceleration(a.vec);
-        return true;
-    case K::Click: {
-        UiSystem* ui = rt.find<UiSystem>();
-        if (!ui) {
-            fail(a, "cannot click " + a.name + ": no UI system");
+            else if (o->activeInHierarchy() != want)
+                fail(a, "expected " + a.name + " to be " + (want ? "active" : "inactive"));
             return true;
         }
-        if (!input()) return true;
-        Object* o = liveObject("cannot click");
-        if (!o) return true;
-        // Fed like a finger either way; a covered centre is a script mistake worth a stop.
-        if (!ui->clickButton(*o))
-            fail(a, "cannot click " + a.name + ": its centre is covered by another widget");
-        return true;
-    }
-    case K::DragSlider: {
-        UiSystem* ui = rt.find<UiSystem>();
-        Input* in = input();
-        if (!in) return true;
-        if (!ui) {
-            fail(a, "cannot drag " + a.name + ": no UI system");
+        case K::KeyDown:
+            if (Input* in = input()) in->keyDown(a.key);
+            return true;
+        case K::KeyUp:
+            if (Input* in = input()) in->keyUp(a.key);
+            return true;
+        case K::KeyTap:
+            if (Input* in = input()) {
+                in->keyDown(a.key);
+                tapUpPending_ = true;
+            }
+            return true;
+        case K::ButtonDown:
+            if (VirtualInput* in = virtualInput()) in->press(a.name);
+            return true;
+        case K::ButtonUp:
+            if (VirtualInput* in = virtualInput()) in->release(a.name);
+            return true;
+        case K::Axis:
+            if (VirtualInput* in = virtualInput()) in->setAxis(a.name, a.value);
+            return true;
+        case K::PointerMove:
+            if (Input* in = input()) in->pointerMove(a.vec.x, a.vec.y);
+            return true;
+        case K::PointerDown:
+            if (Input* in = input()) in->pointerDown();
+            return true;
+        case K::PointerUp:
+            if (Input* in = input()) in->pointerUp();
+            return true;
+        case K::TouchBegin:
+            if (Input* in = input()) in->touchBegin(a.touchId, a.vec.x, a.vec.y);
+            return true;
+        case K::TouchMove:
+            if (Input* in = input()) in->touchMove(a.touchId, a.vec.x, a.vec.y);
+            return true;
+        case K::TouchEnd:
+            if (Input* in = input()) in->touchEnd(a.touchId);
+            return true;
+        case K::Scroll:
+            if (Input* in = input()) in->scroll(a.value);
+            return true;
+        case K::Acceleration:
+            if (Input* in = input()) in->setAcceleration(a.vec);
+            return true;
+        case K::Click: {
+            UiSystem* ui = rt.find<UiSystem>();
+            if (!ui) {
+                fail(a, "cannot click " + a.name + ": no UI system");
+                return true;
+            }
+            if (!input()) return true;
+            Object* o = liveObject("cannot click");
+            if (!o) return true;
+            // Fed like a finger either way; a covered centre is a script mistake worth a stop.
+            if (!ui->clickButton(*o))
+                fail(a, "cannot click " + a.name + ": its centre is covered by another widget");
             return true;
         }
-        Object* o = liveObject("cannot drag");
-        if (!o) return true;
-        const Slider* s = o->getComponent<Slider>();
-        if (!s) {
-            fail(a, "cannot drag " + a.name + ": no Slider on it");
+        case K::DragSlider: {
+            UiSystem* ui = rt.find<UiSystem>();
+            Input* in = input();
+            if (!in) return true;
+            if (!ui) {
+                fail(a, "cannot drag " + a.name + ": no UI system");
+                return true;
+            }
+            Object* o = liveObject("cannot drag");
+            if (!o) return true;
+            const Slider* s = o->getComponent<Slider>();
+            if (!s) {
+                fail(a, "cannot drag " + a.name + ": no Slider on it");
+                return true;
+            }
+            const float range = s->maxValue - s->minValue;
+            const float f =
+                range != 0 ? std::clamp((a.value - s->minValue) / range, 0.0f, 1.0f) : 0;
+            const Rect r = ui->screenRect(*o);
+            const Vec2 c = r.center();
+            Vec2 p = c;
+            switch (s->direction) {
+                case SliderDirection::LeftToRight:
+                    p.x = r.x + f * r.w;
+                    break;
+                case SliderDirection::RightToLeft:
+                    p.x = r.x + r.w - f * r.w;
+                    break;
+                case SliderDirection::BottomToTop:
+                    p.y = r.y + r.h - f * r.h;
+                    break;
+                case SliderDirection::TopToBottom:
+                    p.y = r.y + f * r.h;
+                    break;
+            }
+            // Press on the track at the value's place; an end of the track is reached by
+            // pressing just inside and dragging a pixel past it, so the value clamps exactly.
+            Vec2 press = {std::clamp(p.x, r.x + 0.5f, r.x + r.w - 0.5f),
+                          std::clamp(p.y, r.y + 0.5f, r.y + r.h - 0.5f)};
+            if (ui->widgetAt(press) != o) {
+                fail(a, "cannot drag " + a.name + ": it is covered by another widget");
+                return true;
+            }
+            in->pointerMove(press.x, press.y);
+            in->pointerDown();
+            if (press.x != p.x || press.y != p.y) {
+                const Vec2 out = {p.x + (p.x < c.x   ? -1.0f
+                                         : p.x > c.x ? 1.0f
+                                                     : 0.0f),
+                                  p.y + (p.y < c.y   ? -1.0f
+                                         : p.y > c.y ? 1.0f
+                                                     : 0.0f)};
+                in->pointerMove(out.x, out.y);
+            }
+            in->pointerUp();
             return true;
         }
-        const float range = s->maxValue - s->minValue;
-        const float f = range != 0 ? std::clamp((a.value - s->minValue) / range, 0.0f, 1.0f) : 0;
-        const Rect r = ui->screenRect(*o);
-        const Vec2 c = r.center();
-        Vec2 p = c;
-        switch (s->direction) {
-        case SliderDirection::LeftToRight: p.x = r.x + f * r.w; break;
-        case SliderDirection::RightToLeft: p.x = r.x + r.w - f * r.w; break;
-        case SliderDirection::BottomToTop: p.y = r.y + r.h - f * r.h; break;
-        case SliderDirection::TopToBottom: p.y = r.y + f * r.h; break;
-        }
-        // Press on the track at the value's place; an end of the track is reached by
-        // pressing just inside and dragging a pixel past it, so the value clamps exactly.
-        Vec2 press = {std::clamp(p.x, r.x + 0.5f, r.x + r.w - 0.5f),
-                      std::clamp(p.y, r.y + 0.5f, r.y + r.h - 0.5f)};
-        if (ui->widgetAt(press) != o) {
-            fail(a, "cannot drag " + a.name + ": it is covered by another widget");
+        case K::Quit:
+            rt.requestQuit();
+            status_ = Status::Finished;
+            events_.clear();
             return true;
-        }
-        in->pointerMove(press.x, press.y);
-        in->pointerDown();
-        if (press.x != p.x || press.y != p.y) {
-            const Vec2 out = {p.x + (p.x < c.x ? -1.0f : p.x > c.x ? 1.0f : 0.0f),
-                              p.y + (p.y < c.y ? -1.0f : p.y > c.y ? 1.0f : 0.0f)};
-            in->pointerMove(out.x, out.y);
-        }
-        in->pointerUp();
-        return true;
-    }
-    case K::Quit:
-        rt.requestQuit();
-        status_ = Status::Finished;
-        events_.clear();
-        return true;
     }
     return true;
 }

@@ -56,7 +56,7 @@ private:
     Runtime& rt_;
     Script script_;
     std::size_t pc_ = 0;
-    bool started_ = false;       // the current action has begun (its start is recorded)
+    bool started_ = false;  // the current action has begun (its start is recorded)
     double startGame_ = 0, startReal_ = 0;
     std::int64_t startFrame_ = 0;
     bool tapUpPending_ = false;  // key-tap: the key goes up on the next frame

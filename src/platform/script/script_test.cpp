@@ -2,6 +2,8 @@
 // needs (recorded text parses back to the same inputs on the same frames), and what the
 // player does to a running game (inputs on the right frame, waits, timeouts, UI by path).
 
+#include "platform/script/script.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,7 +19,6 @@
 #include "platform/input/register.hpp"
 #include "platform/input/virtual_input.hpp"
 #include "platform/script/register.hpp"
-#include "platform/script/script.hpp"
 #include "platform/ui/ui.hpp"
 
 using namespace plat;
@@ -343,8 +344,9 @@ struct PlayerFixture : ::testing::Test {
 };
 
 TEST_F(PlayerFixture, KeysAndButtonsAreLatchedOnTheFrameTheScriptNames) {
-    start("at-frame 3\nkey-down space\nwait-frames 2\nkey-up space\n"
-          "key-tap escape\nbutton-down Fire\naxis Vertical 0.5\n");
+    start(
+        "at-frame 3\nkey-down space\nwait-frames 2\nkey-up space\n"
+        "key-tap escape\nbutton-down Fire\naxis Vertical 0.5\n");
     std::vector<std::string> seen;
     probe->fn = [&](Runtime& r) {
         const Input& in = r.get<Input>();
@@ -359,9 +361,9 @@ TEST_F(PlayerFixture, KeysAndButtonsAreLatchedOnTheFrameTheScriptNames) {
     };
     frames(8);
     // The tap holds the key for one frame; what follows it waits for the key to go up.
-    const std::vector<std::string> want = {
-        "3 space down", "5 space up", "5 escape down", "6 escape up", "6 Fire down",
-        "6 Vertical",   "7 Vertical", "8 Vertical"};
+    const std::vector<std::string> want = {"3 space down", "5 space up",  "5 escape down",
+                                           "6 escape up",  "6 Fire down", "6 Vertical",
+                                           "7 Vertical",   "8 Vertical"};
     EXPECT_EQ(seen, want);
     EXPECT_TRUE(player->finished());
 }
@@ -414,8 +416,9 @@ TEST_F(PlayerFixture, ExpiredWaitFailsNamingFileLineAndWhatWasAwaited) {
 }
 
 TEST_F(PlayerFixture, TraceEventsSatisfyOneWaitEachAndAreNotMissedWhileWaitingElsewhere) {
-    start("wait-frames 5\nwait-event ping n=1\nkey-down a\n"
-          "wait-event ping timeout 0.25\nkey-down b\n");
+    start(
+        "wait-frames 5\nwait-event ping n=1\nkey-down a\n"
+        "wait-event ping timeout 0.25\nkey-down b\n");
     std::int64_t a = 0;
     bool b = false;
     probe->fn = [&](Runtime& r) {
@@ -470,12 +473,13 @@ TEST_F(PlayerFixture, EventFieldsMatchByValueAndPassingExpectationsLetTheScriptF
     Object& shown = rt.createObject("Shown");
     rt.createObject("Hidden", nullptr, false);
     (void)shown;
-    start("expect-active /Shown\nexpect-inactive /Hidden\n"
-          "wait-event mission outcome=complete level=3 ratio=0.5 hard=true\n"
-          "expect-event scene index=2\nquit\n");
+    start(
+        "expect-active /Shown\nexpect-inactive /Hidden\n"
+        "wait-event mission outcome=complete level=3 ratio=0.5 hard=true\n"
+        "expect-event scene index=2\nquit\n");
     frames(1);
-    rt.trace().event("mission", {{"outcome", "complete"}, {"level", 3}, {"ratio", 0.5},
-                                 {"hard", true}});
+    rt.trace().event("mission",
+                     {{"outcome", "complete"}, {"level", 3}, {"ratio", 0.5}, {"hard", true}});
     rt.trace().event("scene", {{"index", 2}});
     frames(1);
     EXPECT_TRUE(player->finished()) << player->failure();
@@ -541,9 +545,10 @@ TEST_F(HudFixture, ClickOnACoveredButtonFails) {
 }
 
 TEST_F(HudFixture, DragSliderSetsTheValueThroughThePointer) {
-    start("drag-slider /Canvas/Panel/MusicSlider 2.5\nwait-frames 1\n"
-          "drag-slider /Canvas/Panel/MusicSlider 10\nwait-frames 1\n"
-          "drag-slider /Canvas/Panel/MusicSlider -4\n");
+    start(
+        "drag-slider /Canvas/Panel/MusicSlider 2.5\nwait-frames 1\n"
+        "drag-slider /Canvas/Panel/MusicSlider 10\nwait-frames 1\n"
+        "drag-slider /Canvas/Panel/MusicSlider -4\n");
     build();
     frames(1);
     EXPECT_NEAR(slider->value(), 2.5f, 0.01f);
