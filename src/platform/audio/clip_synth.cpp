@@ -5,13 +5,19 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/core/random.hpp"
 
 namespace plat {
 namespace {
 
 constexpr double kRate = kSynthSampleRate;
 constexpr double kLoopFade = 0.05;  // seconds of tail folded into the head of a loop
+
+// floor and fraction without a library call (the default target has no rounding opcode).
+inline double floorFast(double x) {
+    auto i = static_cast<double>(static_cast<std::int64_t>(x));
+    return i > x ? i - 1 : i;
+}
+inline double fracFast(double x) { return x - floorFast(x); }
 
 // Sine through a table: the whole library renders in a few milliseconds, and the values do
 // not depend on the C library's sin().
@@ -23,8 +29,7 @@ public:
     }
     // phase in cycles; any real number
     [[nodiscard]] float at(double phase) const {
-        double f = phase - std::floor(phase);
-        double x = f * kSize;
+        double x = fracFast(phase) * kSize;
         auto i = static_cast<std::size_t>(x);
         if (i >= kSize) i = kSize - 1;
         float frac = static_cast<float>(x - static_cast<double>(i));
@@ -36,34 +41,65 @@ private:
     std::array<float, kSize + 1> t_{};
 };
 
-const SineTable& sineTable() {
-    static const SineTable table;
-    return table;
-}
+const SineTable kSine;
+const SineTable& sineTable() { return kSine; }
+
+// exp(x) for envelopes and sweeps (x <= 0) through a table: the envelopes call it for every
+// sample, and the library must render in a few milliseconds.
+class ExpTable {
+public:
+    static constexpr double kRange = 20;  // exp(-20) is silence
+    static constexpr int kPerUnit = 256;
+    ExpTable() {
+        for (int i = 0; i <= kSize; ++i) t_[i] = std::exp(-static_cast<double>(i) / kPerUnit);
+    }
+    [[nodiscard]] double at(double x) const {
+        if (x > 0) return std::exp(x);
+        const double u = -x * kPerUnit;
+        if (u >= kSize) return 0;
+        const auto i = static_cast<int>(u);
+        const double f = u - i;
+        return t_[i] + (t_[i + 1] - t_[i]) * f;
+    }
+
+private:
+    static constexpr int kSize = static_cast<int>(kRange) * kPerUnit;
+    std::array<double, kSize + 1> t_{};
+};
+
+const ExpTable kExp;  // filled once at start-up; no guard on the per-sample path
+double fastExp(double x) { return kExp.at(x); }
 
 // An oscillator with its own phase, so its frequency can glide without jumps.
 struct Osc {
     double phase = 0;
     float sine(double hz) { return step(hz, sineTable().at(phase)); }
-    float saw(double hz) { return step(hz, static_cast<float>(2.0 * (phase - std::floor(phase)) - 1.0)); }
-    float square(double hz) { return step(hz, (phase - std::floor(phase)) < 0.5 ? 1.0f : -1.0f); }
+    float saw(double hz) { return step(hz, static_cast<float>(2.0 * phase - 1.0)); }
+    float square(double hz) { return step(hz, phase < 0.5 ? 1.0f : -1.0f); }
     float triangle(double hz) {
-        double f = phase - std::floor(phase);
+        double f = phase;
         return step(hz, static_cast<float>(f < 0.5 ? 4 * f - 1 : 3 - 4 * f));
     }
 
 private:
+    // The phase stays in [0, 1).
     float step(double hz, float v) {
-        phase += hz / kRate;
+        phase = fracFast(phase + hz / kRate);
         return v;
     }
 };
 
+// Coefficients are recomputed only when the cutoff moves: most filters here are fixed.
 struct LowPass {  // one pole
     float y = 0;
+    double lastHz = -1;
+    float a = 0;
     float run(float x, double cutoffHz) {
-        const double a = 1.0 - std::exp(-2.0 * 3.14159265358979323846 * cutoffHz / kRate);
-        y += static_cast<float>(a) * (x - y);
+        if (cutoffHz != lastHz) {
+            lastHz = cutoffHz;
+            a = static_cast<float>(1.0 - fastExp(-2.0 * 3.14159265358979323846 * cutoffHz / kRate));
+        }
+        y += a * (x - y);
         return y;
     }
 };
@@ -76,9 +112,13 @@ struct HighPass {
 // State-variable filter for band-passed noise (resonant sweeps).
 struct BandPass {
     float low = 0, band = 0;
+    double lastHz = -1;
+    float f = 0;
     float run(float x, double hz, float q = 2) {
-        const float f = static_cast<float>(2.0 * std::sin(3.14159265358979323846 *
-                                                          std::min(hz, kRate / 6) / kRate));
+        if (hz != lastHz) {
+            lastHz = hz;
+            f = 2.0f * sineTable().at(0.5 * std::min(hz, kRate / 6) / kRate);
+        }
         low += f * band;
         float high = x - low - band / q;
         band += f * high;
@@ -86,16 +126,28 @@ struct BandPass {
     }
 };
 
+// Seeded noise (xorshift32, inline: it runs for nearly every sample).
+struct Noise {
+    std::uint32_t s;
+    explicit Noise(std::uint64_t seed) : s(static_cast<std::uint32_t>(seed * 2654435761u) | 1u) {}
+    float value() {  // [0, 1)
+        s ^= s << 13;
+        s ^= s >> 17;
+        s ^= s << 5;
+        return static_cast<float>(s >> 8) * (1.0f / 16777216.0f);
+    }
+};
+
 struct Ctx {
     std::vector<float>& out;
-    Random& rng;
+    Noise& rng;
     [[nodiscard]] std::size_t size() const { return out.size(); }
-    [[nodiscard]] double t(std::size_t i) const { return static_cast<double>(i) / kRate; }
+    [[nodiscard]] double t(std::size_t i) const { return static_cast<double>(i) * (1.0 / kRate); }
     float noise() { return rng.value() * 2.0f - 1.0f; }
 };
 
 // Envelopes, t in seconds.
-float decay(double t, double tau) { return static_cast<float>(std::exp(-t / tau)); }
+float decay(double t, double tau) { return static_cast<float>(fastExp(-t / tau)); }
 float attackDecay(double t, double attack, double tau) {
     return t < attack ? static_cast<float>(t / attack) : decay(t - attack, tau);
 }
@@ -128,8 +180,8 @@ void explosion(Ctx& c) {
     LowPass lp, lp2;
     for (std::size_t i = 0; i < c.size(); ++i) {
         double t = c.t(i);
-        float n = lp2.run(lp.run(c.noise(), 2500 * std::exp(-t * 2.5) + 80), 1800);
-        float boom = thump.sine(30 + 60 * std::exp(-t * 8)) * decay(t, 0.35);
+        float n = lp2.run(lp.run(c.noise(), 2500 * fastExp(-t * 2.5) + 80), 1800);
+        float boom = thump.sine(30 + 60 * fastExp(-t * 8)) * decay(t, 0.35);
         c.out[i] = (n * 2.5f * attackDecay(t, 0.004, 0.45) + boom) * gate(t, 1.6, 0.01);
     }
 }
@@ -164,13 +216,15 @@ void win(Ctx& c) {
     const int notes[4] = {72, 76, 79, 84};
     const double starts[4] = {0.0, 0.18, 0.36, 0.54};
     std::array<Osc, 8> o;
+    double hzOf[4];
+    for (int k = 0; k < 4; ++k) hzOf[k] = midiHz(notes[k]);
     for (std::size_t i = 0; i < c.size(); ++i) {
         double t = c.t(i);
         float v = 0;
         for (int k = 0; k < 4; ++k) {
             if (t < starts[k]) continue;
             double lt = t - starts[k];
-            double hz = midiHz(notes[k]);
+            double hz = hzOf[k];
             float env = attackDecay(lt, 0.01, k == 3 ? 0.5 : 0.2);
             v += (0.6f * o[2 * k].triangle(hz) + 0.4f * o[2 * k + 1].sine(hz * 2)) * env;
         }
@@ -197,7 +251,7 @@ void gunfire(Ctx& c) {
         double t = c.t(i);
         float crack = c.noise() * decay(t, 0.015);
         float body = lp.run(c.noise(), 900) * decay(t, 0.06) * 2.0f;
-        float low = thump.sine(90 * std::exp(-t * 10) + 40) * decay(t, 0.05);
+        float low = thump.sine(90 * fastExp(-t * 10) + 40) * decay(t, 0.05);
         c.out[i] = (crack + body + low) * gate(t, 0.25, 0.005);
     }
 }
@@ -232,7 +286,7 @@ void train(Ctx& c) {
     for (std::size_t i = 0; i < c.size(); ++i) {
         double t = c.t(i);
         // Wheels over rail joints: a pair of clacks every second.
-        double beat = std::fmod(t, 1.0);
+        double beat = fracFast(t);
         float clk = 0;
         for (double at : {0.0, 0.14, 0.5, 0.64})
             if (beat >= at) clk += decay(beat - at, 0.02);
@@ -258,8 +312,8 @@ void heliRotor(Ctx& c) {
     for (std::size_t i = 0; i < c.size(); ++i) {
         double t = c.t(i);
         // Blade slap: 12 beats a second.
-        double ph = std::fmod(t * 12, 1.0);
-        float slap = decay(ph / 12, 0.012);
+        double ph = fracFast(t * 12);
+        float slap = attackDecay(ph / 12, 0.002, 0.012);
         float thwop = lp.run(c.noise(), 400) * 3.0f * slap;
         c.out[i] = thwop + turb.sine(1500) * 0.03f + c.noise() * 0.05f;
     }
@@ -280,10 +334,11 @@ void jetEngine(Ctx& c) {
 void parked(Ctx& c) {
     // Ding-dong: E6 then C6.
     std::array<Osc, 6> o;
+    const double e6 = midiHz(88), c6 = midiHz(84);
     for (std::size_t i = 0; i < c.size(); ++i) {
         double t = c.t(i);
-        float v = bell(&o[0], midiHz(88), t, 0.25);
-        if (t >= 0.25) v += bell(&o[3], midiHz(84), t - 0.25, 0.3);
+        float v = bell(&o[0], e6, t, 0.25);
+        if (t >= 0.25) v += bell(&o[3], c6, t - 0.25, 0.3);
         c.out[i] = v * gate(t, 0.8, 0.01);
     }
 }
@@ -294,7 +349,7 @@ void warAlarm(Ctx& c) {
     for (std::size_t i = 0; i < c.size(); ++i) {
         double t = c.t(i);
         // Siren: a slow rise and fall, twice.
-        double sweep = 0.5 - 0.5 * std::cos(2 * 3.14159265358979323846 * t);
+        double sweep = 0.5 - 0.5 * sineTable().at(t + 0.25);  // 1 - cos, in cycles
         float v = o.square(500 + 600 * sweep);
         c.out[i] = lp.run(v, 2500) * gate(t, 2.0, 0.05);
     }
@@ -306,6 +361,7 @@ void soldiersSeated(Ctx& c) {
     Osc body;
     std::array<Osc, 2> call;
     const double thuds[4] = {0.0, 0.17, 0.31, 0.5};
+    const double g4 = midiHz(67), c5 = midiHz(72);
     for (std::size_t i = 0; i < c.size(); ++i) {
         double t = c.t(i);
         float env = 0;
@@ -313,8 +369,8 @@ void soldiersSeated(Ctx& c) {
             if (t >= at) env += decay(t - at, 0.04);
         float thud = lp.run(c.noise(), 300) * 4.0f * env + body.sine(110) * env * 0.4f;
         float tone = 0;
-        if (t >= 0.75) tone += call[0].triangle(midiHz(67)) * attackDecay(t - 0.75, 0.01, 0.12);
-        if (t >= 0.9) tone += call[1].triangle(midiHz(72)) * attackDecay(t - 0.9, 0.01, 0.15);
+        if (t >= 0.75) tone += call[0].triangle(g4) * attackDecay(t - 0.75, 0.01, 0.12);
+        if (t >= 0.9) tone += call[1].triangle(c5) * attackDecay(t - 0.9, 0.01, 0.15);
         c.out[i] = (thud + tone * 0.6f) * gate(t, 1.2, 0.01);
     }
 }
@@ -350,11 +406,13 @@ void fail(Ctx& c) {
     const double starts[4] = {0.0, 0.3, 0.6, 0.9};
     Osc o, vib;
     LowPass lp;
+    double hzOf[4];
+    for (int k = 0; k < 4; ++k) hzOf[k] = midiHz(notes[k]);
     for (std::size_t i = 0; i < c.size(); ++i) {
         double t = c.t(i);
         int k = t >= 0.9 ? 3 : t >= 0.6 ? 2 : t >= 0.3 ? 1 : 0;
         double lt = t - starts[k];
-        double hz = midiHz(notes[k]);
+        double hz = hzOf[k];
         if (k == 3) hz *= 1.0 + 0.015 * vib.sine(6) - 0.03 * lt;
         float env = k == 3 ? gate(lt, 0.6, 0.02) : gate(lt, 0.28, 0.02);
         c.out[i] = lp.run(o.saw(hz), 1500) * env;
@@ -413,7 +471,7 @@ AudioClip render(const Recipe& r) {
     const std::size_t n = samplesFor(r.spec.seconds);
     const std::size_t fade = r.spec.loop ? samplesFor(kLoopFade) : 0;
     clip.samples.assign(n + fade, 0.0f);
-    Random rng(r.seed);
+    Noise rng(r.seed);
     Ctx ctx{clip.samples, rng};
     r.render(ctx);
     // A loop renders past its end and folds that tail into its head: the last sample then
