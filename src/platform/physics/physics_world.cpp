@@ -875,12 +875,12 @@ void PhysicsWorld::setAngularVelocity(BodyId id, Vec3 w) {
     if (b && !b->kinematic) b->rb->setAngularVelocity(toBt(w));
 }
 
-void PhysicsWorld::addForce(BodyId id, Vec3 force, ForceMode mode, Space space) {
+void PhysicsWorld::addForce(BodyId id, Vec3 force, ForceMode mode, ForceSpace space) {
     Impl::Body* b = impl_->body(id);
     if (!b || b->kinematic) return;
     btRigidBody& rb = *b->rb;
     btVector3 f = toBt(force);
-    if (space == Space::Local) f = rb.getWorldTransform().getBasis() * f;
+    if (space == ForceSpace::Local) f = rb.getWorldTransform().getBasis() * f;
     switch (mode) {
         case ForceMode::Force:
             rb.applyCentralForce(f);
@@ -919,14 +919,14 @@ void PhysicsWorld::addForceAtPosition(BodyId id, Vec3 force, Vec3 point, ForceMo
     }
 }
 
-void PhysicsWorld::addTorque(BodyId id, Vec3 torque, ForceMode mode, Space space) {
+void PhysicsWorld::addTorque(BodyId id, Vec3 torque, ForceMode mode, ForceSpace space) {
     impl_->flush();  // the inertia must match the colliders
     Impl::Body* b = impl_->body(id);
     if (!b || b->kinematic) return;
     btRigidBody& rb = *b->rb;
     btVector3 t = toBt(torque);
     const btMatrix3x3& basis = rb.getWorldTransform().getBasis();
-    if (space == Space::Local) t = basis * t;
+    if (space == ForceSpace::Local) t = basis * t;
     // Torque that gives angular acceleration t: R * I * R^T * t.
     auto scaleByInertia = [&](btVector3 v) {
         btVector3 local = basis.transpose() * v;

@@ -41,7 +41,8 @@ enum class ForceMode : std::uint8_t {
     Impulse,         // N*s, applied at once (uses mass)
     VelocityChange,  // m/s, applied at once (ignores mass)
 };
-enum class Space : std::uint8_t { World, Local };
+// Named apart from the scene graph's Space, which headers of the component layer also see.
+enum class ForceSpace : std::uint8_t { World, Local };
 
 struct BodyDesc {
     PhysicsPose pose;
@@ -199,11 +200,11 @@ public:
 
     // All ignored for kinematic bodies.
     void addForce(BodyId id, Vec3 force, ForceMode mode = ForceMode::Force,
-                  Space space = Space::World);
+                  ForceSpace space = ForceSpace::World);
     void addForceAtPosition(BodyId id, Vec3 force, Vec3 worldPoint,
                             ForceMode mode = ForceMode::Force);
     void addTorque(BodyId id, Vec3 torque, ForceMode mode = ForceMode::Force,
-                   Space space = Space::World);
+                   ForceSpace space = ForceSpace::World);
 
     // --- colliders ---------------------------------------------------------------------
     ColliderId createCollider(const ColliderDesc& desc);

@@ -361,7 +361,7 @@ struct ForceCase {
     const char* name;
     ForceMode mode;
     bool torque;
-    Space space;
+    ForceSpace space;
     Vec3 input;
     Vec3 expected;  // velocity (or angular velocity) after one step, mass 2, no gravity
 };
@@ -392,23 +392,23 @@ TEST_P(ForceModes, GiveTheExpectedVelocityAfterOneStep) {
 INSTANTIATE_TEST_SUITE_P(
     Modes, ForceModes,
     ::testing::Values(
-        ForceCase{"Force", ForceMode::Force, false, Space::World, {100, 0, 0}, {1, 0, 0}},
+        ForceCase{"Force", ForceMode::Force, false, ForceSpace::World, {100, 0, 0}, {1, 0, 0}},
         ForceCase{
-            "Acceleration", ForceMode::Acceleration, false, Space::World, {0, 50, 0}, {0, 1, 0}},
-        ForceCase{"Impulse", ForceMode::Impulse, false, Space::World, {0, 0, 2}, {0, 0, 1}},
+            "Acceleration", ForceMode::Acceleration, false, ForceSpace::World, {0, 50, 0}, {0, 1, 0}},
+        ForceCase{"Impulse", ForceMode::Impulse, false, ForceSpace::World, {0, 0, 2}, {0, 0, 1}},
         ForceCase{
-            "VelocityChange", ForceMode::VelocityChange, false, Space::World, {0, 0, 1}, {0, 0, 1}},
-        ForceCase{"LocalForce", ForceMode::Force, false, Space::Local, {0, 0, 100}, {1, 0, 0}},
+            "VelocityChange", ForceMode::VelocityChange, false, ForceSpace::World, {0, 0, 1}, {0, 0, 1}},
+        ForceCase{"LocalForce", ForceMode::Force, false, ForceSpace::Local, {0, 0, 100}, {1, 0, 0}},
         ForceCase{"TorqueAcceleration",
                   ForceMode::Acceleration,
                   true,
-                  Space::World,
+                  ForceSpace::World,
                   {0, 50, 0},
                   {0, 1, 0}},
         ForceCase{"TorqueVelocityChange",
                   ForceMode::VelocityChange,
                   true,
-                  Space::Local,
+                  ForceSpace::Local,
                   {0, 0, 1},
                   {1, 0, 0}}),
     [](const auto& info) { return std::string(info.param.name); });

@@ -1,0 +1,200 @@
+#pragma once
+// Wheeled (and tracked) vehicles on the physics world's ray-cast vehicle, and the chase
+// camera that follows them.
+//
+// CarController sits on an object with a RigidBody (its own or an ancestor's) and a solid
+// collider for the chassis. Its vehicle kind picks one row of the tuning table
+// (vehicleTuning): mass, engine force, brakes, steering, wheel layout, suspension and top
+// speed; the controller sets the body's mass from it. Each physics step it reads the
+// driver's input and drives the wheels:
+//   throttle  the larger of virtual axes "Throttle" (0..1) and "Vertical" (> 0), and the
+//             gas pedal;
+//   brake     the larger of "Brake" (0..1) and "Vertical" (< 0), and the brake pedal;
+//             below 2 km/h it reverses instead;
+//   steering  the larger in size of "Steer" and "Horizontal" (-1..1), and, by the mobile
+//             input mode, the left/right buttons (mode 0) or the steering wheel's axis
+//             "SteeringWheel" (mode 2).
+// With canControl false or the component disabled the input is ignored (a disabled
+// controller neither drives nor brakes). stop() zeroes the body's velocities and holds the
+// brakes until control is allowed again (if control is allowed at the call, until the
+// driver next gives throttle). Pose writes teleport the car (the physics system handles
+// them); the controller rebuilds its vehicle when the body is rebuilt.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/core/component.hpp"
+#include "platform/core/field_codec.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/type_registry.hpp"
+#include "platform/physics/physics.hpp"
+
+namespace plat {
+
+class AudioSource;
+class Camera;
+
+enum class VehicleKind : std::uint8_t { Jeep, Truck, TrailerTruck, Tank, Bus, MissileLauncher };
+
+// One row of the tuning table. Wheel positions are in chassis (object) space.
+struct VehicleTuning {
+    VehicleKind kind;
+    const char* name;           // as written in scene files: "jeep", "truck", ...
+    float mass;                 // kg
+    float engineForce;          // N per driven wheel at full throttle
+    float brakeForce;           // N per wheel at full brake
+    float maxSteerAngle;        // degrees at standstill
+    float highSpeedSteer;       // fraction of maxSteerAngle left at top speed
+    float topSpeedKmh;
+    float reverseSpeedKmh;
+    float wheelRadius;
+    float halfTrack;            // x of the wheels
+    float wheelY;               // y of the suspension mounts
+    float frontZ, rearZ;        // first and last axle
+    int axles;                  // 2 or more, evenly between frontZ and rearZ
+    bool allWheelDrive;         // else the rear axles drive
+    float suspensionRest, suspensionTravel, suspensionStiffness;
+    float dampingCompression, dampingRelaxation;
+    float frictionSlip, rollInfluence;
+};
+
+[[nodiscard]] const VehicleTuning& vehicleTuning(VehicleKind kind);
+// Null for an unknown name.
+[[nodiscard]] const VehicleTuning* findVehicleTuning(std::string_view name);
+
+template <>
+struct FieldCodec<VehicleKind> {
+    static std::string decode(const nlohmann::json& j, VehicleKind& out, LoadContext& ctx);
+    static nlohmann::json encode(const VehicleKind& k);
+};
+
+// The global mobile input mode of the car controls: 0 on-screen buttons (arrows and
+// pedals), 2 steering wheel. A service; installPackages emplaces it.
+struct CarInputMode {
+    int mode = 0;
+};
+
+// An on-screen driving button (gas, brake, left, right). The HUD presses and releases it;
+// while pressed its input rises towards 1 (at `sensitivity` per second), else it falls.
+class CarPedal : public Component {
+public:
+    enum class Role : std::uint8_t { Gas, Brake, Left, Right };
+    Role role = Role::Gas;
+    float sensitivity = 5;
+    bool pressed = false;
+    float input = 0;
+
+    void press() { pressed = true; }
+    void release() { pressed = false; }
+    // Drops the pressed state and the input at once (cut-scenes, fades).
+    void clear() {
+        pressed = false;
+        input = 0;
+    }
+
+    void onFrame() override;
+    static void describe(TypeInfo<CarPedal>& t);
+};
+
+// Markers for the chase camera's other modes, placed in a vehicle's children.
+class CarHoodCamera : public Component {
+public:
+    static void describe(TypeInfo<CarHoodCamera>&) {}
+};
+class CarWheelCamera : public Component {
+public:
+    static void describe(TypeInfo<CarWheelCamera>&) {}
+};
+class CarFixedCamera : public Component {
+public:
+    static void describe(TypeInfo<CarFixedCamera>&) {}
+};
+
+class CarController : public Component {
+public:
+    VehicleKind kind = VehicleKind::Jeep;
+    bool canControl = true;
+    float maxEngineSoundVolume = 1;
+    float maxEngineSoundPitch = 1.6f;
+    Ref<AudioSource> engineSound;  // optional: volume and pitch follow the engine
+    Ref<CarPedal> gasPedal, brakePedal, leftButton, rightButton;  // optional
+    // Visual wheels (optional), in the order of the tuning's wheels: front left, front
+    // right, then each further axle left, right. Their poses follow the wheel states.
+    std::vector<Ref<Object>> wheelModels;
+
+    void stop();
+    [[nodiscard]] float speed() const;  // signed km/h, + forward
+    [[nodiscard]] bool isStopped() const { return stopped_; }
+    [[nodiscard]] const VehicleTuning& tuning() const { return vehicleTuning(kind); }
+    [[nodiscard]] RigidBody* body() const { return body_.get(); }
+    // What the controller applied in the last step (tests, HUD).
+    [[nodiscard]] float throttleInput() const { return throttle_; }
+    [[nodiscard]] float brakeInput() const { return brake_; }
+    [[nodiscard]] float steerInput() const { return steer_; }
+
+    void onEnable() override;
+    void onDisable() override;
+    void onPhysicsStep() override;
+    void onFrame() override;
+    ~CarController() override;
+
+    static void describe(TypeInfo<CarController>& t);
+
+private:
+    void ensureVehicle();
+    void dropVehicle();
+    void readInput(float& throttle, float& brake, float& steer) const;
+    void applyDrive(float throttle, float brake, float steer);
+    void placeWheels();
+
+    Ref<RigidBody> body_;
+    PhysicsSystem* system_ = nullptr;
+    VehicleId vehicle_;
+    BodyId vehicleBody_;
+    bool stopped_ = false;
+    bool releaseOnThrottle_ = false;
+    float steerAngle_ = 0;
+    float throttle_ = 0, brake_ = 0, steer_ = 0;
+};
+
+// The chase camera. With a target car it follows in onAfterFrame by its mode:
+//   0 behind the car at `distance` (horizontal) and `height`, smoothed, looking at the car;
+//   1 at the car's CarHoodCamera marker; 2 at its CarWheelCamera marker; 3 at its
+//   CarFixedCamera marker, looking at the car. A mode whose marker is missing acts as 0.
+// Setting the mode or the target places the camera at once. With no target car it does not
+// move by itself, so the game may write its pose.
+class CarCamera : public Component {
+public:
+    Ref<CarController> targetCar;
+    Ref<RigidBody> targetBody;
+    float distance = 6;
+    float height = 2;
+    float lookHeight = 1;            // the point looked at, above the car's origin
+    float positionSmoothing = 6;     // 1/s; higher follows tighter
+    float rotationSmoothing = 8;
+
+    [[nodiscard]] int mode() const { return mode_; }
+    void setMode(int m);  // 0..3, others are clamped
+    // The mode actually used (0 when the marker of mode() is missing).
+    [[nodiscard]] int effectiveMode() const;
+    void setTarget(CarController* car, RigidBody* body);
+    // Jumps to the followed pose now.
+    void snap();
+
+    // The rendering camera among the children (or on this object); null if none.
+    [[nodiscard]] Camera* innerCamera() const;
+    void setFarClip(float distance);
+
+    void onAfterFrame() override;
+    static void describe(TypeInfo<CarCamera>& t);
+
+private:
+    [[nodiscard]] Object* marker(int mode) const;
+    void follow(float blend);
+
+    int mode_ = 0;
+};
+
+}  // namespace plat

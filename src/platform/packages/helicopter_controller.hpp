@@ -1,0 +1,70 @@
+#pragma once
+// The helicopter's flight controller and its rotor visuals.
+//
+// HelicopterController sits on an object with a dynamic RigidBody. Each physics step it
+// pushes the body up along its own up axis with `engineForce` (m/s^2, whatever the mass),
+// and steers its attitude from the virtual axes "Lift" (collective), "Pitch" (nose down
+// forward, +1), "Roll" (+1 right), "Yaw" (+1 right):
+//   - Lift changes engineForce at liftRate per second (0..maxEngineForce).
+//   - Without lift input (and not on the ground) it trims engineForce towards hover, by at
+//     most hoverTrimPerStep per step, so it hovers steadily; a game that lowers the force
+//     faster (a pull lowers it 0.6 per step) makes it sink.
+//   - Pitch and roll tilt it up to maxTilt degrees; without input it levels itself. Yaw
+//     turns it at up to yawRate degrees per second.
+// IsOnGround: the rotor idles on the ground; the controller lets engineForce run down and
+// does not trim towards hover. Positive lift input clears it (take-off).
+// A kinematic body (airlift end: kinematic, no gravity, capsule disabled) is left alone;
+// pose writes every step are fine (the physics system teleports the body).
+// The class-wide current instance is the controller last enabled, until it is disabled.
+
+#include "platform/core/component.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/ref.hpp"
+#include "platform/core/type_registry.hpp"
+
+namespace plat {
+
+class AudioSource;
+class RigidBody;
+
+class HelicopterController : public Component {
+public:
+    bool IsOnGround = false;
+    float engineForce = 0;          // upward thrust, m/s^2
+    float maxEngineForce = 20;
+    float liftRate = 8;             // engineForce change per second at full lift input
+    float hoverTrimPerStep = 0.25f;
+    float maxTilt = 20;             // degrees
+    float tiltResponse = 4;         // 1/s: how fast the attitude follows the stick
+    float yawRate = 60;             // degrees per second at full input
+    float horizontalDrag = 0.4f;    // 1/s, keeps it from sliding forever
+    float climbDamping = 1.5f;      // hover trim: vertical speed it cancels, per m/s
+    Ref<AudioSource> rotorSound;    // optional
+
+    [[nodiscard]] static HelicopterController* current();
+    void muteRotorSound(bool mute);
+    [[nodiscard]] RigidBody* body() const { return body_.get(); }
+
+    void onEnable() override;
+    void onDisable() override;
+    void onPhysicsStep() override;
+    void onFrame() override;
+
+    static void describe(TypeInfo<HelicopterController>& t);
+
+private:
+    Ref<RigidBody> body_;
+    static Ref<HelicopterController>& currentRef();
+};
+
+// Spins its object about a local axis at rotorSpeed degrees per second (game time).
+class RotorSpin : public Component {
+public:
+    float rotorSpeed = 0;
+    Vec3 axis = Vec3::up();
+
+    void onFrame() override;
+    static void describe(TypeInfo<RotorSpin>& t);
+};
+
+}  // namespace plat
