@@ -67,7 +67,18 @@ std::string deferComponentRef(const nlohmann::json& j, std::shared_ptr<detail::A
                     [&slot, pick = std::move(pick), typeName = std::move(typeName)](
                         Object& o) -> std::string {
                         Component* c = pick(o);
-                        if (!c) return "'" + o.path() + "' has no component " + typeName;
+                        if (!c) {
+                            // Name the type as scene files do, not by its mangled name.
+                            std::string shown = typeName;
+                            const TypeRegistry& types = o.runtime().types();
+                            for (const auto& n : types.names())
+                                if (const TypeInfoBase* ti = types.find(n);
+                                    ti && typeName == ti->type().name()) {
+                                    shown = n;
+                                    break;
+                                }
+                            return "'" + o.path() + "' has no component " + shown;
+                        }
                         slot = c->ref<Component>().anchor();
                         return {};
                     });

@@ -50,6 +50,10 @@ public:
     // Builds one template as a root under `parent`; returns null on error.
     Object* buildTemplate(const TemplateData& t, Object* parent, bool& authoredActive);
 
+    // A check of a template on its own: references that leave the built subtree are not
+    // resolved (they depend on where the template is used).
+    void setDryRun(bool on) { dryRun_ = on; }
+
     // Resolves every deferred reference. False when any error was found (now or before).
     bool resolve();
     // Destroys everything built (no hook has run on it).
@@ -92,6 +96,8 @@ private:
     std::string file_;  // the file being read
     std::string ptr_;   // the JSON pointer of the value being read
     Object* holder_ = nullptr;
+    bool dryRun_ = false;
+    bool escaped_ = false;  // the last path resolved went outside the built subtrees
     std::vector<std::string> errors_;
     std::vector<Deferred> deferred_;
     std::vector<Object*> built_;  // roots built, for discard

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <unordered_set>
 
 #include <fmt/format.h>
@@ -38,14 +37,17 @@ void addError(std::vector<std::string>& errors, std::string line) {
 }
 
 bool readJsonFile(const std::string& path, json& out, std::vector<std::string>& errors) {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         addError(errors, path + ": cannot read the file");
         return false;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
+    std::string text(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+    in.seekg(0);
+    if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
+        addError(errors, path + ": cannot read the file");
+        return false;
+    }
     try {
         out = json::parse(text);
     } catch (const json::parse_error& e) {
@@ -718,7 +720,14 @@ Object* SceneBuilder::resolvePath(Object* holder, std::string_view path, std::st
     }
     Object* cur = holder;  // null: the scene level, above the roots
     std::string_view rest = path;
+    escaped_ = false;
+    auto inBuilt = [this](Object* o) {
+        for (; o; o = o->parent())
+            if (std::find(built_.begin(), built_.end(), o) != built_.end()) return true;
+        return false;
+    };
     if (rest.front() == '/') {
+        escaped_ = true;
         cur = nullptr;
         rest.remove_prefix(1);
         if (rest.empty()) {
@@ -737,6 +746,7 @@ Object* SceneBuilder::resolvePath(Object* holder, std::string_view path, std::st
                 return nullptr;
             }
             cur = cur->parent();
+            if (!inBuilt(cur)) escaped_ = true;
             continue;
         }
         int count = 0;
@@ -778,6 +788,7 @@ bool SceneBuilder::resolve() {
         Object* target = d.holder ? resolvePath(d.holder, d.path, why) : nullptr;
         if (!d.holder) why = "a reference outside any object";
         if (target) why = d.assign(*target);
+        if (!target && dryRun_ && escaped_) continue;  // depends on where it is used
         if (!why.empty())
             addError(errors_, fmt::format("{}: {}: {}", d.file, d.ptr.empty() ? "/" : d.ptr, why));
     }

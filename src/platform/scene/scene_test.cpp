@@ -134,6 +134,10 @@ const BadCase kBadCases[] = {
        R"({"objects": [{"name": "A", "components": [{"type": "Probe", "levels": [".", "/A", "/Gone/X"]}]}]})"}},
      "@/main.json: /objects/0/components/0/levels/2: no object at '/Gone/X': there is no root "
      "'Gone'"},
+    {"component reference to an object without it",
+     {{"main.json",
+       R"({"objects": [{"name": "A", "components": [{"type": "Probe", "peer": "B"}], "children": [{"name": "B"}]}]})"}},
+     "@/main.json: /objects/0/components/0/peer: '/A/B' has no component Probe"},
     {"ambiguous path",
      {{"main.json",
        R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "W"}], "children": [{"name": "W"}, {"name": "W"}]}]})"}},
@@ -166,6 +170,11 @@ const BadCase kBadCases[] = {
      {{"main.json", R"({"objects": [{"template": "t"}]})"},
       {"../templates/t.json", R"({"name": "T", "children": [{"name": "C", "scael": [1, 1, 1]}]})"}},
      "@/../templates/t.json: /children/0/scael: unknown key 'scael'"},
+    {"broken template named only by a field",
+     {{"main.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "spawn": "bad"}]}]})"},
+      {"../templates/bad.json", R"({"name": "B", "components": [{"type": "Nope"}]})"}},
+     "@/main.json: /objects/0/components/0/spawn: template 'bad' has errors: "
+     "@/../templates/bad.json: /components/0/type: unknown component type 'Nope'"},
     {"override of an object the template lacks",
      {{"main.json", R"({"objects": [{"template": "t", "set": {"Nope": {"Probe": {"hp": 2}}}}]})"},
       {"../templates/t.json", R"({"name": "T", "components": [{"type": "Probe"}]})"}},
@@ -197,7 +206,8 @@ TEST_F(SceneFixture, MalformedFilesGiveOneExactLineEach) {
         // Template files are named by their own path.
         std::string first = r.errors.front();
         const std::string tdir = (dir / "templates").string();
-        if (first.rfind(tdir, 0) == 0) first.replace(0, tdir.size(), at + "/../templates");
+        for (auto p = first.find(tdir); p != std::string::npos; p = first.find(tdir, p + 1))
+            first.replace(p, tdir.size(), at + "/../templates");
         EXPECT_EQ(first, expected);
         for (auto& e : r.errors) EXPECT_EQ(e.find('\n'), std::string::npos) << e;
         EXPECT_TRUE(r.roots.empty());
@@ -339,7 +349,8 @@ TEST_F(SceneFixture, IncludesExpandInPlaceRelativeToTheIncludingFile) {
 
 TEST_F(SceneFixture, InstantiateRunsCreationAndEnableInsideTheCall) {
     write("templates/missile.json", R"({"name": "Missile", "components": [{"type": "Probe", "hp": 1}],
-        "children": [{"name": "Tail", "components": [{"type": "Probe", "id": "tail"}]}]})");
+        "children": [{"name": "Tail", "components": [
+            {"type": "Probe", "id": "tail", "target": "/Launcher", "peer": ".."}]}]})");
     write("templates/ghost.json", R"({"name": "Ghost", "active": false, "components": [{"type": "Probe"}]})");
     write("scenes/main.json",
           R"({"objects": [{"name": "Launcher", "components": [{"type": "Probe", "spawn": "missile"}]}]})");
@@ -355,6 +366,9 @@ TEST_F(SceneFixture, InstantiateRunsCreationAndEnableInsideTheCall) {
     EXPECT_EQ(take(), (std::vector<std::string>{"Missile.create", "tail.create", "Missile.enable",
                                                 "tail.enable"}));
     m->getComponent<Probe>()->hp = 42;  // written before its first-frame step
+    auto* tail = m->find("Tail")->getComponent<Probe>();
+    EXPECT_EQ(tail->target.get(), rt.findPath("/Launcher")) << "resolved where it is used";
+    EXPECT_EQ(tail->peer.get(), m->getComponent<Probe>());
     EXPECT_NEAR(m->position().y, 5.0f, 1e-6);
     EXPECT_NEAR(m->eulerAngles().y, 90.0f, 1e-3);
     frame();

@@ -52,6 +52,28 @@ Template TemplateLibrary::find(std::string_view name, std::vector<std::string>* 
     return Template(it->second.data);
 }
 
+const std::vector<std::string>& TemplateLibrary::check(Runtime& rt, const Template& t) {
+    static const std::vector<std::string> kNone;
+    if (!t) return kNone;
+    auto it = cache_.find(t.name());
+    if (it == cache_.end() || it->second.data != t.shared()) return kNone;
+    Entry& e = it->second;
+    if (e.check != Entry::Check::No) return e.errors;  // done, or a template naming itself
+    e.check = Entry::Check::Running;
+    detail::SceneBuilder b(rt, nullptr);
+    b.setDryRun(true);
+    bool active = false;
+    b.buildTemplate(*t.data(), nullptr, active);
+    b.resolve();
+    b.discard();
+    auto errors = b.takeErrors();
+    // `e` may have moved while nested templates were read.
+    Entry& again = cache_.find(t.name())->second;
+    again.errors.insert(again.errors.end(), errors.begin(), errors.end());
+    again.check = Entry::Check::Done;
+    return again.errors;
+}
+
 namespace {
 Object* build(Runtime& rt, const Template& tmpl, const Vec3* position, const Quat* rotation,
               Object* parent) {
@@ -98,6 +120,8 @@ std::string FieldCodec<Template>::decode(const nlohmann::json& j, Template& out,
         if (errors.empty()) return "unknown template '" + name + "'";
         return "template '" + name + "' cannot be read: " + errors.front();
     }
+    const auto& broken = lib->check(ctx.runtime(), out);
+    if (!broken.empty()) return "template '" + name + "' has errors: " + broken.front();
     return {};
 }
 

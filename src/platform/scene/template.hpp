@@ -34,6 +34,7 @@ public:
     [[nodiscard]] explicit operator bool() const { return data_ != nullptr; }
     [[nodiscard]] const std::string& name() const;
     [[nodiscard]] const TemplateData* data() const { return data_.get(); }
+    [[nodiscard]] const std::shared_ptr<const TemplateData>& shared() const { return data_; }
     bool operator==(const Template& o) const { return data_ == o.data_; }
 
 private:
@@ -51,10 +52,17 @@ public:
     // appends one-line errors ("file: /json/path: cause") to `errors` when given.
     Template find(std::string_view name, std::vector<std::string>* errors = nullptr);
 
+    // Builds the template once, inactive, and throws the result away, so that a template
+    // named only by a field is checked when the scene naming it loads. References that leave
+    // the template (absolute, or above its root) are checked when it is instantiated.
+    // Returns its errors ("" lines none); cached.
+    const std::vector<std::string>& check(Runtime& rt, const Template& t);
+
 private:
     struct Entry {
         std::shared_ptr<const TemplateData> data;
         std::vector<std::string> errors;  // kept so that every user sees the same errors
+        enum class Check { No, Running, Done } check = Check::No;
     };
     std::string dir_;
     std::unordered_map<std::string, Entry> cache_;

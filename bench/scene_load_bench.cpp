@@ -1,0 +1,93 @@
+// Loading a generated 5,000-object scene file: parse, build, validate, resolve, batch.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <fmt/format.h>
+
+#include "platform/core/runtime.hpp"
+#include "platform/scene/register.hpp"
+#include "platform/scene/scene.hpp"
+
+namespace {
+
+struct Crate : plat::Component {
+    int hp = 0;
+    float mass = 1;
+    plat::Vec3 size{1, 1, 1};
+    std::string label;
+    plat::Ref<plat::Object> link;
+    int created = 0;
+    void onCreate() override { ++created; }
+    static void describe(plat::TypeInfo<Crate>& t) {
+        t.field("hp", &Crate::hp);
+        t.field("mass", &Crate::mass);
+        t.field("size", &Crate::size);
+        t.field("label", &Crate::label);
+        t.field("link", &Crate::link);
+    }
+};
+
+struct Tagged : plat::Component {};
+
+// 1,000 roots with 4 children each; every object has components, every child a reference.
+std::string writeScene(int roots) {
+    std::string s = "{\"objects\": [\n";
+    for (int r = 0; r < roots; ++r) {
+        s += fmt::format(
+            R"({{"name": "Group{0}", "tag": "g", "layer": "Default", "position": [{0}, 0, 1],)"
+            R"( "rotation": [0, {1}, 0], "components": [{{"type": "Crate", "hp": {0}, "mass": 2.5,)"
+            R"( "size": [1, 2, 3], "label": "group"}}, {{"type": "Tagged"}}], "children": [)",
+            r, r % 360);
+        for (int c = 0; c < 4; ++c) {
+            s += fmt::format(
+                R"({}{{"name": "Part{}", "position": [0, {}, 0], "components": [{{"type": "Crate",)"
+                R"( "hp": 1, "link": "{}"}}]}})",
+                c ? ", " : "", c, c, c == 0 ? ".." : "../Part0");
+        }
+        s += r + 1 < roots ? "]},\n" : "]}\n";
+    }
+    s += "]}\n";
+    auto path = std::filesystem::temp_directory_path() / "bk_scene_load_bench.json";
+    std::ofstream(path) << s;
+    return path.string();
+}
+
+void BM_SceneLoad5000(benchmark::State& state) {
+    const std::string path = writeScene(1000);
+    plat::Runtime rt;
+    rt.types().add<Crate>("Crate");
+    rt.types().add<Tagged>("Tagged");
+    plat::installScene(rt, {});
+    for (auto _ : state) {
+        plat::LoadResult r = plat::loadSceneFile(rt, path);
+        if (!r.ok() || r.roots.size() != 1000) {
+            state.SkipWithError(r.ok() ? "wrong root count" : r.errors.front().c_str());
+            break;
+        }
+        benchmark::DoNotOptimize(r.roots.data());
+        state.PauseTiming();
+        rt.unloadScene();
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = 5000;
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_SceneLoad5000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+// The share of the load that is reading and parsing the JSON (no objects made).
+void BM_SceneParse5000(benchmark::State& state) {
+    const std::string path = writeScene(1000);
+    for (auto _ : state) {
+        std::vector<std::string> errors;
+        auto doc = plat::parseSceneFile(path, errors);
+        benchmark::DoNotOptimize(doc.get());
+    }
+    std::filesystem::remove(path);
+}
+BENCHMARK(BM_SceneParse5000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+
+}  // namespace
