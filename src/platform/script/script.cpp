@@ -339,6 +339,7 @@ ParsedScript parseScript(std::string_view text, std::string_view fileName) {
     out.script.fileName = std::string(fileName);
     int lineNo = 0;
     std::size_t pos = 0;
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") pos = 3;  // a byte-order mark some editors add
     std::vector<std::string> toks;
     while (pos <= text.size()) {
         auto nl = text.find('\n', pos);

@@ -79,6 +79,8 @@ TEST(ScriptParse, MalformedLinesNameFileLineAndCause) {
 TEST(ScriptParse, ErrorsCountEveryLineIncludingCommentsAndBlanks) {
     ParsedScript p = parseScript("# warm up\n\nwait 1\r\n   \n  jump 3   # no\n", "run.txt");
     EXPECT_EQ(p.error, "run.txt:5: unknown action 'jump'");
+    // A byte-order mark is not part of the first action word.
+    EXPECT_TRUE(parseScript("\xEF\xBB\xBFwait 1\n", "bom.txt").ok());
 }
 
 TEST(ScriptParse, ReadsEveryActionWithQuotesCommentsAndAliases) {
