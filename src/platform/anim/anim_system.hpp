@@ -78,8 +78,8 @@ class AnimSystem : public System {
 public:
     void onMovers(Runtime& rt, double gameDt, double realDt) override;
 
-    // How a UI image's alpha is written; the UI area sets it (the animation area does not
-    // know widgets). Returns false when the object has no image.
+    // How an "alpha" track writes a widget's alpha; installAnim sets one for the UI
+    // widgets. Returns false when the object has nothing to fade.
     using AlphaWriter = std::function<bool(Object&, float)>;
     void setAlphaWriter(AlphaWriter w) { alphaWriter_ = std::move(w); }
     [[nodiscard]] const AlphaWriter& alphaWriter() const { return alphaWriter_; }

@@ -13,6 +13,7 @@
 #include "platform/anim/tween.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/ui/widgets.hpp"
 
 using namespace plat;
 using json = nlohmann::json;
@@ -245,6 +246,16 @@ TEST_F(Anim, TimelineFiresItsCuesOnceAtTheirTimesAndRestartsOnActivation) {
     frames(60);
     EXPECT_EQ(counter->hits.size(), 1u);
     EXPECT_TRUE(cam.activeSelf());
+}
+
+TEST_F(Anim, AlphaTrackFadesTheImageOfItsTarget) {
+    Object& panel = rt.createObject("Panel");
+    auto& img = rt.createObject("Shade", &panel).addComponent<Image>();
+    make<Animator>(panel, "Animator", json::parse(R"({"states": [{"name": "FadeIn", "length": 1,
+        "tracks": [{"target": "Shade", "channel": "alpha", "keys": [[0, 0], [1, 1]]}]}]})"));
+    EXPECT_EQ(img.color.a, 0.0f) << "the first pose is written on entry";
+    frames(15);
+    EXPECT_NEAR(img.color.a, 0.25f, 1e-4);
 }
 
 TEST_F(Anim, AnEventThatDeactivatesItsAnimatorStopsTheStep) {

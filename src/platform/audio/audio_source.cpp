@@ -23,10 +23,6 @@ void AudioSource::describe(TypeInfo<AudioSource>& t) {
     t.method("playOneShot", &AudioSource::playOneShotNamed);
 }
 
-AudioSource::~AudioSource() {
-    if (system_) system_->untrack(*this);
-}
-
 void AudioSource::onEnable() {
     if (playOnEnable) play();
 }
@@ -35,9 +31,10 @@ void AudioSource::onDisable() { stop(); }
 
 void AudioSource::startVoice(ClipRef c, float volumeScale, bool oneShot) {
     if (!c || c->samples.empty() || !isActiveAndEnabled()) return;
-    if (!system_) system_ = runtime().find<AudioSystem>();
+    // The system holds handles, so a destroyed source simply drops out of it.
+    AudioSystem* sys = runtime().find<AudioSystem>();
     Voice v;
-    v.id = system_ ? system_->nextVoiceId() : voices_.size() + 1;
+    v.id = sys ? sys->nextVoiceId() : voices_.size() + 1;
     v.clip = std::move(c);
     v.volumeScale = volumeScale;
     v.startTime = runtime().time().realTime;
@@ -45,9 +42,9 @@ void AudioSource::startVoice(ClipRef c, float volumeScale, bool oneShot) {
     v.oneShot = oneShot;
     const std::string name(v.clip.name());
     voices_.push_back(std::move(v));
-    if (system_) {
-        system_->track(*this);
-        system_->voiceStarted(*this, name, oneShot);
+    if (sys) {
+        sys->track(*this);
+        sys->voiceStarted(*this, name, oneShot);
     }
 }
 
@@ -58,7 +55,7 @@ void AudioSource::play() {
 
 void AudioSource::stop() {
     voices_.clear();
-    if (system_) system_->untrack(*this);
+    if (AudioSystem* sys = runtime().find<AudioSystem>()) sys->untrack(*this);
 }
 
 bool AudioSource::isPlaying() const {

@@ -56,7 +56,6 @@ public:
 
     void onEnable() override;
     void onDisable() override;
-    ~AudioSource() override;
 
     static void describe(TypeInfo<AudioSource>& t);
 
@@ -72,7 +71,6 @@ private:
         bool oneShot = false;
     };
     void startVoice(ClipRef c, float volumeScale, bool oneShot);
-    AudioSystem* system_ = nullptr;
     std::vector<Voice> voices_;
 };
 

@@ -85,8 +85,6 @@ AudioSystem::AudioSystem() : backend_(std::make_unique<SilentBackend>()) {}
 
 AudioSystem::~AudioSystem() {
     if (backend_) backend_->stop();
-    for (auto& r : sources_)
-        if (AudioSource* s = r.get()) s->system_ = nullptr;
 }
 
 bool AudioSystem::setBackend(std::unique_ptr<AudioBackend> backend) {
