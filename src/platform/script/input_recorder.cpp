@@ -60,6 +60,12 @@ std::string InputRecorder::stop() {
     return error_;
 }
 
+void InputRecorder::noteQuit() {
+    if (!file_) return;
+    buffered_.clear();  // never latched by a frame
+    write("at-frame " + std::to_string(rt_.time().frameCount) + "\nquit\n");
+}
+
 void InputRecorder::write(const std::string& text) {
     if (!file_ || !error_.empty()) return;
     if (std::fwrite(text.data(), 1, text.size(), file_) != text.size() || std::fflush(file_) != 0)

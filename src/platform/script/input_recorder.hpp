@@ -35,6 +35,10 @@ public:
     // Writes what is complete and closes the file. Inputs fed after the last frame began
     // were never latched and are dropped. Returns "" or the first error seen.
     std::string stop();
+    // The run is ending by a quit from outside the game (the window closed) after the
+    // frame that just ran: writes `quit` for that frame, so the replay ends there too.
+    // Harmless when the game quit by itself (a second quit request does nothing).
+    void noteQuit();
     [[nodiscard]] bool recording() const { return file_ != nullptr; }
     // The first write error ("cannot write recording FILE: reason"), sticky; empty if none.
     [[nodiscard]] const std::string& error() const { return error_; }
@@ -44,7 +48,7 @@ public:
 private:
     void write(const std::string& text);
 
-    Runtime& rt_;
+    Runtime& rt_;  // for the frame counter
     // Kept, not looked up: the runtime forgets its services before destroying them, and
     // they outlive this recorder (installed before it, destroyed after).
     Input* input_ = nullptr;

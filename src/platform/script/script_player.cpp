@@ -128,6 +128,12 @@ void ScriptPlayer::onFrameBegin(Runtime& rt) {
     }
 }
 
+void ScriptPlayer::onFrameEnd(Runtime& rt) {
+    if (!quitPending_) return;
+    quitPending_ = false;
+    rt.requestQuit();
+}
+
 bool ScriptPlayer::step(Runtime& rt, const Action& a) {
     using K = ActionKind;
     const Time& t = rt.time();
@@ -307,7 +313,7 @@ bool ScriptPlayer::step(Runtime& rt, const Action& a) {
             return true;
         }
         case K::Quit:
-            rt.requestQuit();
+            quitPending_ = true;
             status_ = Status::Finished;
             events_.clear();
             return true;

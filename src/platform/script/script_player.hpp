@@ -45,6 +45,8 @@ public:
     [[nodiscard]] const Script& script() const { return script_; }
 
     void onFrameBegin(Runtime& rt) override;
+    // `quit` takes effect here, after the frame it ran in, where a window close lands.
+    void onFrameEnd(Runtime& rt) override;
 
 private:
     // Runs the current action; true when it is done and the next one may start.
@@ -60,6 +62,7 @@ private:
     double startGame_ = 0, startReal_ = 0;
     std::int64_t startFrame_ = 0;
     bool tapUpPending_ = false;  // key-tap: the key goes up on the next frame
+    bool quitPending_ = false;
     Status status_ = Status::Running;
     std::string failure_;
 

@@ -561,13 +561,27 @@ TEST_F(HudFixture, DragSliderSetsTheValueThroughThePointer) {
     EXPECT_TRUE(player->finished()) << player->failure();
 }
 
-// Record a session, replay the recording while recording again: the same inputs on the
-// same frames, so the second recording equals the first.
-TEST(ScriptReplay, ReplayOfARecordingFeedsTheSameInputsOnTheSameFrames) {
+// Stands for the game: traces what it sees of the input, so the trace depends on it.
+struct Reactor : System {
+    void onUiEvents(Runtime& rt) override {
+        const Input& in = rt.get<Input>();
+        if (in.keyWentDown(Key::Up)) rt.trace().event("up", {{"held", in.keyHeld(Key::Up)}});
+        if (in.pointerDelta().x != 0) rt.trace().event("pointer", {{"x", in.pointerPosition().x}});
+        if (float h = rt.get<VirtualInput>().axis("Horizontal"); h != 0)
+            rt.trace().event("axis", {{"h", h}});
+    }
+};
+
+// Record a session that ends with the window closing, replay the recording while
+// recording again: the same trace, event for event, and the same recording.
+TEST(ScriptReplay, ReplayOfARecordingGivesTheSameTraceAndTheSameRecording) {
     TempFile first("brk_replay_1"), second("brk_replay_2");
+    std::vector<std::string> traceA, traceB;
     {
         Runtime rt;
+        rt.trace().addListener([&](const Trace::Json& e) { traceA.push_back(e.dump()); });
         installInput(rt);
+        rt.emplace<Reactor>();
         InputRecorder& rec = installInputRecorder(rt);
         ASSERT_EQ(rec.start(first.path.string()), "");
         Input& in = rt.get<Input>();
@@ -578,22 +592,36 @@ TEST(ScriptReplay, ReplayOfARecordingFeedsTheSameInputsOnTheSameFrames) {
             if (f == 12) rt.get<VirtualInput>().setAxis("Horizontal", -0.333f);
             rt.frame(1.0 / 60);
         }
+        in.keyDown(Key::Space);  // pressed as the window closed: never seen by a frame
+        rec.noteQuit();          // the window closed after frame 40
+        rt.requestQuit();
         ASSERT_EQ(rec.stop(), "");
     }
     const std::string recorded = withoutComments(readFile(first.path));
     ASSERT_NE(recorded.find("at-frame 7\nkey-down up\n"), std::string::npos) << recorded;
+    ASSERT_NE(recorded.find("at-frame 40\nquit\n"), std::string::npos) << recorded;
     {
         ParsedScript p = loadScriptFile(first.path.string());
         ASSERT_TRUE(p.ok()) << p.error;
         Runtime rt;
+        rt.trace().addListener([&](const Trace::Json& e) { traceB.push_back(e.dump()); });
         ScriptPlayer& player = installScriptPlayer(rt, std::move(p.script));
         installInput(rt);
+        rt.emplace<Reactor>();
         InputRecorder& rec = installInputRecorder(rt);
         ASSERT_EQ(rec.start(second.path.string()), "");
-        for (int f = 1; f <= 40; ++f) rt.frame(1.0 / 60);
+        int frames = 0;
+        while (!rt.quitRequested() && frames < 100) {
+            rt.frame(1.0 / 60);
+            ++frames;
+        }
+        if (rt.quitRequested()) rec.noteQuit();  // as the program does on any quit
         ASSERT_EQ(rec.stop(), "");
         EXPECT_TRUE(player.finished()) << player.failure();
+        EXPECT_EQ(frames, 40);
     }
+    EXPECT_GT(traceA.size(), 10u);
+    EXPECT_EQ(traceB, traceA);
     EXPECT_EQ(withoutComments(readFile(second.path)), recorded);
 }
 
