@@ -18,6 +18,7 @@
 #include "app/game_types.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/platform.hpp"
+#include "platform/script/register.hpp"
 #include "platform/services/settings_store.hpp"
 
 namespace {
@@ -57,11 +58,16 @@ int runHeadless(plat::Runtime& rt, plat::SceneManager& scenes, const Options& op
         double s = opt.seconds > 0 ? opt.seconds : kDefaultHeadlessSeconds;
         frames = static_cast<long>(std::ceil(s / opt.frameTime));
     }
+    auto* script = rt.find<plat::ScriptPlayer>();
     for (long i = 0; i < frames && !rt.quitRequested(); ++i) {
         rt.frame(opt.frameTime);
         if (scenes.failed()) {
             for (auto& e : scenes.errors()) std::fprintf(stderr, "%s\n", e.c_str());
             return 2;
+        }
+        if (script && script->failed()) {
+            std::fprintf(stderr, "%s\n", script->failure().c_str());
+            return 1;
         }
     }
     return 0;
@@ -134,6 +140,12 @@ int main(int argc, char** argv) {
     std::filesystem::path sceneDir = opt.sceneDir.empty() ? BK_DATA_DIR "/scenes" : opt.sceneDir;
     pc.scenes.sceneDir = sceneDir.string();
     pc.scenes.templateDir = (sceneDir.parent_path() / "templates").string();
+    if (!opt.scriptPath.empty()) {
+        auto parsed = plat::loadScriptFile(opt.scriptPath);
+        if (!parsed.ok()) return fail(parsed.error);
+        pc.script = std::move(parsed.script);
+    }
+    pc.record = !opt.recordPath.empty();
     plat::registerPlatformTypes(rt.types());
     registerGameTypes(rt.types());
     plat::SceneManager& scenes = plat::installPlatform(rt, pc);
@@ -149,10 +161,19 @@ int main(int argc, char** argv) {
         loaded.status != plat::SettingsLoadStatus::CreatedFresh)
         rt.log().warning(loaded.message);
 
+    if (auto* rec = rt.find<plat::InputRecorder>()) {
+        std::string cmd = "brakmoor";
+        for (int i = 1; i < argc; ++i) cmd += std::string(" ") + argv[i];
+        if (auto err = rec->start(opt.recordPath, cmd); !err.empty()) return fail(err);
+    }
+
     if (!scenes.loadNow(0)) {
         for (auto& e : scenes.errors()) std::fprintf(stderr, "%s\n", e.c_str());
         return 2;
     }
     (void)opt.headless;
-    return runHeadless(rt, scenes, opt);
+    int status = runHeadless(rt, scenes, opt);
+    if (auto* rec = rt.find<plat::InputRecorder>())
+        if (auto err = rec->stop(); !err.empty()) std::fprintf(stderr, "brakmoor: %s\n", err.c_str());
+    return status;
 }

@@ -4,8 +4,10 @@
 #include "platform/audio/register.hpp"
 #include "platform/input/register.hpp"
 #include "platform/packages/register.hpp"
+#include "platform/physics/register.hpp"
 #include "platform/render/register.hpp"
 #include "platform/scene/register.hpp"
+#include "platform/script/register.hpp"
 #include "platform/services/settings_store.hpp"
 #include "platform/ui/register.hpp"
 
@@ -18,12 +20,16 @@ void registerPlatformTypes(TypeRegistry& types) {
     registerAudioTypes(types);
     registerAnimTypes(types);
     registerRenderTypes(types);
+    registerPhysicsTypes(types);
     registerPackagesTypes(types);
 }
 
 SceneManager& installPlatform(Runtime& rt, const PlatformConfig& config) {
     rt.emplace<SettingsStore>(config.dataDir);
+    if (config.script) installScriptPlayer(rt, *config.script);
     installInput(rt);
+    installPhysics(rt);
+    if (config.record) installInputRecorder(rt);
     installUi(rt);
     installPackages(rt);
     installAnim(rt);

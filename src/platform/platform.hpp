@@ -3,16 +3,20 @@
 // frame: input first (step 2 latches what was fed), then the UI (step 5), then the movers
 // and animators (step 6), then the scene manager (step 11).
 
+#include <optional>
 #include <string>
 
 #include "platform/core/runtime.hpp"
 #include "platform/scene/scene_manager.hpp"
+#include "platform/script/script.hpp"
 
 namespace plat {
 
 struct PlatformConfig {
     std::string dataDir;     // where the settings file lives
     SceneConfig scenes;
+    std::optional<Script> script;  // an input script to replay (fed before input is latched)
+    bool record = false;           // install a session recorder (started by the program)
 };
 
 // Registers the component types of every engine area.

@@ -1,0 +1,92 @@
+// The program as a user meets it: flags, bad input, and headless runs that repeat exactly.
+
+#include <gtest/gtest.h>
+
+#include "run_game.hpp"
+
+using e2e::runGame;
+
+namespace {
+
+TEST(CommandLine, HeadlessSplashRunExitsCleanlyAndTracesTheSceneLoad) {
+    auto dir = e2e::freshDir("splash");
+    auto trace = (dir / "t.jsonl").string();
+    auto r = runGame({"--headless", "--frames", "120", "--trace", trace, "--data-dir",
+                      (dir / "data").string()});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(e2e::readFile(trace).find(R"("kind":"scene","index":0)"), std::string::npos);
+}
+
+struct BadInput {
+    std::vector<std::string> args;
+    std::string message;  // part of the one line on standard error
+};
+
+class BadInputTest : public ::testing::TestWithParam<BadInput> {};
+
+TEST_P(BadInputTest, IsOneLineAndExitStatusTwo) {
+    auto r = runGame(GetParam().args);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(GetParam().message), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Flags, BadInputTest,
+    ::testing::Values(BadInput{{"--bogus"}, "--bogus"},
+                      BadInput{{"--frames", "abc"}, "--frames"},
+                      BadInput{{"--mission", "39"}, "--mission"},
+                      BadInput{{"--window", "12by34"}, "WIDTHxHEIGHT"},
+                      BadInput{{"--script", "/no/such/script.txt"}, "script"}));
+
+TEST(CommandLine, ScriptErrorNamesFileAndLine) {
+    auto dir = e2e::freshDir("badscript");
+    auto script = dir / "s.txt";
+    e2e::writeFile(script, "# a comment\nwait 1\nwiat 2\n");
+    auto r = runGame({"--headless", "--script", script.string(), "--data-dir",
+                      (dir / "data").string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find(script.string() + ":3:"), std::string::npos) << r.err;
+}
+
+TEST(CommandLine, SameScriptAndSeedGiveByteIdenticalTraces) {
+    auto dir = e2e::freshDir("determinism");
+    auto script = dir / "s.txt";
+    e2e::writeFile(script,
+                   "wait 1.5\nkey-tap space\npointer-move 640 360\npointer-down\n"
+                   "wait-frames 2\npointer-up\nwait 2\nquit\n");
+    std::string traces[2];
+    for (int i = 0; i < 2; ++i) {
+        auto trace = dir / ("t" + std::to_string(i) + ".jsonl");
+        auto data = dir / ("data" + std::to_string(i));
+        auto r = runGame({"--headless", "--seed", "7", "--script", script.string(), "--trace",
+                          trace.string(), "--data-dir", data.string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        traces[i] = e2e::readFile(trace);
+    }
+    EXPECT_FALSE(traces[0].empty());
+    EXPECT_EQ(traces[0], traces[1]);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CommandLine, MalformedSceneFileNamesFileAndPathAndRunsNothing) {
+    auto dir = e2e::freshDir("badscene");
+    std::filesystem::create_directories(dir / "scenes");
+    std::filesystem::create_directories(dir / "templates");
+    e2e::writeFile(dir / "scenes" / "splash.json",
+                   R"({"objects": [{"name": "A", "components": [{"type": "NoSuchType"}]}]})");
+    auto trace = dir / "t.jsonl";
+    auto r = runGame({"--headless", "--frames", "10", "--scene-dir", (dir / "scenes").string(),
+                      "--trace", trace.string(), "--data-dir", (dir / "data").string()});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_NE(r.err.find("splash.json"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("/objects/0/components/0"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("NoSuchType"), std::string::npos) << r.err;
+    EXPECT_EQ(e2e::readFile(trace).find(R"("kind":"scene")"), std::string::npos)
+        << "a scene that failed to load is never reported as loaded";
+}
+
+}  // namespace

@@ -1,0 +1,24 @@
+#pragma once
+// Runs the `brakmoor` program as a child process (no shell) and collects what it printed.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+struct RunResult {
+    int status = -1;  // exit status, or -1 when it did not exit normally
+    std::string out;  // standard output
+    std::string err;  // standard error
+};
+
+RunResult runGame(const std::vector<std::string>& args);
+
+// A fresh, empty folder under the system's temporary folder.
+std::filesystem::path freshDir(const std::string& name);
+
+std::string readFile(const std::filesystem::path& p);
+void writeFile(const std::filesystem::path& p, const std::string& text);
+
+}  // namespace e2e
