@@ -7,6 +7,7 @@
 
 #include "levels/victory_panel.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/scene/scene.hpp"
 
 namespace {
 
@@ -94,6 +95,45 @@ TEST_F(Victory, FewerThanEightStepsNeverSwitches) {
     for (int i = 0; i < 600; ++i) frame();
     EXPECT_FALSE(victory->a);
     EXPECT_TRUE(panel->activeSelf());
+}
+
+}  // namespace
+
+// The reveal steps as a scene file writes them, and a clear error for a malformed step.
+
+namespace {
+
+plat::SceneDocument doc(nlohmann::json j) {
+    plat::SceneDocument d;
+    d.file = "victory.json";
+    d.files[d.file] = std::move(j);
+    return d;
+}
+
+TEST(VictoryPanelFile, StepsAreReadFromTheSceneFileAndErrorsNameTheField) {
+    plat::Runtime rt;
+    rt.types().add<VictoryPanel>("VictoryPanel");
+    auto good = nlohmann::json::parse(R"({"objects": [
+        {"name": "Panel", "active": false, "components": [
+            {"type": "VictoryPanel", "timeToWait": 0.5, "completepaneltime": 2,
+             "animations": [{"gameObjects": ["/Panel/Star"]}, {"gameObjects": []}]}],
+         "children": [{"name": "Star", "active": false}]}]})");
+    auto result = plat::buildScene(rt, doc(good));
+    ASSERT_TRUE(result.ok()) << result.errors.front();
+    auto* v = result.roots.at(0)->getComponent<VictoryPanel>();
+    ASSERT_EQ(v->animations.size(), 2u);
+    EXPECT_EQ(v->animations[0].gameObjects.at(0).get(), result.roots[0]->child(0));
+    EXPECT_TRUE(v->animations[1].gameObjects.empty());
+
+    plat::Runtime rt2;
+    rt2.types().add<VictoryPanel>("VictoryPanel");
+    auto bad = nlohmann::json::parse(R"({"objects": [
+        {"name": "Panel", "components": [
+            {"type": "VictoryPanel", "animations": [{"gameObject": []}]}]}]})");
+    auto failed = plat::buildScene(rt2, doc(bad));
+    ASSERT_FALSE(failed.ok());
+    EXPECT_NE(failed.errors[0].find("victory.json"), std::string::npos) << failed.errors[0];
+    EXPECT_NE(failed.errors[0].find("gameObject"), std::string::npos) << failed.errors[0];
 }
 
 }  // namespace
