@@ -20,6 +20,9 @@
 #include "platform/platform.hpp"
 #include "platform/script/register.hpp"
 #include "platform/services/settings_store.hpp"
+#ifdef BK_HAS_FRONTEND
+#include "frontend/frontend.hpp"
+#endif
 
 namespace {
 
@@ -42,6 +45,7 @@ struct Options {
     double frameTime = 1.0 / 60;
     double fixedStep = 0.02;
     std::string logLevel = "warn";
+    bool benchRender = false;
 };
 
 // Headless runs with nothing else to end them stop after this much game time.
@@ -72,6 +76,39 @@ int runHeadless(plat::Runtime& rt, plat::SceneManager& scenes, const Options& op
     }
     return 0;
 }
+
+#ifdef BK_HAS_FRONTEND
+// Screenshots run the fixed-step headless loop, then draw the last frame offscreen.
+int runScreenshot(plat::Runtime& rt, plat::SceneManager& scenes, const Options& opt,
+                  plat::frontend::Frontend& fe) {
+    int status = runHeadless(rt, scenes, opt);
+    if (status != 0) return status;
+    fe.draw(rt);
+    if (auto err = fe.screenshot(rt, opt.screenshotPath); !err.empty()) return fail(err);
+    return 0;
+}
+
+int runWindowed(plat::Runtime& rt, plat::SceneManager& scenes, const Options& opt,
+                plat::frontend::Frontend& fe) {
+    auto* script = rt.find<plat::ScriptPlayer>();
+    long frame = 0;
+    while (!rt.quitRequested() && fe.isOpen()) {
+        fe.pollEvents(rt);
+        rt.frame(fe.frameSeconds());
+        if (scenes.failed()) {
+            for (auto& e : scenes.errors()) std::fprintf(stderr, "%s\n", e.c_str());
+            return 2;
+        }
+        if (script && script->failed()) {
+            std::fprintf(stderr, "%s\n", script->failure().c_str());
+            return 1;
+        }
+        fe.draw(rt);
+        if (opt.frames > 0 && ++frame >= opt.frames) break;
+    }
+    return 0;
+}
+#endif
 
 }  // namespace
 
@@ -114,6 +151,8 @@ int main(int argc, char** argv) {
         ->check(CLI::Range(0.001, 0.25));
     app.add_option("--fixed-step", opt.fixedStep, "Physics step in seconds")
         ->check(CLI::Range(0.001, 0.1));
+    app.add_flag("--bench-render", opt.benchRender,
+                 "Measure the frame rate of a mission-sized scene and exit");
     app.add_option("--log-level", opt.logLevel, "Console log level")
         ->check(CLI::IsMember({"trace", "debug", "info", "warn", "error", "off"}));
     try {
@@ -171,8 +210,43 @@ int main(int argc, char** argv) {
         for (auto& e : scenes.errors()) std::fprintf(stderr, "%s\n", e.c_str());
         return 2;
     }
-    (void)opt.headless;
-    int status = runHeadless(rt, scenes, opt);
+    int status = 0;
+#ifdef BK_HAS_FRONTEND
+    plat::frontend::Options fo;
+    if (auto err = plat::frontend::parseWindowSize(opt.window, fo.width, fo.height); !err.empty())
+        return fail(err);
+    fo.fullscreen = opt.fullscreen;
+    fo.showFps = opt.showFps;
+    if (opt.benchRender) {
+        std::string err;
+        double fps = plat::frontend::runRenderBench(rt, 5.0, &err);
+        if (fps < 0) return fail(err);
+        std::printf("render: %.1f frames per second at %dx%d\n", fps, fo.width, fo.height);
+        return 0;
+    }
+    plat::frontend::Frontend fe;
+    if (!opt.screenshotPath.empty()) {
+        fo.hidden = true;
+        fo.audio = false;
+        if (auto err = fe.open(fo, rt); !err.empty()) return fail(err);
+        status = runScreenshot(rt, scenes, opt, fe);
+    } else if (!opt.headless) {
+        if (auto err = fe.open(fo, rt); !err.empty()) {
+            std::fprintf(stderr,
+                         "brakmoor: no window could be opened (%s); running headless instead "
+                         "(use --headless to ask for it)\n",
+                         err.c_str());
+            status = runHeadless(rt, scenes, opt);
+        } else {
+            status = runWindowed(rt, scenes, opt, fe);
+        }
+    } else {
+        status = runHeadless(rt, scenes, opt);
+    }
+#else
+    if (!opt.headless) std::fprintf(stderr, "brakmoor: built without a window; running headless\n");
+    status = runHeadless(rt, scenes, opt);
+#endif
     if (auto* rec = rt.find<plat::InputRecorder>())
         if (auto err = rec->stop(); !err.empty()) std::fprintf(stderr, "brakmoor: %s\n", err.c_str());
     return status;
