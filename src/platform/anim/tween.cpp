@@ -90,7 +90,12 @@ void Tween::setProgress(float p) {
 }
 
 void Tween::writePose() {
-    Object* o = target ? target.get() : &object();
+    // A target that was set and has since been destroyed moves nothing (not this object).
+    Object* o = target.anchor() ? target.get() : &object();
+    if (!o) {
+        direction_ = 0;
+        return;
+    }
     const Vec3 v = lerpUnclamped(from, to, ease(easing, point_));
     if (property == TweenProperty::Position) o->setLocalPosition(v);
     else o->setLocalEulerAngles(v);
@@ -101,6 +106,7 @@ void Tween::advance(double gameDt, double) {
     const float step = duration > 0 ? static_cast<float>(gameDt / duration) : 1.0f;
     point_ = clamp01(point_ + static_cast<float>(direction_) * step);
     writePose();
+    if (direction_ == 0) return;  // its target is gone
     const bool done = direction_ > 0 ? point_ >= 1 : point_ <= 0;
     if (!done) return;
     direction_ = 0;
