@@ -16,4 +16,8 @@ endif()
 if(BK_FRONTEND)
     find_package(SDL2 REQUIRED)
     pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+    # libstb-dev ships the implementations in libstb.so: no *_IMPLEMENTATION defines.
+    pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+    # Debian's static libimgui.a carries the SDL2 and OpenGL3 backends.
+    pkg_check_modules(IMGUI REQUIRED IMPORTED_TARGET imgui)
 endif()

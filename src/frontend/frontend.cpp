@@ -1,0 +1,358 @@
+#include "frontend/frontend.hpp"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cstdlib>
+#include <vector>
+
+#include <fmt/format.h>
+
+#include "frontend/audio_device.hpp"
+#include "frontend/bindings.hpp"
+#include "frontend/debug_overlay.hpp"
+#include "frontend/hud_renderer.hpp"
+#include "frontend/scene_renderer.hpp"
+#include "platform/audio/audio_system.hpp"
+#include "platform/core/object.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/input/input.hpp"
+#include "platform/input/virtual_input.hpp"
+#include "platform/ui/ui_system.hpp"
+
+namespace plat::frontend {
+
+std::string parseWindowSize(std::string_view text, int& w, int& h) {
+    auto x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return fmt::format("--window {}: expected WxH, e.g. 1280x720", text);
+    auto num = [](std::string_view s, int& out) {
+        auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+        return ec == std::errc() && p == s.data() + s.size() && !s.empty();
+    };
+    int pw = 0, ph = 0;
+    if (!num(text.substr(0, x), pw) || !num(text.substr(x + 1), ph))
+        return fmt::format("--window {}: expected WxH, e.g. 1280x720", text);
+    if (pw < 64 || ph < 64 || pw > 16384 || ph > 16384)
+        return fmt::format("--window {}: sizes must be 64 to 16384 pixels", text);
+    w = pw;
+    h = ph;
+    return {};
+}
+
+struct Frontend::Impl {
+    Options options;
+    Runtime* rt = nullptr;
+    SDL_Window* window = nullptr;
+    SDL_GLContext gl = nullptr;
+    bool ownsSdl = false;
+    SceneRenderer scene;
+    HudRenderer hud;
+    DebugOverlay overlay;
+    InputMapper mapper;
+    std::vector<SDL_GameController*> pads;
+    bool audioAttached = false;
+
+    // fps
+    Uint64 lastFrame = 0;
+    Uint64 fpsWindowStart = 0;
+    int fpsFrames = 0;
+    double fps = 0;
+    // keyboard focus among on-screen buttons (Tab / Enter)
+    Ref<Object> focus;
+
+    [[nodiscard]] Vec2 windowSize() const {
+        int w = 0, h = 0;
+        SDL_GetWindowSize(window, &w, &h);
+        return {static_cast<float>(w), static_cast<float>(h)};
+    }
+    void drawFrame(Runtime& rt, int fbW, int fbH, bool withOverlay);
+    void moveFocus(Runtime& rt, bool backwards);
+    void closeWindow();
+};
+
+namespace {
+
+bool noDisplay() {
+    return !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY") &&
+           !std::getenv("SDL_VIDEODRIVER");
+}
+
+}  // namespace
+
+Frontend::Frontend() : impl_(std::make_unique<Impl>()) {}
+Frontend::~Frontend() { close(); }
+
+bool Frontend::isOpen() const { return impl_->window != nullptr; }
+int Frontend::width() const { return isOpen() ? static_cast<int>(impl_->windowSize().x) : 0; }
+int Frontend::height() const { return isOpen() ? static_cast<int>(impl_->windowSize().y) : 0; }
+void Frontend::setShowFps(bool on) { impl_->options.showFps = on; }
+void Frontend::setDebugOverlay(bool on) { impl_->overlay.visible = on; }
+
+std::string Frontend::open(const Options& options, Runtime& rt) {
+    if (isOpen()) return "the window is already open";
+    Impl& m = *impl_;
+    m.options = options;
+    m.rt = &rt;
+    // A hidden window (screenshots, benchmarks) needs no display at all.
+    if (options.offscreen || (options.hidden && noDisplay()))
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0 &&
+        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
+        return fmt::format("window: SDL could not start video: {}", SDL_GetError());
+    m.ownsSdl = true;
+
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    flags |= options.hidden ? SDL_WINDOW_HIDDEN : SDL_WINDOW_SHOWN;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    m.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    if (!m.window) {
+        std::string err = fmt::format("window: cannot create a {}x{} window: {}", options.width,
+                                      options.height, SDL_GetError());
+        m.closeWindow();
+        return err;
+    }
+    m.gl = SDL_GL_CreateContext(m.window);
+    if (!m.gl) {
+        std::string err = fmt::format("window: no OpenGL 3.3 core context: {}", SDL_GetError());
+        m.closeWindow();
+        return err;
+    }
+    SDL_GL_MakeCurrent(m.window, m.gl);
+    if (epoxy_gl_version() < 33) {
+        std::string err = fmt::format("window: OpenGL {}.{} is too old (3.3 needed)",
+                                      epoxy_gl_version() / 10, epoxy_gl_version() % 10);
+        m.closeWindow();
+        return err;
+    }
+    SDL_GL_SetSwapInterval(options.vsync ? 1 : 0);
+
+    if (auto err = m.scene.init(); !err.empty()) {
+        m.closeWindow();
+        return "window: " + err;
+    }
+    if (auto err = m.hud.init(); !err.empty()) {
+        m.closeWindow();
+        return "window: " + err;
+    }
+    if (!m.overlay.init(m.window, m.gl))
+        rt.log().warning("window: the debug overlay could not start");
+    m.overlay.visible = options.debugOverlay;
+
+    Vec2 size = m.windowSize();
+    m.mapper.setWindowSize(size);
+    if (auto* ui = rt.find<UiSystem>()) ui->setScreenSize(size.x, size.y);
+
+    if (options.audio) {
+        if (auto* audio = rt.find<AudioSystem>()) {
+            // On failure the audio system keeps playing into silence by itself.
+            m.audioAttached = audio->setBackend(std::make_unique<SdlAudioBackend>());
+        }
+    }
+    m.lastFrame = m.fpsWindowStart = SDL_GetPerformanceCounter();
+    return {};
+}
+
+void Frontend::Impl::closeWindow() {
+    if (gl) {
+        SDL_GL_MakeCurrent(window, gl);
+        overlay.shutdown();
+        hud.shutdown();
+        scene.shutdown();
+        SDL_GL_DeleteContext(gl);
+        gl = nullptr;
+    }
+    if (window) SDL_DestroyWindow(window);
+    window = nullptr;
+    for (auto* p : pads) SDL_GameControllerClose(p);
+    pads.clear();
+    if (ownsSdl) SDL_Quit();
+    ownsSdl = false;
+}
+
+void Frontend::close() {
+    Impl& m = *impl_;
+    if (m.audioAttached && m.rt) {
+        if (auto* audio = m.rt->find<AudioSystem>()) audio->setBackend(std::make_unique<SilentBackend>());
+        m.audioAttached = false;
+    }
+    m.closeWindow();
+}
+
+double Frontend::frameSeconds() {
+    Uint64 now = SDL_GetPerformanceCounter();
+    double dt = impl_->lastFrame ? static_cast<double>(now - impl_->lastFrame) /
+                                       static_cast<double>(SDL_GetPerformanceFrequency())
+                                 : 1.0 / 60;
+    impl_->lastFrame = now;
+    if (dt <= 0) dt = 1.0 / 60;
+    return std::min(dt, 0.25);
+}
+
+void Frontend::Impl::moveFocus(Runtime& rt, bool backwards) {
+    auto* ui = rt.find<UiSystem>();
+    if (!ui) return;
+    std::vector<Object*> order, buttons;
+    ui->drawOrder(order);
+    for (Object* o : order)
+        if (auto* b = o->getComponent<Button>(); b && b->isActiveAndEnabled() && b->interactable)
+            buttons.push_back(o);
+    if (buttons.empty()) {
+        focus.reset();
+        return;
+    }
+    auto it = std::find(buttons.begin(), buttons.end(), focus.get());
+    std::ptrdiff_t i = it == buttons.end() ? (backwards ? 0 : -1) : it - buttons.begin();
+    const auto n = static_cast<std::ptrdiff_t>(buttons.size());
+    i = ((backwards ? i - 1 : i + 1) % n + n) % n;
+    focus = buttons[static_cast<std::size_t>(i)]->ref();
+}
+
+void Frontend::pollEvents(Runtime& rt) {
+    Impl& m = *impl_;
+    if (!isOpen()) return;
+    auto* in = rt.find<Input>();
+    auto* vin = rt.find<VirtualInput>();
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        if (e.type == SDL_QUIT) {
+            rt.requestQuit();
+            continue;
+        }
+        if (e.type == SDL_WINDOWEVENT) {
+            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                Vec2 size = m.windowSize();
+                m.mapper.setWindowSize(size);
+                if (auto* ui = rt.find<UiSystem>()) ui->setScreenSize(size.x, size.y);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                m.mapper.releaseAll(in, vin);
+            }
+            continue;
+        }
+        if (e.type == SDL_CONTROLLERDEVICEADDED) {
+            if (auto* pad = SDL_GameControllerOpen(e.cdevice.which)) m.pads.push_back(pad);
+            continue;
+        }
+        if (e.type == SDL_CONTROLLERDEVICEREMOVED) {
+            auto* pad = SDL_GameControllerFromInstanceID(e.cdevice.which);
+            std::erase(m.pads, pad);
+            if (pad) SDL_GameControllerClose(pad);
+            m.mapper.releaseAll(in, vin);
+            continue;
+        }
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+            const SDL_Scancode sc = e.key.keysym.scancode;
+            if (sc == SDL_SCANCODE_F1) {
+                m.overlay.visible = !m.overlay.visible;
+                continue;
+            }
+            if (sc == SDL_SCANCODE_F3) {
+                m.options.showFps = !m.options.showFps;
+                continue;
+            }
+        }
+        if (m.overlay.handle(e)) continue;
+        // Keyboard reach for every on-screen button: Tab moves the focus, Enter clicks.
+        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
+            const SDL_Scancode sc = e.key.keysym.scancode;
+            if (sc == SDL_SCANCODE_TAB) {
+                m.moveFocus(rt, (e.key.keysym.mod & KMOD_SHIFT) != 0);
+                continue;
+            }
+            if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && m.focus.get()) {
+                if (auto* ui = rt.find<UiSystem>()) ui->clickButton(*m.focus.get());
+                continue;
+            }
+        }
+        if (e.type == SDL_MOUSEBUTTONDOWN) m.focus.reset();
+        m.mapper.handle(e, in, vin);
+    }
+}
+
+void Frontend::Impl::drawFrame(Runtime& rt, int fbW, int fbH, bool withOverlay) {
+    scene.draw(rt, fbW, fbH);
+    Object* focused = focus.get();
+    if (focused && !focused->activeInHierarchy()) focused = nullptr;
+    if (auto* ui = rt.find<UiSystem>()) hud.drawUi(rt, *ui, focused, fbW, fbH);
+    if (options.showFps) {
+        Vec2 size = windowSize();
+        hud.begin(size.x, size.y, fbW, fbH);
+        std::string label = fmt::format("{:.0f} fps", fps);
+        float w = hud.textWidth(label, 18, true);
+        hud.rect({6, 6, w + 12, 26}, {0, 0, 0, 0.55f});
+        hud.text({12, 6, w, 26}, label, 18, {1, 1, 0.3f, 1}, TextAlign::MiddleLeft, true, false);
+        hud.end();
+    }
+    if (withOverlay) overlay.draw(rt);
+}
+
+void Frontend::draw(Runtime& rt) {
+    Impl& m = *impl_;
+    if (!isOpen()) return;
+    Uint64 now = SDL_GetPerformanceCounter();
+    ++m.fpsFrames;
+    double span = static_cast<double>(now - m.fpsWindowStart) /
+                  static_cast<double>(SDL_GetPerformanceFrequency());
+    if (span >= 0.5) {
+        m.fps = m.fpsFrames / span;
+        m.fpsFrames = 0;
+        m.fpsWindowStart = now;
+    }
+    int fbW = 0, fbH = 0;
+    SDL_GL_GetDrawableSize(m.window, &fbW, &fbH);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m.drawFrame(rt, fbW, fbH, true);
+    SDL_GL_SwapWindow(m.window);
+}
+
+std::string Frontend::screenshot(Runtime& rt, const std::string& path) {
+    Impl& m = *impl_;
+    if (!isOpen()) return path + ": no window to take a screenshot of";
+    int w = 0, h = 0;
+    SDL_GL_GetDrawableSize(m.window, &w, &h);
+    GLuint fbo = 0, color = 0, depth = 0;
+    glGenFramebuffers(1, &fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, fbo);
+    glGenRenderbuffers(1, &color);
+    glBindRenderbuffer(GL_RENDERBUFFER, color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, color);
+    glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, depth);
+    std::string err;
+    std::vector<unsigned char> px(static_cast<std::size_t>(w) * static_cast<std::size_t>(h) * 4);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        err = path + ": the offscreen frame buffer is incomplete";
+    } else {
+        m.drawFrame(rt, w, h, false);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDeleteRenderbuffers(1, &color);
+    glDeleteRenderbuffers(1, &depth);
+    glDeleteFramebuffers(1, &fbo);
+    if (!err.empty()) return err;
+    // PNG rows go top to bottom; GL's go bottom to top. Alpha is written opaque.
+    const std::size_t row = static_cast<std::size_t>(w) * 4;
+    std::vector<unsigned char> flipped(px.size());
+    for (int y = 0; y < h; ++y)
+        std::copy_n(px.data() + static_cast<std::size_t>(h - 1 - y) * row, row,
+                    flipped.data() + static_cast<std::size_t>(y) * row);
+    for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    if (!stbi_write_png(path.c_str(), w, h, 4, flipped.data(), static_cast<int>(row)))
+        return path + ": cannot write the PNG file";
+    return {};
+}
+
+}  // namespace plat::frontend

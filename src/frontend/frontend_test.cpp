@@ -1,0 +1,137 @@
+// Renders a small scene offscreen (SDL's offscreen driver: Mesa's software renderer through
+// EGL, no X server) and checks the PNG: its size, a sky that is not black, and a HUD panel's
+// pixels exactly where its rect says.
+
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "frontend/frontend.hpp"
+#include "platform/core/object.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/input/register.hpp"
+#include "platform/render/register.hpp"
+#include "platform/render/render.hpp"
+#include "platform/ui/register.hpp"
+#include "platform/ui/ui_system.hpp"
+
+namespace plat::frontend {
+namespace {
+
+struct Png {
+    int w = 0, h = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> px{nullptr, stbi_image_free};
+    [[nodiscard]] const unsigned char* at(int x, int y) const {
+        return px.get() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                           static_cast<std::size_t>(x)) * 4;
+    }
+};
+
+Png readPng(const std::string& path) {
+    Png p;
+    int n = 0;
+    p.px.reset(stbi_load(path.c_str(), &p.w, &p.h, &n, 4));
+    return p;
+}
+
+struct OffscreenFixture : ::testing::Test {
+    Runtime rt;
+    Frontend window;
+    std::string path;
+
+    void SetUp() override {
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        ::setenv("SDL_AUDIODRIVER", "dummy", 1);
+        installInput(rt);
+        installRender(rt);
+        installUi(rt);
+        path = (std::filesystem::temp_directory_path() /
+                ("bk_frontend_" + std::to_string(::getpid()) + ".png")).string();
+    }
+    void TearDown() override {
+        window.close();
+        std::filesystem::remove(path);
+    }
+    // Opens the window or skips the test when the machine has no GL 3.3 at all.
+    void openOrSkip(int w, int h) {
+        Options o;
+        o.width = w;
+        o.height = h;
+        o.hidden = true;
+        o.offscreen = true;
+        o.vsync = false;
+        auto err = window.open(o, rt);
+        if (!err.empty()) GTEST_SKIP() << "no OpenGL 3.3 context here, rendering not tested: " << err;
+    }
+};
+
+TEST_F(OffscreenFixture, SceneAndHudPanelLandWhereTheirRectsSay) {
+    Object& cam = rt.createObject("Camera");
+    cam.setPosition({0, 2, -8});
+    cam.addComponent<Camera>();
+    Object& sun = rt.createObject("Sun");
+    sun.setEulerAngles({50, 0, 0});
+    sun.addComponent<Light>();
+    Object& box = rt.createObject("Box");
+    box.setPosition({0, 2, 0});
+    box.setLocalScale({2, 2, 2});
+    auto& mr = box.addComponent<MeshRenderer>();
+    mr.color = {0, 0, 1, 1};
+    // A hidden renderer and an inactive object must not appear (they would cover the box).
+    Object& hidden = rt.createObject("Hidden");
+    hidden.setPosition({0, 2, -3});
+    hidden.addComponent<MeshRenderer>().color = {1, 1, 0, 1};
+    hidden.getComponent<MeshRenderer>()->setEnabled(false);
+    Object& off = rt.createObject("Off");
+    off.setPosition({0, 2, -4});
+    off.addComponent<MeshRenderer>().color = {1, 1, 0, 1};
+    off.setActive(false);
+
+    Object& canvas = rt.createObject("HUD");
+    canvas.addComponent<Canvas>();
+    Object& panel = rt.createObject("Panel", &canvas);
+    auto& r = panel.addComponent<UiRect>();
+    r.anchorMin = r.anchorMax = {0, 1};  // top-left corner
+    r.pivot = {0, 1};
+    r.anchoredPosition = {40, -30};
+    r.sizeDelta = {200, 100};
+    panel.addComponent<Image>().color = {1, 0, 0, 1};
+
+    // An odd size: the HUD follows the window, not the 1280x720 reference.
+    openOrSkip(640, 400);
+    rt.frame(1.0 / 60);
+    ASSERT_EQ(window.screenshot(rt, path), "");
+
+    Png png = readPng(path);
+    ASSERT_TRUE(png.px) << "unreadable PNG " << path;
+    EXPECT_EQ(png.w, 640);
+    EXPECT_EQ(png.h, 400);
+
+    const Rect pr = rt.get<UiSystem>().screenRect(panel);
+    ASSERT_GT(pr.w, 20);
+    ASSERT_GT(pr.h, 20);
+    auto isRed = [](const unsigned char* p) { return p[0] > 240 && p[1] < 15 && p[2] < 15; };
+    // Inside the rect (a pixel in from each edge) red; just outside it not.
+    for (auto [x, y] : {std::pair{pr.x + 1, pr.y + 1}, {pr.x + pr.w - 2, pr.y + pr.h - 2},
+                        {pr.x + pr.w / 2, pr.y + pr.h / 2}})
+        EXPECT_TRUE(isRed(png.at(static_cast<int>(x), static_cast<int>(y)))) << x << "," << y;
+    for (auto [x, y] : {std::pair{pr.x + pr.w + 2, pr.y + pr.h / 2}, {pr.x + pr.w / 2, pr.y + pr.h + 2}})
+        EXPECT_FALSE(isRed(png.at(static_cast<int>(x), static_cast<int>(y)))) << x << "," << y;
+
+    // The sky (top right, above the box) is the day gradient, bright and bluish.
+    const unsigned char* sky = png.at(600, 20);
+    EXPECT_GT(sky[0] + sky[1] + sky[2], 200);
+    EXPECT_GT(sky[2], sky[0]);
+
+    // The box is in the middle of the view, lit blue; nothing yellow covers it.
+    const unsigned char* mid = png.at(320, 200);
+    EXPECT_GT(mid[2], 60);
+    EXPECT_LT(mid[0], 30);
+    EXPECT_LT(mid[1], 30);
+}
+
+}  // namespace
+}  // namespace plat::frontend

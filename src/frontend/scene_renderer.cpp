@@ -1,0 +1,504 @@
+#include "frontend/scene_renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <iterator>
+#include <map>
+
+#include "frontend/gl_util.hpp"
+#include "frontend/meshes.hpp"
+#include "platform/core/object.hpp"
+#include "platform/core/runtime.hpp"
+
+namespace plat::frontend {
+
+namespace {
+
+const char* kVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in mat4 iModel;
+layout(location = 6) in vec3 iN0;
+layout(location = 7) in vec3 iN1;
+layout(location = 8) in vec3 iN2;
+layout(location = 9) in vec4 iColor;
+layout(location = 10) in vec3 iScale;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec3 vPat;
+out vec3 vLocalN;
+out vec4 vColor;
+void main() {
+    vec4 w = iModel * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = mat3(iN0, iN1, iN2) * aNormal;
+    vPat = aPos * iScale;
+    vLocalN = aNormal;
+    vColor = iColor;
+    gl_Position = uViewProj * w;
+}
+)";
+
+// Compiled in variants (PATTERN, WATER, FOG) so that plain surfaces, most of the screen,
+// run the shortest shader on the software renderer.
+const char* kFragment = R"(
+in vec3 vWorld;
+in vec3 vNormal;
+in vec3 vPat;
+in vec3 vLocalN;
+in vec4 vColor;
+uniform vec3 uEmissive;
+uniform int uPattern;
+uniform vec4 uPatternColor;
+uniform float uPatternScale;
+uniform vec2 uOffset;
+uniform float uTime;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec4 uFog;
+uniform vec3 uFogColor;
+uniform vec3 uCamPos;
+out vec4 frag;
+void main() {
+    vec3 n = normalize(vNormal);
+    vec4 base = vColor;
+#if PATTERN
+    vec3 an = abs(vLocalN);
+    vec2 uv = (an.x > an.y && an.x > an.z) ? vPat.zy : ((an.y > an.z) ? vPat.xz : vPat.xy);
+    uv = uv * uPatternScale + uOffset;
+    float m = (uPattern == 1) ? step(0.5, fract(uv.x)) : mod(floor(uv.x) + floor(uv.y), 2.0);
+    base = mix(base, uPatternColor, m);
+#endif
+#if WATER
+    float a = sin(vWorld.x * 0.35 + uTime * 1.3) + sin(vWorld.z * 0.27 - uTime * 0.9);
+    float b = sin(vWorld.x * 0.9 - vWorld.z * 0.7 + uTime * 2.1);
+    n = normalize(n + vec3(a * 0.05 + b * 0.03, 0.0, a * 0.04 - b * 0.03));
+#endif
+    float diff = max(dot(n, -uLightDir), 0.0);
+    vec3 c = base.rgb * (uAmbient + uLightColor * diff) + uEmissive;
+#if WATER
+    vec3 v = normalize(uCamPos - vWorld);
+    vec3 h = normalize(v - uLightDir);
+    c += uLightColor * pow(max(dot(n, h), 0.0), 60.0) * 0.6;
+    c = mix(c, c + vec3(0.08, 0.1, 0.12), 1.0 - max(dot(n, v), 0.0));
+#endif
+#if FOG
+    float d = length(uCamPos - vWorld);
+    c = mix(c, uFogColor, clamp((d - uFog.y) / max(uFog.z - uFog.y, 0.001), 0.0, 1.0));
+#endif
+    frag = vec4(c, base.a);
+}
+)";
+
+// A full-screen triangle; the fragment finds its view direction through the inverse
+// view-projection and shades the vertical gradient.
+const char* kSkyVertex = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2((gl_VertexID == 1) ? 3.0 : -1.0, (gl_VertexID == 2) ? 3.0 : -1.0);
+    vNdc = p;
+    // At the far plane: drawn after the world, it shades only the pixels left uncovered.
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+const char* kSkyFragment = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uCamPos;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+uniform vec3 uBottom;
+out vec4 frag;
+void main() {
+    vec4 far = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec4 near = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec3 d = normalize(far.xyz / far.w - near.xyz / near.w);
+    vec3 c = d.y >= 0.0 ? mix(uHorizon, uTop, pow(d.y, 0.5))
+                        : mix(uHorizon, uBottom, pow(-d.y, 0.35));
+    frag = vec4(c, 1.0);
+}
+)";
+
+Vec3 rgb(Color c) { return {c.r, c.g, c.b}; }
+
+void normalMatrix(const Mat4& m, float out[9]) {
+    // Inverse transpose of the upper 3x3 (keeps normals right under non-uniform scale).
+    const float* a = m.m;
+    float a00 = a[0], a01 = a[4], a02 = a[8];
+    float a10 = a[1], a11 = a[5], a12 = a[9];
+    float a20 = a[2], a21 = a[6], a22 = a[10];
+    float c00 = a11 * a22 - a12 * a21, c01 = a12 * a20 - a10 * a22, c02 = a10 * a21 - a11 * a20;
+    float c10 = a02 * a21 - a01 * a22, c11 = a00 * a22 - a02 * a20, c12 = a01 * a20 - a00 * a21;
+    float c20 = a01 * a12 - a02 * a11, c21 = a02 * a10 - a00 * a12, c22 = a00 * a11 - a01 * a10;
+    float det = a00 * c00 + a01 * c01 + a02 * c02;
+    float inv = std::fabs(det) > 1e-12f ? 1.0f / det : 0.0f;
+    // inverse = cofactor^T / det; its transpose = cofactor / det. Column-major 3x3.
+    out[0] = c00 * inv; out[1] = c10 * inv; out[2] = c20 * inv;
+    out[3] = c01 * inv; out[4] = c11 * inv; out[5] = c21 * inv;
+    out[6] = c02 * inv; out[7] = c12 * inv; out[8] = c22 * inv;
+}
+
+float det3(const Mat4& m) {
+    const float* a = m.m;
+    return a[0] * (a[5] * a[10] - a[9] * a[6]) - a[4] * (a[1] * a[10] - a[9] * a[2]) +
+           a[8] * (a[1] * a[6] - a[5] * a[2]);
+}
+
+}  // namespace
+
+std::string SceneRenderer::init() {
+    std::string err;
+    for (int v = 0; v < static_cast<int>(programs_.size()); ++v) {
+        std::string defs = std::string("#version 330 core\n#define PATTERN ") +
+                           ((v & 1) ? "1" : "0") + "\n#define WATER " + ((v & 2) ? "1" : "0") +
+                           "\n#define FOG " + ((v & 4) ? "1" : "0") + "\n";
+        std::string frag = defs + kFragment;
+        Program& p = programs_[static_cast<std::size_t>(v)];
+        p.id = buildProgram(kVertex, frag.c_str(), err);
+        if (!p.id) return "scene shader: " + err;
+        auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
+        p.viewProj = loc("uViewProj");
+        p.emissive = loc("uEmissive");
+        p.pattern = loc("uPattern");
+        p.patternColor = loc("uPatternColor");
+        p.patternScale = loc("uPatternScale");
+        p.offset = loc("uOffset");
+        p.time = loc("uTime");
+        p.lightDir = loc("uLightDir");
+        p.lightColor = loc("uLightColor");
+        p.ambient = loc("uAmbient");
+        p.fog = loc("uFog");
+        p.fogColor = loc("uFogColor");
+        p.camPos = loc("uCamPos");
+    }
+    skyProgram_ = buildProgram(kSkyVertex, kSkyFragment, err);
+    if (!skyProgram_) return "sky shader: " + err;
+    auto sloc = [&](const char* n) { return glGetUniformLocation(skyProgram_, n); };
+    sky_ = {sloc("uInvViewProj"), sloc("uCamPos"), sloc("uTop"), sloc("uHorizon"),
+            sloc("uBottom")};
+    glGenVertexArrays(1, &skyVao_);
+    glGenBuffers(1, &instanceVbo_);
+
+    for (int s = 0; s < static_cast<int>(meshes_.size()); ++s) {
+        // Indexed, so the software renderer shades each shared vertex once.
+        auto tris = buildShape(static_cast<MeshShape>(s));
+        std::vector<MeshVertex> verts;
+        std::vector<GLuint> indices;
+        std::map<std::array<float, 6>, GLuint> seen;
+        for (const MeshVertex& v : tris) {
+            std::array<float, 6> key{v.position.x, v.position.y, v.position.z,
+                                     v.normal.x,   v.normal.y,   v.normal.z};
+            auto [it, fresh] = seen.emplace(key, static_cast<GLuint>(verts.size()));
+            if (fresh) verts.push_back(v);
+            indices.push_back(it->second);
+        }
+        Mesh& m = meshes_[static_cast<std::size_t>(s)];
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glGenBuffers(1, &m.ibo);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(MeshVertex)),
+                     verts.data(), GL_STATIC_DRAW);
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
+                     indices.data(), GL_STATIC_DRAW);
+        for (GLuint a = 2; a <= 10; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+        m.count = static_cast<GLsizei>(indices.size());
+    }
+    glBindVertexArray(0);
+    return {};
+}
+
+void SceneRenderer::shutdown() {
+    for (Mesh& m : meshes_) {
+        if (m.vbo) glDeleteBuffers(1, &m.vbo);
+        if (m.ibo) glDeleteBuffers(1, &m.ibo);
+        if (m.vao) glDeleteVertexArrays(1, &m.vao);
+        m = {};
+    }
+    if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
+    if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
+    for (Program& p : programs_) {
+        if (p.id) glDeleteProgram(p.id);
+        p = {};
+    }
+    if (skyProgram_) glDeleteProgram(skyProgram_);
+    skyProgram_ = skyVao_ = instanceVbo_ = 0;
+}
+
+void SceneRenderer::collect(const Runtime& rt) {
+    items_.clear();
+    rt.forEachActive([&](Object& o) {
+        for (auto& c : o.components()) {
+            auto* r = dynamic_cast<const MeshRenderer*>(c.get());
+            if (!r || !r->isActiveAndEnabled()) continue;
+            Item it{};
+            it.material = r->drawMaterial();
+            it.color = it.material ? it.material->color : r->color;
+            it.model = o.worldMatrix();
+            normalMatrix(it.model, it.normal);
+            it.scale = o.lossyScale();
+            it.position = {it.model.m[12], it.model.m[13], it.model.m[14]};
+            // Half the diagonal of the unit cube, through the matrix's column lengths.
+            Vec3 cx{it.model.m[0], it.model.m[1], it.model.m[2]};
+            Vec3 cy{it.model.m[4], it.model.m[5], it.model.m[6]};
+            Vec3 cz{it.model.m[8], it.model.m[9], it.model.m[10]};
+            it.radius = 0.5f * std::sqrt(cx.lengthSquared() + cy.lengthSquared() + cz.lengthSquared());
+            it.layer = o.layer();
+            it.shape = static_cast<int>(r->shape);
+            it.blended = it.color.a < 0.999f;
+            it.mirrored = det3(it.model) < 0;
+            items_.push_back(it);
+        }
+        return true;
+    });
+}
+
+void SceneRenderer::draw(const Runtime& rt, int fbW, int fbH) {
+    drawCalls_ = 0;
+    time_ = static_cast<float>(rt.time().realTime);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, fbW, fbH);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    activeCameras(rt, cameras_);
+    if (cameras_.empty()) return;
+    collect(rt);
+    for (Camera* cam : cameras_) drawCamera(rt, *cam, fbW, fbH);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, fbW, fbH);
+}
+
+void SceneRenderer::drawSky(const Camera& cam, const Mat4& viewProj, const Material& sky) {
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(skyProgram_);
+    Mat4 inv = viewProj.inverse();
+    glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, inv.m);
+    Vec3 p = cam.object().position();
+    glUniform3f(sky_.camPos, p.x, p.y, p.z);
+    glUniform3f(sky_.top, sky.skyTop.r, sky.skyTop.g, sky.skyTop.b);
+    glUniform3f(sky_.horizon, sky.skyHorizon.r, sky.skyHorizon.g, sky.skyHorizon.b);
+    glUniform3f(sky_.bottom, sky.skyBottom.r, sky.skyBottom.g, sky.skyBottom.b);
+    glBindVertexArray(skyVao_);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++drawCalls_;
+    glDepthMask(GL_TRUE);
+    glDepthFunc(GL_LESS);
+    current_ = nullptr;
+}
+
+void SceneRenderer::drawCamera(const Runtime& rt, const Camera& cam, int fbW, int fbH) {
+    const ViewRect& v = cam.viewport;
+    int x = static_cast<int>(std::lround(std::clamp(v.x, 0.0f, 1.0f) * static_cast<float>(fbW)));
+    int y = static_cast<int>(std::lround(std::clamp(v.y, 0.0f, 1.0f) * static_cast<float>(fbH)));
+    int w = static_cast<int>(std::lround(std::clamp(v.w, 0.0f, 1.0f) * static_cast<float>(fbW)));
+    int h = static_cast<int>(std::lround(std::clamp(v.h, 0.0f, 1.0f) * static_cast<float>(fbH)));
+    w = std::min(w, fbW - x);
+    h = std::min(h, fbH - y);
+    if (w <= 0 || h <= 0) return;
+    glViewport(x, y, w, h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(x, y, w, h);
+
+    const Mat4 viewProj = cam.projectionMatrix(static_cast<float>(w) / static_cast<float>(h)) *
+                          cam.viewMatrix();
+    const auto* settings = rt.find<RenderSettings>();
+    const Material* sky = settings ? settings->sky.get() : nullptr;
+    switch (cam.clearMode) {
+        case ClearMode::Sky:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            if (!sky || !sky->sky) {
+                glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+            }
+            break;
+        case ClearMode::Color:
+            glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case ClearMode::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
+        case ClearMode::Nothing: break;
+    }
+
+    // Frustum planes (Gribb-Hartmann) to skip what the camera cannot see.
+    std::array<std::array<float, 4>, 6> planes;
+    const float* m = viewProj.m;
+    for (int i = 0; i < 3; ++i)
+        for (int sgn = 0; sgn < 2; ++sgn) {
+            auto& p = planes[static_cast<std::size_t>(i * 2 + sgn)];
+            float k = sgn ? -1.0f : 1.0f;
+            for (int c = 0; c < 4; ++c) p[static_cast<std::size_t>(c)] = m[c * 4 + 3] + k * m[c * 4 + i];
+            float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
+            if (len > 0)
+                for (float& f : p) f /= len;
+        }
+    auto visible = [&](const Item& it) {
+        for (const auto& p : planes)
+            if (p[0] * it.position.x + p[1] * it.position.y + p[2] * it.position.z + p[3] <
+                -it.radius)
+                return false;
+        return true;
+    };
+
+    const Vec3 camPos = cam.object().position();
+    visible_.clear();
+    std::size_t blendedStart = 0;
+    for (const Item& it : items_)
+        if (cam.drawsLayer(it.layer) && visible(it)) visible_.push_back(&it);
+    // Opaque first, grouped into instanced runs; blended last, far to near, one at a time.
+    auto opaqueEnd = std::stable_partition(visible_.begin(), visible_.end(),
+                                           [](const Item* it) { return !it->blended; });
+    blendedStart = static_cast<std::size_t>(opaqueEnd - visible_.begin());
+    std::sort(visible_.begin(), opaqueEnd, [&](const Item* a, const Item* b) {
+        if (a->shape != b->shape) return a->shape < b->shape;
+        if (a->material != b->material) return std::less<>()(a->material, b->material);
+        if (a->mirrored != b->mirrored) return a->mirrored < b->mirrored;
+        // Near first inside a run, so the depth test rejects more hidden pixels early.
+        return (a->position - camPos).lengthSquared() < (b->position - camPos).lengthSquared();
+    });
+    std::sort(opaqueEnd, visible_.end(), [&](const Item* a, const Item* b) {
+        return (a->position - camPos).lengthSquared() > (b->position - camPos).lengthSquared();
+    });
+
+    instances_.resize(visible_.size());
+    for (std::size_t i = 0; i < visible_.size(); ++i) {
+        const Item& it = *visible_[i];
+        Instance& in = instances_[i];
+        std::copy(std::begin(it.model.m), std::end(it.model.m), in.model);
+        std::copy(std::begin(it.normal), std::end(it.normal), in.normal);
+        in.color[0] = clamp01(it.color.r);
+        in.color[1] = clamp01(it.color.g);
+        in.color[2] = clamp01(it.color.b);
+        in.color[3] = clamp01(it.color.a);
+        in.scale[0] = std::fabs(it.scale.x);
+        in.scale[1] = std::fabs(it.scale.y);
+        in.scale[2] = std::fabs(it.scale.z);
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
+                 instances_.data(), GL_STREAM_DRAW);
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glDisable(GL_BLEND);
+    const Light* sun = sunLight(rt);
+    ++passId_;
+    current_ = nullptr;
+    pass_.viewProj = viewProj;
+    pass_.camPos = camPos;
+    pass_.lightDir = sun ? sun->direction() : Vec3{0.3f, -1, 0.4f}.normalized();
+    pass_.lightColor = sun ? rgb(sun->color) * sun->intensity : Vec3{0, 0, 0};
+    pass_.ambient = rgb(settings ? settings->ambient : Color{0.35f, 0.37f, 0.42f, 1});
+    fogOn_ = settings && settings->fog;
+    pass_.fogColor = fogOn_ ? rgb(settings->fogColor) : Vec3{};
+    pass_.fog[0] = fogOn_ ? 1.0f : 0.0f;
+    pass_.fog[1] = fogOn_ ? settings->fogStart : 0.0f;
+    pass_.fog[2] = fogOn_ ? settings->fogEnd : 0.0f;
+    pass_.fog[3] = 0;
+
+    std::size_t i = 0;
+    while (i < blendedStart) {
+        std::size_t j = i + 1;
+        while (j < blendedStart && visible_[j]->shape == visible_[i]->shape &&
+               visible_[j]->material == visible_[i]->material &&
+               visible_[j]->mirrored == visible_[i]->mirrored)
+            ++j;
+        drawRun(i, j);
+        i = j;
+    }
+    // The sky after the opaque world, before anything blended is laid over it.
+    if (cam.clearMode == ClearMode::Sky && sky && sky->sky) {
+        drawSky(cam, viewProj, *sky);
+        glEnable(GL_CULL_FACE);
+    }
+    if (blendedStart < visible_.size()) {
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (std::size_t k = blendedStart; k < visible_.size(); ++k) drawRun(k, k + 1);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_BLEND);
+    }
+    glDisable(GL_CULL_FACE);
+    glBindVertexArray(0);
+}
+
+void SceneRenderer::useProgramFor(const Material* m) {
+    int v = (m && m->pattern != MaterialPattern::None ? 1 : 0) | (m && m->water ? 2 : 0) |
+            (fogOn_ ? 4 : 0);
+    Program& p = programs_[static_cast<std::size_t>(v)];
+    if (current_ != &p) {
+        glUseProgram(p.id);
+        current_ = &p;
+    }
+    if (p.pass == passId_) return;
+    p.pass = passId_;
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, pass_.viewProj.m);
+    glUniform3f(p.camPos, pass_.camPos.x, pass_.camPos.y, pass_.camPos.z);
+    glUniform1f(p.time, time_);
+    glUniform3f(p.lightDir, pass_.lightDir.x, pass_.lightDir.y, pass_.lightDir.z);
+    glUniform3f(p.lightColor, pass_.lightColor.x, pass_.lightColor.y, pass_.lightColor.z);
+    glUniform3f(p.ambient, pass_.ambient.x, pass_.ambient.y, pass_.ambient.z);
+    glUniform4fv(p.fog, 1, pass_.fog);
+    glUniform3f(p.fogColor, pass_.fogColor.x, pass_.fogColor.y, pass_.fogColor.z);
+}
+
+void SceneRenderer::setMaterial(const Material* m) {
+    useProgramFor(m);
+    const Program& p = *current_;
+    if (m) {
+        glUniform3f(p.emissive, m->emissive.r, m->emissive.g, m->emissive.b);
+        glUniform1i(p.pattern, static_cast<int>(m->pattern));
+        glUniform4f(p.patternColor, m->patternColor.r, m->patternColor.g, m->patternColor.b,
+                    m->patternColor.a);
+        glUniform1f(p.patternScale, m->patternScale);
+        glUniform2f(p.offset, m->textureOffset.x, m->textureOffset.y);
+    } else {
+        glUniform3f(p.emissive, 0, 0, 0);
+    }
+}
+
+void SceneRenderer::drawRun(std::size_t first, std::size_t last) {
+    const Item& it = *visible_[first];
+    setMaterial(it.material);
+    // Meshes wind clockwise as the left-handed view sees their outside; a mirrored object
+    // (negative scale) turns that around.
+    glFrontFace(it.mirrored ? GL_CCW : GL_CW);
+    const Mesh& mesh = meshes_[static_cast<std::size_t>(it.shape)];
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    // Point the per-instance attributes at this run (GL 3.3 has no base instance).
+    const auto stride = static_cast<GLsizei>(sizeof(Instance));
+    const std::size_t base = first * sizeof(Instance);
+    auto at = [&](std::size_t off) { return reinterpret_cast<void*>(base + off); };
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(2 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(Instance, model) + c * 4 * sizeof(float)));
+    for (GLuint c = 0; c < 3; ++c)
+        glVertexAttribPointer(6 + c, 3, GL_FLOAT, GL_FALSE, stride,
+                              at(offsetof(Instance, normal) + c * 3 * sizeof(float)));
+    glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
+    glVertexAttribPointer(10, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, scale)));
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(last - first));
+    ++drawCalls_;
+}
+
+}  // namespace plat::frontend

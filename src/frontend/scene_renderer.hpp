@@ -1,0 +1,96 @@
+#pragma once
+// Draws the 3D world: every active object with an enabled MeshRenderer, from every active
+// camera in depth order, each into its viewport, with the sky gradient behind, one sun
+// light (Lambert + ambient), optional fog, the water look, and blended materials last.
+
+#include <epoxy/gl.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/core/math.hpp"
+#include "platform/render/render.hpp"
+
+namespace plat {
+class Runtime;
+}
+
+namespace plat::frontend {
+
+class SceneRenderer {
+public:
+    // Needs a current GL context. Returns "" or an error.
+    std::string init();
+    void shutdown();
+    // Draws into the bound framebuffer of `fbW` x `fbH` pixels.
+    void draw(const Runtime& rt, int fbW, int fbH);
+
+    [[nodiscard]] int lastDrawCalls() const { return drawCalls_; }
+
+private:
+    // One drawn object, gathered once per frame.
+    struct Item {
+        const Material* material;
+        Color color;
+        Mat4 model;
+        float normal[9];
+        Vec3 scale;
+        Vec3 position;
+        float radius;       // bounding sphere
+        int layer;
+        int shape;
+        bool blended;
+        bool mirrored;      // negative scale: the winding turns around
+    };
+    // What one instance of an instanced draw carries (matches the vertex layout).
+    struct Instance {
+        float model[16];
+        float normal[9];
+        float color[4];
+        float scale[3];
+    };
+    struct Mesh {
+        GLuint vao = 0, vbo = 0, ibo = 0;
+        GLsizei count = 0;
+    };
+    void collect(const Runtime& rt);
+    void drawCamera(const Runtime& rt, const Camera& cam, int fbW, int fbH);
+    void drawSky(const Camera& cam, const Mat4& viewProj, const Material& sky);
+    struct Program {
+        GLuint id = 0;
+        GLint viewProj, emissive, pattern, patternColor, patternScale, offset, time, lightDir,
+            lightColor, ambient, fog, fogColor, camPos;
+        int pass = -1;  // the camera pass whose uniforms it holds
+    };
+    // The camera pass's uniforms, given to each program variant when first used in the pass.
+    struct PassUniforms {
+        Mat4 viewProj;
+        Vec3 camPos, lightDir, lightColor, ambient, fogColor;
+        float fog[4];
+    };
+    void useProgramFor(const Material* m);
+    void setMaterial(const Material* m);
+    // Draws items [first, last) of `visible_` (same shape, material and winding) at once.
+    void drawRun(std::size_t first, std::size_t last);
+
+    std::array<Program, 8> programs_{};  // index: pattern | water << 1 | fog << 2
+    Program* current_ = nullptr;
+    PassUniforms pass_{};
+    int passId_ = 0;
+    bool fogOn_ = false;
+    GLuint skyProgram_ = 0, skyVao_ = 0, instanceVbo_ = 0;
+    std::array<Mesh, 7> meshes_{};
+    std::vector<Item> items_;
+    std::vector<const Item*> visible_;
+    std::vector<Instance> instances_;
+    std::vector<Camera*> cameras_;
+    int drawCalls_ = 0;
+    float time_ = 0;
+
+    struct {
+        GLint invViewProj, camPos, top, horizon, bottom;
+    } sky_{};
+};
+
+}  // namespace plat::frontend
