@@ -139,9 +139,12 @@ private:
     PhysicsSystem* system_ = nullptr;
     RigidBody* body_ = nullptr;
     ColliderId id_;
-    Vec3 lastPosition_;  // the object's world pose when the collider was last placed
+    // Static: the object's world pose when last placed. On a body: the object's pose
+    // relative to the body's object.
+    Vec3 lastPosition_;
     Quat lastRotation_;
     int lastLayer_ = 0;
+    const Object* lastParent_ = nullptr;  // a new parent may mean a new body
     std::uint32_t slot_ = 0;
 };
 
@@ -238,11 +241,13 @@ public:
     // onParticleHit(hit object) to the components of `emitter`. Returns the colliders hit.
     int particleHit(Object& emitter, Vec3 point, float radius,
                     std::uint32_t layerMask = 0xffffffffu, bool hitTriggers = false);
-    // A particle travelling along a ray: reports the first collider hit the same way.
+    // A particle travelling along a ray: reports the first collider hit the same way
+    // (colliders of `ignore`, the shooter's own body, are passed through).
     std::optional<PhysicsHit> particleRay(Object& emitter, Vec3 origin, Vec3 direction,
                                           float maxDistance,
                                           std::uint32_t layerMask = 0xffffffffu,
-                                          bool hitTriggers = false);
+                                          bool hitTriggers = false,
+                                          const RigidBody* ignore = nullptr);
 
     [[nodiscard]] Collider* colliderOf(ColliderId id) const;
     [[nodiscard]] RigidBody* bodyOf(BodyId id) const;
@@ -267,6 +272,8 @@ private:
     std::vector<std::uint32_t> freeBodySlots_, freeColliderSlots_;
     std::vector<ContactEvent> events_;   // this step's events, copied (handlers may edit)
     std::vector<ColliderId> scratchIds_;
+    std::vector<ColliderId> particleIds_;
+    int particleDepth_ = 0;
 };
 
 }  // namespace plat
