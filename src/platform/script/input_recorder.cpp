@@ -31,6 +31,7 @@ std::string InputRecorder::start(const std::string& path, const std::string& com
     stop();
     error_.clear();
     buffered_.clear();
+    quitNoted_ = false;
     path_ = path;
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) {
@@ -51,7 +52,8 @@ std::string InputRecorder::start(const std::string& path, const std::string& com
 
 std::string InputRecorder::stop() {
     if (!file_) return error_;
-    buffered_.clear();  // never latched by a frame
+    if (rt_.quitRequested()) noteQuit();  // e.g. the window closed after the last frame
+    buffered_.clear();                    // never latched by a frame
     if (std::fflush(file_) != 0 && error_.empty())
         error_ = "cannot write recording " + path_ + ": " + std::strerror(errno);
     if (std::fclose(file_) != 0 && error_.empty())
@@ -61,7 +63,8 @@ std::string InputRecorder::stop() {
 }
 
 void InputRecorder::noteQuit() {
-    if (!file_) return;
+    if (!file_ || quitNoted_) return;
+    quitNoted_ = true;
     buffered_.clear();  // never latched by a frame
     write("at-frame " + std::to_string(rt_.time().frameCount) + "\nquit\n");
 }
@@ -83,6 +86,10 @@ void InputRecorder::onFrameBegin(Runtime& rt) {
     }
     buffered_.clear();
     write(text);  // flushed per frame, so a crash keeps what was played
+}
+
+void InputRecorder::onFrameEnd(Runtime& rt) {
+    if (rt.quitRequested()) noteQuit();
 }
 
 ScriptPlayer& installScriptPlayer(Runtime& rt, Script script) {

@@ -35,15 +35,17 @@ public:
     // Writes what is complete and closes the file. Inputs fed after the last frame began
     // were never latched and are dropped. Returns "" or the first error seen.
     std::string stop();
-    // The run is ending by a quit from outside the game (the window closed) after the
-    // frame that just ran: writes `quit` for that frame, so the replay ends there too.
-    // Harmless when the game quit by itself (a second quit request does nothing).
+    // Writes `quit` for the frame that just ran, so the replay ends after it too. Done by
+    // itself when a quit was requested during a frame (onFrameEnd) or before stop(), so
+    // the program need not call it; harmless when the game quit by itself (the replayed
+    // game asks again, and a second quit request does nothing). Once per recording.
     void noteQuit();
     [[nodiscard]] bool recording() const { return file_ != nullptr; }
     // The first write error ("cannot write recording FILE: reason"), sticky; empty if none.
     [[nodiscard]] const std::string& error() const { return error_; }
 
     void onFrameBegin(Runtime& rt) override;
+    void onFrameEnd(Runtime& rt) override;
 
 private:
     void write(const std::string& text);
@@ -59,6 +61,7 @@ private:
     std::string path_;
     std::string error_;
     std::vector<Action> buffered_;  // fed since the last latch
+    bool quitNoted_ = false;
 };
 
 }  // namespace plat

@@ -593,8 +593,7 @@ TEST(ScriptReplay, ReplayOfARecordingGivesTheSameTraceAndTheSameRecording) {
             rt.frame(1.0 / 60);
         }
         in.keyDown(Key::Space);  // pressed as the window closed: never seen by a frame
-        rec.noteQuit();          // the window closed after frame 40
-        rt.requestQuit();
+        rt.requestQuit();        // the window closed after frame 40
         ASSERT_EQ(rec.stop(), "");
     }
     const std::string recorded = withoutComments(readFile(first.path));
@@ -615,7 +614,6 @@ TEST(ScriptReplay, ReplayOfARecordingGivesTheSameTraceAndTheSameRecording) {
             rt.frame(1.0 / 60);
             ++frames;
         }
-        if (rt.quitRequested()) rec.noteQuit();  // as the program does on any quit
         ASSERT_EQ(rec.stop(), "");
         EXPECT_TRUE(player.finished()) << player.failure();
         EXPECT_EQ(frames, 40);
