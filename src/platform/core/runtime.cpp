@@ -351,31 +351,26 @@ void Runtime::forEachObject(const std::function<void(Object&)>& visit) const {
     }
 }
 
-Object* Runtime::findObject(std::string_view name) const {
+Object* Runtime::findFirstActive(const std::function<bool(const Object&)>& match) const {
     Object* found = nullptr;
     forEachActive([&](Object& o) {
-        if (o.name() == name) found = &o;
+        if (match(o)) found = &o;
         return found == nullptr;
     });
     return found;
+}
+
+Object* Runtime::findObject(std::string_view name) const {
+    return findFirstActive([name](const Object& o) { return o.name() == name; });
 }
 
 Object* Runtime::findObjectContaining(std::string_view part) const {
-    Object* found = nullptr;
-    forEachActive([&](Object& o) {
-        if (o.name().find(part) != std::string::npos) found = &o;
-        return found == nullptr;
-    });
-    return found;
+    return findFirstActive(
+        [part](const Object& o) { return o.name().find(part) != std::string::npos; });
 }
 
 Object* Runtime::findWithTag(std::string_view tag) const {
-    Object* found = nullptr;
-    forEachActive([&](Object& o) {
-        if (o.tag() == tag) found = &o;
-        return found == nullptr;
-    });
-    return found;
+    return findFirstActive([tag](const Object& o) { return o.tag() == tag; });
 }
 
 void Runtime::findAllWithTag(std::string_view tag, std::vector<Object*>& out) const {

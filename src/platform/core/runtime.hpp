@@ -143,6 +143,8 @@ public:
             return true;
         });
     }
+    // The first object active in the hierarchy that `match` accepts.
+    [[nodiscard]] Object* findFirstActive(const std::function<bool(const Object&)>& match) const;
     // Visits objects active in the hierarchy in pre-order until `visit` returns false.
     void forEachActive(const std::function<bool(Object&)>& visit) const;
     // Visits every object, active or not.
