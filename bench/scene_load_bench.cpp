@@ -1,12 +1,11 @@
 // Loading a generated 5,000-object scene file: parse, build, validate, resolve, batch.
 
 #include <benchmark/benchmark.h>
+#include <fmt/format.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-
-#include <fmt/format.h>
 
 #include "platform/core/runtime.hpp"
 #include "platform/scene/register.hpp"

@@ -7,10 +7,9 @@
 #include <cstddef>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace plat {
 
@@ -22,8 +21,8 @@ inline constexpr std::size_t kMaxLoadErrors = 50;
 
 // A scene file and the files it includes, read and parsed but not yet built.
 struct SceneDocument {
-    std::string file;                               // the main file, as named in errors
-    std::map<std::string, nlohmann::json> files;    // every file read, by path
+    std::string file;                             // the main file, as named in errors
+    std::map<std::string, nlohmann::json> files;  // every file read, by path
 };
 
 struct LoadResult {

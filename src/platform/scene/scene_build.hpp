@@ -5,11 +5,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/field_codec.hpp"
 #include "platform/scene/template.hpp"
@@ -105,7 +104,7 @@ private:
     std::vector<std::string> templateStack_;
     std::vector<std::unique_ptr<OverrideFrame>> overrides_;
     std::vector<std::string_view> names_;  // names from the outermost build root down
-    std::vector<Template> keep_;  // templates in use stay alive until the build ends
+    std::vector<Template> keep_;           // templates in use stay alive until the build ends
 };
 
 }  // namespace detail

@@ -1,9 +1,9 @@
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <unordered_set>
-
-#include <fmt/format.h>
 
 #include "platform/core/runtime.hpp"
 #include "platform/scene/layers.hpp"
@@ -21,9 +21,12 @@ std::string escapePointer(std::string_view key) {
     std::string out;
     out.reserve(key.size());
     for (char ch : key) {
-        if (ch == '~') out += "~0";
-        else if (ch == '/') out += "~1";
-        else out += ch;
+        if (ch == '~')
+            out += "~0";
+        else if (ch == '/')
+            out += "~1";
+        else
+            out += ch;
     }
     return out;
 }
@@ -69,7 +72,8 @@ bool readJsonFile(const std::string& path, json& out, std::vector<std::string>& 
         } else if (auto q = cause.find("parse error"); q != std::string::npos) {
             cause = cause.substr(q);
         }
-        addError(errors, fmt::format("{}: line {}, column {}: bad JSON: {}", path, line, col, cause));
+        addError(errors,
+                 fmt::format("{}: line {}, column {}: bad JSON: {}", path, line, col, cause));
         return false;
     }
     return true;
@@ -83,21 +87,20 @@ std::string joinRelative(const std::string& from, const std::string& rel) {
 namespace {
 
 bool isObjectKey(std::string_view k) {
-    static constexpr std::string_view kKeys[] = {"name",     "tag",   "layer",      "active",
-                                                 "position", "rotation", "scale", "components",
-                                                 "children"};
+    static constexpr std::string_view kKeys[] = {"name",   "tag",        "layer",
+                                                 "active", "position",   "rotation",
+                                                 "scale",  "components", "children"};
     return std::find(std::begin(kKeys), std::end(kKeys), k) != std::end(kKeys);
 }
 
-bool isInstanceKey(std::string_view k) {
-    return k == "template" || k == "set" || isObjectKey(k);
-}
+bool isInstanceKey(std::string_view k) { return k == "template" || k == "set" || isObjectKey(k); }
 
 // Turns a codec's "[2]: cause" / "args[1]: cause" prefixes into pointer segments.
 void splitCodecError(std::string_view err, std::string& ptr, std::string& cause) {
     while (true) {
         std::size_t i = 0;
-        while (i < err.size() && (std::isalnum(static_cast<unsigned char>(err[i])) || err[i] == '_'))
+        while (i < err.size() &&
+               (std::isalnum(static_cast<unsigned char>(err[i])) || err[i] == '_'))
             ++i;
         if (i >= err.size() || err[i] != '[') break;
         std::size_t j = i + 1;
@@ -194,7 +197,7 @@ struct SceneBuilder::OverrideTarget {
 };
 struct SceneBuilder::OverrideFrame {
     std::string templateName;
-    std::size_t depth = 0;   // index in names_ of the instance root
+    std::size_t depth = 0;  // index in names_ of the instance root
     std::map<std::string, OverrideTarget, std::less<>> targets;  // relative path, "" = root
 };
 
@@ -251,8 +254,8 @@ void SceneBuilder::buildList(const json& list, Object* parent, std::vector<Objec
         const json& item = list[i];
         if (item.is_object() && item.contains("include")) {
             for (auto it = item.begin(); it != item.end(); ++it)
-                if (it.key() != "include") errorAt(it.key(), "unknown key '" + it.key() +
-                                                                 "' next to \"include\"");
+                if (it.key() != "include")
+                    errorAt(it.key(), "unknown key '" + it.key() + "' next to \"include\"");
             const json& inc = item["include"];
             if (!inc.is_string()) {
                 errorAt("include", "expected a file path relative to this file");
@@ -289,13 +292,14 @@ void SceneBuilder::buildList(const json& list, Object* parent, std::vector<Objec
     }
 }
 
-Object* SceneBuilder::buildObject(const json& j, Object* parent, bool& authoredActive,
-                                  bool isRoot, const std::string* nameOverride) {
+Object* SceneBuilder::buildObject(const json& j, Object* parent, bool& authoredActive, bool isRoot,
+                                  const std::string* nameOverride) {
     if (!j.is_object()) {
         error("expected an object description");
         return nullptr;
     }
-    if (j.contains("template")) return buildInstance(j, parent, authoredActive, isRoot, nameOverride);
+    if (j.contains("template"))
+        return buildInstance(j, parent, authoredActive, isRoot, nameOverride);
     return buildPlain(j, parent, authoredActive, isRoot, nameOverride);
 }
 
@@ -304,34 +308,41 @@ void SceneBuilder::applyPose(const json& j, Object& o) {
         Vec3 p;
         if (auto err = FieldCodec<Vec3>::decode(*it, p, *this); !err.empty())
             errorAt("position", err);
-        else o.setLocalPosition(p);
+        else
+            o.setLocalPosition(p);
     }
     if (auto it = j.find("rotation"); it != j.end()) {
         Quat q;
         if (auto err = FieldCodec<Quat>::decode(*it, q, *this); !err.empty())
             errorAt("rotation", err + " (Euler degrees)");
-        else o.setLocalRotation(q);
+        else
+            o.setLocalRotation(q);
     }
     if (auto it = j.find("scale"); it != j.end()) {
         Vec3 s;
         if (auto err = FieldCodec<Vec3>::decode(*it, s, *this); !err.empty())
             errorAt("scale", err);
-        else o.setLocalScale(s);
+        else
+            o.setLocalScale(s);
     }
 }
 
 void SceneBuilder::applyCommon(const json& j, Object& o) {
     if (auto it = j.find("tag"); it != j.end()) {
-        if (!it->is_string()) errorAt("tag", "expected a string");
-        else o.setTag(it->get<std::string>());
+        if (!it->is_string())
+            errorAt("tag", "expected a string");
+        else
+            o.setTag(it->get<std::string>());
     }
     if (auto it = j.find("layer"); it != j.end()) {
         if (!it->is_string()) {
             errorAt("layer", "expected a layer name");
         } else {
             int idx = layers_->index(it->get_ref<const std::string&>());
-            if (idx < 0) errorAt("layer", "unknown layer '" + it->get<std::string>() + "'");
-            else o.setLayer(idx);
+            if (idx < 0)
+                errorAt("layer", "unknown layer '" + it->get<std::string>() + "'");
+            else
+                o.setLayer(idx);
         }
     }
     applyPose(j, o);
@@ -360,14 +371,18 @@ Object* SceneBuilder::buildPlain(const json& j, Object* parent, bool& authoredAc
         if (!isObjectKey(it.key())) errorAt(it.key(), "unknown key '" + it.key() + "'");
     std::string name = "Object";
     if (auto it = j.find("name"); it != j.end()) {
-        if (it->is_string()) name = it->get<std::string>();
-        else errorAt("name", "expected a string");
+        if (it->is_string())
+            name = it->get<std::string>();
+        else
+            errorAt("name", "expected a string");
     }
     if (nameOverride) name = *nameOverride;
     bool active = true;
     if (auto it = j.find("active"); it != j.end()) {
-        if (it->is_boolean()) active = it->get<bool>();
-        else errorAt("active", "expected true or false");
+        if (it->is_boolean())
+            active = it->get<bool>();
+        else
+            errorAt("active", "expected true or false");
     }
     authoredActive = active;
     // A build root stays inactive until everything is built and checked.
@@ -409,8 +424,10 @@ std::string_view componentKeyType(std::string_view key, int& index) {
             int k = 0;
             bool digits = true;
             for (std::size_t i = open + 1; i + 1 < key.size(); ++i) {
-                if (!std::isdigit(static_cast<unsigned char>(key[i]))) digits = false;
-                else k = k * 10 + (key[i] - '0');
+                if (!std::isdigit(static_cast<unsigned char>(key[i])))
+                    digits = false;
+                else
+                    k = k * 10 + (key[i] - '0');
             }
             if (digits) {
                 index = k;
@@ -634,13 +651,17 @@ void SceneBuilder::buildComponents(const json& list, Object& o,
         };
         auto setField = [&](const std::string& key, const json& v) {
             if (key == "enabled") {
-                if (!v.is_boolean()) errorAt(key, "expected true or false");
-                else comp.setEnabled(v.get<bool>());
+                if (!v.is_boolean())
+                    errorAt(key, "expected true or false");
+                else
+                    comp.setEnabled(v.get<bool>());
                 return;
             }
             const FieldInfo* f = info->findField(key);
-            if (!f) errorAt(key, "unknown field '" + key + "' of " + type);
-            else decodeField(comp, *f, v, key);
+            if (!f)
+                errorAt(key, "unknown field '" + key + "' of " + type);
+            else
+                decodeField(comp, *f, v, key);
         };
         for (auto it = e.begin(); it != e.end(); ++it) {
             if (it.key() == "type") continue;
@@ -763,8 +784,11 @@ Object* SceneBuilder::resolvePath(Object* holder, std::string_view path, std::st
             }
         }
         if (count == 0) {
-            if (!cur) why = fmt::format("no object at '{}': there is no root '{}'", path, part);
-            else why = fmt::format("no object at '{}': '{}' has no child '{}'", path, cur->path(), part);
+            if (!cur)
+                why = fmt::format("no object at '{}': there is no root '{}'", path, part);
+            else
+                why = fmt::format("no object at '{}': '{}' has no child '{}'", path, cur->path(),
+                                  part);
             return nullptr;
         }
         if (count > 1) {
@@ -829,8 +853,8 @@ void scanList(SceneDocument& doc, const json& list, const std::string& file, std
                     detail::addError(errors, fmt::format("{}: {}/include: include cycle: {}{}",
                                                          file, ptr, chain, target));
                 } else if (!std::filesystem::is_regular_file(target)) {
-                    detail::addError(errors, fmt::format("{}: {}/include: no file '{}'", file,
-                                                         ptr, target));
+                    detail::addError(
+                        errors, fmt::format("{}: {}/include: no file '{}'", file, ptr, target));
                 } else if (!doc.files.count(target)) {
                     parseInto(doc, target, stack, errors);
                 }

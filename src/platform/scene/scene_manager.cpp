@@ -59,8 +59,8 @@ bool SceneManager::loadNow(int index) {
     op->index_ = index;
     op->async_ = false;
     if (index < 0 || index >= sceneCount()) {
-        fail({fmt::format("scene load: build index {} is not in the build list ({} scenes)",
-                          index, sceneCount())});
+        fail({fmt::format("scene load: build index {} is not in the build list ({} scenes)", index,
+                          sceneCount())});
         return false;
     }
     return perform(*op);

@@ -44,7 +44,7 @@ private:
     bool done_ = false;
     bool failed_ = false;
     bool allow_ = true;
-    int steps_ = 0;  // frames of read-ahead done
+    int steps_ = 0;                                // frames of read-ahead done
     std::shared_ptr<const SceneDocument> parsed_;  // read ahead while held
 };
 

@@ -2,6 +2,8 @@
 // references, templates with overrides, includes, instantiate inside the call, and scene
 // changes at the end of the frame (direct, held asynchronous, queued).
 
+#include "platform/scene/scene.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +15,6 @@
 #include "platform/core/runtime.hpp"
 #include "platform/scene/layers.hpp"
 #include "platform/scene/register.hpp"
-#include "platform/scene/scene.hpp"
 #include "platform/scene/template.hpp"
 
 using namespace plat;
@@ -35,9 +36,7 @@ struct Probe : Component {
     std::string who() const { return id.empty() ? object().name() : id; }
     void onCreate() override { g_log.push_back(who() + ".create"); }
     void onEnable() override { g_log.push_back(who() + ".enable"); }
-    void onFirstFrame() override {
-        g_log.push_back(who() + ".first hp=" + std::to_string(hp));
-    }
+    void onFirstFrame() override { g_log.push_back(who() + ".first hp=" + std::to_string(hp)); }
     void onDisable() override { g_log.push_back(who() + ".disable"); }
     void onDestroy() override { g_log.push_back(who() + ".destroy"); }
 
@@ -62,9 +61,8 @@ struct SceneFixture : ::testing::Test {
     void SetUp() override {
         g_log.clear();
         dir = fs::temp_directory_path() /
-              ("bk_scene_" + std::string(::testing::UnitTest::GetInstance()
-                                             ->current_test_info()
-                                             ->name()));
+              ("bk_scene_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir / "scenes");
         fs::create_directories(dir / "templates");
@@ -92,7 +90,7 @@ struct SceneFixture : ::testing::Test {
 struct BadCase {
     const char* what;
     std::map<std::string, std::string> files;  // relative to scenes/ ("../templates/x.json")
-    std::string error;                          // the first error; "@" = the scenes folder
+    std::string error;                         // the first error; "@" = the scenes folder
 };
 
 const BadCase kBadCases[] = {
@@ -100,21 +98,21 @@ const BadCase kBadCases[] = {
      {{"main.json", "{\"objects\": [\n  {\"name\": \"A\",, }\n]}"}},
      "@/main.json: line 2, column 16: bad JSON: syntax error while parsing object key - "
      "unexpected ','; expected string literal"},
-    {"not a scene",
-     {{"main.json", "[1, 2]"}},
-     "@/main.json: /: expected {\"objects\": [ ... ]}"},
+    {"not a scene", {{"main.json", "[1, 2]"}}, "@/main.json: /: expected {\"objects\": [ ... ]}"},
     {"unknown component type",
      {{"main.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})"}},
      "@/main.json: /objects/0/components/0/type: unknown component type 'Nope'"},
     {"unknown field",
-     {{"main.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "hpp": 1}]}]})"}},
+     {{"main.json",
+       R"({"objects": [{"name": "A", "components": [{"type": "Probe", "hpp": 1}]}]})"}},
      "@/main.json: /objects/0/components/0/hpp: unknown field 'hpp' of Probe"},
     {"wrong value type",
      {{"main.json",
        R"({"objects": [{"name": "A", "components": [{"type": "Marker"}, {"type": "Probe", "hp": "x"}]}]})"}},
      "@/main.json: /objects/0/components/1/hp: expected an integer"},
     {"relative path above the roots",
-     {{"main.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "../../B"}]}]})"}},
+     {{"main.json",
+       R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "../../B"}]}]})"}},
      "@/main.json: /objects/0/components/0/target: no object at '../../B': it goes above the "
      "scene's roots"},
     {"wrong element type inside an array",
@@ -147,7 +145,8 @@ const BadCase kBadCases[] = {
      {{"main.json", R"({"objects": [{"template": "ghost"}]})"}},
      "@/main.json: /objects/0/template: unknown template 'ghost'"},
     {"unknown template in a field",
-     {{"main.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "spawn": "ghost"}]}]})"}},
+     {{"main.json",
+       R"({"objects": [{"name": "A", "components": [{"type": "Probe", "spawn": "ghost"}]}]})"}},
      "@/main.json: /objects/0/components/0/spawn: unknown template 'ghost'"},
     {"unknown layer",
      {{"main.json", R"({"objects": [{"name": "A", "layer": "Sky"}]})"}},
@@ -164,14 +163,16 @@ const BadCase kBadCases[] = {
      "@/main.json: /objects/0/include: no file '@/missions/none.json'"},
     {"error inside an included file names that file",
      {{"main.json", R"({"objects": [{"name": "A"}, {"include": "missions/m.json"}]})"},
-      {"missions/m.json", R"({"objects": [{"name": "M", "components": [{"type": "Probe", "hp": 1.5}]}]})"}},
+      {"missions/m.json",
+       R"({"objects": [{"name": "M", "components": [{"type": "Probe", "hp": 1.5}]}]})"}},
      "@/missions/m.json: /objects/0/components/0/hp: expected an integer"},
     {"error inside a template names the template file",
      {{"main.json", R"({"objects": [{"template": "t"}]})"},
       {"../templates/t.json", R"({"name": "T", "children": [{"name": "C", "scael": [1, 1, 1]}]})"}},
      "@/../templates/t.json: /children/0/scael: unknown key 'scael'"},
     {"broken template named only by a field",
-     {{"main.json", R"({"objects": [{"name": "A", "components": [{"type": "Probe", "spawn": "bad"}]}]})"},
+     {{"main.json",
+       R"({"objects": [{"name": "A", "components": [{"type": "Probe", "spawn": "bad"}]}]})"},
       {"../templates/bad.json", R"({"name": "B", "components": [{"type": "Nope"}]})"}},
      "@/main.json: /objects/0/components/0/spawn: template 'bad' has errors: "
      "@/../templates/bad.json: /components/0/type: unknown component type 'Nope'"},
@@ -219,8 +220,7 @@ TEST_F(SceneFixture, MalformedFilesGiveOneExactLineEach) {
 
 TEST_F(SceneFixture, AllErrorsOfAFileAreReportedUpToACap) {
     std::string objs;
-    for (int i = 0; i < 80; ++i)
-        objs += std::string(i ? "," : "") + R"({"name": "O", "bogus": 1})";
+    for (int i = 0; i < 80; ++i) objs += std::string(i ? "," : "") + R"({"name": "O", "bogus": 1})";
     write("scenes/main.json", "{\"objects\": [" + objs + "]}");
     LoadResult r = loadSceneFile(rt, scene("main.json"));
     ASSERT_EQ(r.errors.size(), kMaxLoadErrors + 1);
@@ -331,8 +331,9 @@ TEST_F(SceneFixture, TemplatesWithOverridesAndExtraChildren) {
 TEST_F(SceneFixture, IncludesExpandInPlaceRelativeToTheIncludingFile) {
     write("scenes/main.json",
           R"({"objects": [{"name": "A"}, {"include": "missions/m.json"}, {"name": "C"}]})");
-    write("scenes/missions/m.json",
-          R"({"objects": [{"name": "M1", "children": [{"include": "parts/p.json"}]}, {"name": "M2"}]})");
+    write(
+        "scenes/missions/m.json",
+        R"({"objects": [{"name": "M1", "children": [{"include": "parts/p.json"}]}, {"name": "M2"}]})");
     write("scenes/missions/parts/p.json",
           R"({"objects": [{"name": "P", "components": [{"type": "Probe", "target": "/A"}]}]})");
     LoadResult r = loadSceneFile(rt, scene("main.json"));
@@ -348,12 +349,15 @@ TEST_F(SceneFixture, IncludesExpandInPlaceRelativeToTheIncludingFile) {
 // --- instantiate -------------------------------------------------------------------------
 
 TEST_F(SceneFixture, InstantiateRunsCreationAndEnableInsideTheCall) {
-    write("templates/missile.json", R"({"name": "Missile", "components": [{"type": "Probe", "hp": 1}],
+    write("templates/missile.json",
+          R"({"name": "Missile", "components": [{"type": "Probe", "hp": 1}],
         "children": [{"name": "Tail", "components": [
             {"type": "Probe", "id": "tail", "target": "/Launcher", "peer": ".."}]}]})");
-    write("templates/ghost.json", R"({"name": "Ghost", "active": false, "components": [{"type": "Probe"}]})");
-    write("scenes/main.json",
-          R"({"objects": [{"name": "Launcher", "components": [{"type": "Probe", "spawn": "missile"}]}]})");
+    write("templates/ghost.json",
+          R"({"name": "Ghost", "active": false, "components": [{"type": "Probe"}]})");
+    write(
+        "scenes/main.json",
+        R"({"objects": [{"name": "Launcher", "components": [{"type": "Probe", "spawn": "missile"}]}]})");
     ASSERT_TRUE(loadSceneFile(rt, scene("main.json")).ok());
     frame();
     take();
@@ -400,7 +404,8 @@ struct SceneManagerFixture : SceneFixture {
         write("scenes/splash.json",
               R"({"objects": [{"name": "Loader", "components": [{"type": "Probe"}]},
                              {"name": "Logo", "components": [{"type": "Probe"}]}]})");
-        write("scenes/menu.json", R"({"objects": [{"name": "Menu", "components": [{"type": "Probe"}]}]})");
+        write("scenes/menu.json",
+              R"({"objects": [{"name": "Menu", "components": [{"type": "Probe"}]}]})");
         write("scenes/gameplay.json",
               R"({"objects": [{"name": "Game", "components": [{"type": "Probe"}]}]})");
         scenes->subscribeLoaded([this](int i) {
@@ -482,6 +487,29 @@ TEST_F(SceneManagerFixture, RequestsAreQueuedAndEachReplacesTheCurrentScene) {
     EXPECT_EQ(loaded, (std::vector<int>{1, 2, 0, 1}));
     EXPECT_EQ(scenes->activeSceneIndex(), 1);
     EXPECT_EQ(rt.sceneRoots().size(), 1u);
+}
+
+TEST_F(SceneManagerFixture, ALoadRequestedByTheNotificationWaitsForTheNextFrameEnd) {
+    ASSERT_TRUE(scenes->loadNow(0));
+    int id = 0;
+    id = scenes->subscribeLoaded([&](int i) {
+        if (i == 1) scenes->loadScene(2);
+        scenes->unsubscribeLoaded(id);  // removing itself while being called
+    });
+    scenes->loadScene(1);
+    frame();
+    EXPECT_EQ(scenes->activeSceneIndex(), 1);
+    frame();
+    EXPECT_EQ(scenes->activeSceneIndex(), 2);
+    EXPECT_EQ(loaded, (std::vector<int>{0, 1, 2}));
+}
+
+TEST_F(SceneManagerFixture, AnUnknownSceneNameFailsTheRequest) {
+    auto op = scenes->loadSceneAsync("credits");
+    EXPECT_TRUE(op->failed());
+    ASSERT_TRUE(scenes->failed());
+    EXPECT_EQ(scenes->errors().front(),
+              "scene load: scene 'credits' is not in the build list (3 scenes)");
 }
 
 TEST_F(SceneManagerFixture, ABadFileIsReportedAndNothingOfItRuns) {

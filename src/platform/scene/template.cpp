@@ -104,8 +104,7 @@ Object* instantiate(Runtime& rt, const Template& tmpl, Object* parent) {
     return build(rt, tmpl, nullptr, nullptr, parent);
 }
 
-std::string FieldCodec<Template>::decode(const nlohmann::json& j, Template& out,
-                                         LoadContext& ctx) {
+std::string FieldCodec<Template>::decode(const nlohmann::json& j, Template& out, LoadContext& ctx) {
     if (j.is_null()) {
         out = Template{};
         return {};

@@ -4,12 +4,11 @@
 // type Template is written in scene files as the template's name.
 
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/field_codec.hpp"
 #include "platform/core/math.hpp"
