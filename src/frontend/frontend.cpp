@@ -334,7 +334,8 @@ std::string Frontend::screenshot(Runtime& rt, const std::string& path) {
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
         err = path + ": the offscreen frame buffer is incomplete";
     } else {
-        m.drawFrame(rt, w, h, false);
+        // What the player sees, the debug overlay included when it is shown.
+        m.drawFrame(rt, w, h, m.overlay.visible);
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glReadPixels(0, 0, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     }
