@@ -1,0 +1,117 @@
+#pragma once
+// The driver of one mission in the gameplay scene. It starts the mission the menu chose
+// (activates its object group, sets sky, environment and water, gives three lives), owns the
+// lives and the respawn at the last checkpoint, cycles the chase camera's modes, and ends the
+// mission: levelComplete records progress and shows the victory panel, levelFail stops the
+// mission and shows the failure panel six seconds later; a rewarded video revives the
+// player (videoReward).
+//
+// Every mission component reaches it through GameManager::instance (the first one created).
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "mission/check_point.hpp"
+#include "platform/anim/animator.hpp"
+#include "platform/core/component.hpp"
+#include "platform/core/ref.hpp"
+#include "platform/core/type_registry.hpp"
+#include "platform/packages/car_controller.hpp"
+#include "platform/packages/weapon_launcher.hpp"
+#include "platform/render/materials.hpp"
+
+class GameLevelData;
+
+class GameManager : public plat::Component {
+public:
+    // A failure shows the failure panel this long (game time) after the failure animation.
+    static constexpr double kFailPanelDelay = 6;
+    // The respawn fade clears this long after the vehicle is put back.
+    static constexpr float kRespawnFadeDelay = 0.6f;
+    // Per frame, not scaled by the frame time: the oil-tanker shot's camera glide.
+    static constexpr float kCutsceneCameraFraction = 0.005f;
+
+    inline static plat::Ref<GameManager> instance;
+
+    // The device model the water rule compares with "Galaxy J6+". The device service is not
+    // part of the engine yet; the program (or a test) may set this. Empty: no device rule.
+    inline static std::function<std::string(plat::Runtime&)> deviceModelName;
+
+    std::vector<plat::Ref<plat::Object>> levels;
+    std::vector<CheckPoint> levelCheckPoints;
+    std::vector<CheckPoint> heliLevelCheckPoints;
+    std::vector<plat::Ref<plat::Object>> transform_position;
+    plat::Ref<GameLevelData> gameLevelData;
+    plat::Ref<plat::Object> cutsceneCamera;
+    plat::Ref<plat::CarCamera> RCC_MainCamera;
+    plat::Ref<plat::Object> rcc_cameraorbit;  // configured; nothing reads it
+    plat::Ref<plat::Object> rcc_wayPoints_Particles, heli_wayPoints_Particles;
+    plat::Ref<plat::Object> Oiltanker;
+    plat::Ref<plat::Object> femaleBusPassengers, maleBusPassengers;  // configured; unread
+    plat::Ref<plat::Object> level2_Helicopter;
+    plat::Ref<plat::Object> heliData;
+    plat::Ref<plat::Animator> chainAnimator;
+    plat::Ref<plat::Object> Oiltanker_camera_pos;
+    bool iscutscene = false;
+    bool isCamChange = false;
+    bool islvlfail = false;
+    bool continuePlaying = false;
+    bool open = false;
+    bool close = false;
+    bool Isjetstop = true;
+    std::vector<plat::MaterialRef> Skybox;
+    plat::Ref<plat::Object> City_Env, city_train_Track, city_road_Track;
+    plat::Ref<plat::Object> Offroad_Env, offroad_train_Track, offroad_road_Track;
+    plat::Ref<plat::Object> water_Plane;
+    plat::MaterialRef J6_water_material;
+    plat::Ref<plat::Object> MiniMap_water_Plane;  // configured; nothing reads it
+    plat::MaterialRef sunset_water_materials, dark_water_materials, green_water_materials;
+    int levelNumber = 0;
+    int life = 3;
+    int checkpoint = 0;
+    int heliCheckPoint = 0;
+    int passengerPicked = 0;
+    int switchCamIndex = 0;
+    plat::Ref<plat::WeaponController> weaponController;
+
+    void onCreate() override;
+    void onFirstFrame() override;  // mission start
+    void onFrame() override;
+
+    void StartLevel(int levelNo);
+    void LevelSettings(int LevelNo);
+    void SkyboxSet(int levelNo);
+    void EnvironmentSet(int levelNo);
+    void waterSettings(int levelNo);
+
+    void levelComplete();
+    void levelFail();
+    void activateFailPanel();
+    void playerRespawn();
+    void ResetCar();
+    void videoReward();
+    void resetCheckPoints();
+    void cutscenestart();
+    void camChange();
+    void ChangeCamera();
+    void crosshair(bool flag);
+
+    // True between a failure and a revive: the mission is lost, so a completion must not
+    // record progress behind the failure panel. The countdown running out counts too.
+    [[nodiscard]] bool missionLost() const;
+
+    static void describe(plat::TypeInfo<GameManager>& t);
+
+private:
+    void groundRespawn();
+    void heliRespawn();
+    // Puts the player at checkpoint number `count` of `list`; before the first checkpoint
+    // (count 0) at the mission's start pose.
+    void placeAtCheckpoint(const std::vector<CheckPoint>& list, int count);
+    void restoreMissionHud();
+    void traceCheckpoints();
+
+    bool failed_ = false;        // levelFail ran and no revive followed
+    int tracedCheckpoint_ = 0;   // last checkpoint count written to the trace
+};

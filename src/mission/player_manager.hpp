@@ -1,0 +1,59 @@
+#pragma once
+// The player vehicle of the running mission: which object it is, its physics body and, for
+// ground vehicles, its car controller. It puts the vehicle at the mission's start pose,
+// repositions it (respawn, phase changes), stops it for cut-scenes and points the chase
+// camera at it with a distance and height chosen per mission.
+//
+// Other components reach it through PlayerManager::instance (the first one created).
+
+#include <vector>
+
+#include "platform/anim/tween.hpp"
+#include "platform/core/component.hpp"
+#include "platform/core/ref.hpp"
+#include "platform/core/type_registry.hpp"
+#include "platform/packages/car_controller.hpp"
+#include "platform/physics/physics.hpp"
+
+class GameManager;
+
+class PlayerManager : public plat::Component {
+public:
+    // Mission 6 hands over from the train to the jeep, element 1 of Player.
+    static constexpr int kTrainMission = 6;
+
+    std::vector<plat::Ref<plat::Object>> Player;   // per mission, index n - 1
+    std::vector<plat::Ref<plat::Object>> pickups;  // per mission, cargo shown at set-up
+    std::vector<plat::Ref<plat::Tween>> busDoors;
+    inline static plat::Ref<PlayerManager> instance;
+    plat::Ref<plat::CarController> rcc_player;  // empty for vehicles without one
+    plat::Ref<plat::Object> player;
+    plat::Ref<plat::RigidBody> rb;
+    plat::Ref<plat::CarHoodCamera> hoodCamera;
+    plat::Ref<plat::CarWheelCamera> wheelCamera;
+    plat::Ref<plat::CarFixedCamera> fixedCamera;
+    plat::Ref<GameManager> gameManager;
+    int currentLevel = 0;
+    bool left = false;
+    bool right = false;
+
+    void onCreate() override;
+    void onFirstFrame() override;
+
+    void LoadPlayer(int index);
+    void ChangePlayerGameplay();
+    void Rcc_CameraSettings(float rcc_camera_distance, float rcc_camera_height,
+                            bool assignCameras);
+    // Activates the vehicle, copies the pose of `trans`, makes the body dynamic.
+    void SetPlayerPosition(plat::Object* trans);
+    void stopCar();
+    void leftPressed() { left = true; }
+    void leftReleased() { left = false; }
+    void rightPressed() { right = true; }
+    void rightReleased() { right = false; }
+
+    // Takes `vehicle` as the player: its object, body and car controller (if any).
+    void usePlayerObject(plat::Object* vehicle);
+
+    static void describe(plat::TypeInfo<PlayerManager>& t);
+};

@@ -1,0 +1,135 @@
+#pragma once
+// The mission HUD hub of the gameplay scene. It holds every canvas, panel, button, slider
+// and text of the mission HUD and configures them for the chosen mission in two steps:
+// before its first frame (levelSettings: chase camera, minimap, per-mission objects on the
+// vehicle, last-mission buttons) with the objective panel up; and when the player closes the
+// objective panel (closeInstruction: the vehicle is loaded, the countdown starts, the mode's
+// panels, sounds and actors come on). Its buttons all call Btn_Press(name): pause, resume,
+// restart, home, next, revive and the two airlift-chain buttons. Pause remembers the mode on
+// screen in stored flags and resume restores exactly that mode.
+//
+// It sits on the same object as GameManager; others reach it through UiManager::instance.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/anim/animator.hpp"
+#include "platform/core/component.hpp"
+#include "platform/core/ref.hpp"
+#include "platform/core/type_registry.hpp"
+#include "platform/packages/minimap.hpp"
+#include "platform/scene/template.hpp"
+#include "platform/ui/widgets.hpp"
+
+class GameManager;
+
+class UiManager : public plat::Component {
+public:
+    // Minimap heights set at mission start.
+    static constexpr float kJetMinimapMinimumHeight = -1200;
+    static constexpr float kShipSliderMaximum = 25;
+    // The last mission that shows the last-mission button set.
+    static constexpr int kLastButtonsMission = 36;
+
+    inline static plat::Ref<UiManager> instance;
+
+    plat::Ref<plat::Object> levelFail_Anim;
+    plat::Ref<plat::Object> RccMobileDrag;
+    plat::Ref<plat::Object> victory_Panel;
+    plat::Ref<plat::Object> steeringControl;
+    plat::Ref<plat::Object> buttonscontrol;
+    std::vector<plat::Ref<plat::Object>> pauseBtns;  // nothing reads it
+    std::vector<plat::Ref<plat::Object>> lives;      // child 1 of each hides when it is lost
+    std::vector<std::string> levelObjectives;        // per mission, index n - 1
+    plat::Ref<plat::Object> Heli_Canvas;
+    plat::Ref<plat::Object> Heli_Controls;
+    plat::Ref<plat::Object> RCC_Canvas;
+    plat::Ref<plat::Object> cutScene_Canvas;
+    plat::Ref<plat::Object> Gameplay_panel;
+    plat::Ref<plat::Object> mission_complete_panel, mission_complete_panel2;
+    plat::Ref<plat::Object> mission_complete_lastLevel_Btns;
+    plat::Ref<plat::Object> mission_complete_normallastLevel_Btns;
+    plat::Ref<plat::Object> revival_panel;
+    plat::Ref<plat::Object> levelfail_panel;
+    plat::Ref<plat::Object> pause_panel;
+    plat::Ref<plat::Object> tank_panel;
+    plat::Ref<plat::Object> Jet_panel;
+    plat::Ref<plat::Object> Train_Panel;
+    plat::Ref<plat::Object> MachineGun_Panel;
+    plat::Ref<plat::Object> Level8_Panel;
+    plat::Ref<plat::Object> Ship_Panel;
+    plat::Ref<plat::Image> fader_Panel;  // nothing reads it
+    plat::Ref<plat::Object> tankFireBtn, tankGunControl;
+    plat::Ref<plat::Text> Remainwalltext;
+    plat::Ref<plat::Object> Heli_Notification_text;  // nothing reads it
+    plat::Ref<plat::Object> Instruction_panel;
+    plat::Ref<plat::Object> train_Instruction_Panel;  // nothing reads it
+    plat::Ref<plat::Object> RCC_Instruction_Panel;
+    plat::Ref<plat::Object> machineGunCameraSwipe;
+    plat::Ref<plat::Object> heli_Instruction_Panel;
+    plat::Ref<plat::Object> msg;
+    plat::Ref<plat::Object> rcc_Parking_Slider;
+    plat::Ref<plat::Image> rcc_Parking_Slider_Fill;
+    plat::Ref<plat::Object> heli_Parking_Slider;
+    plat::Ref<plat::Image> heli_Parking_Slider_Fill;
+    plat::Ref<plat::Object> heli_Instructions_Tutorial;
+    plat::Ref<plat::Object> pauseBtn;
+    plat::Ref<plat::Object> RCC_Timer;
+    plat::Ref<plat::Object> rcc_RespawnBtn, tank_RespawnBtn, heli_RespawnBtn;
+    plat::Ref<plat::Object> HitMsg;  // nothing reads it
+    plat::Ref<plat::Object> heli_joyStickControls;
+    plat::Ref<plat::Button> Expend_Chain_btn, Close_Chain_btn;
+    plat::Ref<plat::Slider> shipSlider;
+    plat::Ref<plat::Slider> trainSlid;
+    plat::Ref<plat::Animator> slider_Instruction;  // nothing reads it
+    plat::Ref<plat::Image> trainSlidFill;
+    plat::Ref<plat::Object> train_Dis_Panel;
+    plat::Ref<plat::Object> train_Stop_Panel;
+    plat::Ref<plat::Object> nextBtn;
+    plat::Ref<plat::Text> Dis_Text, stop_Dis_Text;
+    std::string instructionsString;
+    plat::Ref<plat::Object> miniMap_Canvas;
+    plat::Ref<plat::Object> miniMap;
+    plat::Ref<plat::Minimap> miniMapView;
+    std::uint32_t miniMapLayers = 0;  // a bit per render layer
+    plat::Ref<GameManager> gameManager;
+    plat::Ref<plat::Text> instructionsText, Cutscene_InstructionsText, shipEnemies;  // unread
+    plat::Ref<plat::Image> revival_Slider;
+
+    void onCreate() override;
+    void onFirstFrame() override;
+
+    // --- set-up ---
+    void levelSettings();
+    void RCC_MiniMap();
+    void SetMiniMapCameraSettings(plat::Object* target, int layerMask);
+    void PanelActivator(plat::Object* panel, bool status);
+    void carcontroller();
+    void closeInstruction();
+
+    // --- panels and buttons ---
+    void Btn_Press(std::string Btn);
+    void instructionPanel(plat::Object* panel, std::string abc, float x, bool rcc);
+    void cutscenecanvas(bool x, std::string abc);
+    // Instantiates `particle` under `canvasName`, then moves it under `parentName`; only
+    // while no warning is held in msg (pausing destroys it and frees the slot).
+    void warningMessage(plat::Object* canvasName, plat::Object* parentName,
+                        const plat::Template& particle);
+    void crosshair(bool a);
+    void pauseBtnFtn(bool) {}
+    void Instruction_panel_hide() {}
+
+    // The mask of the render layers "plane" and "MapWater" (the map mask).
+    [[nodiscard]] std::uint32_t mapMask() const;
+
+    static void describe(plat::TypeInfo<UiManager>& t);
+
+private:
+    void pause();
+    void resume();
+    void helicopterSetUp();
+    void carMinimap();
+    void hideAllAudioSources();
+    plat::Sequence timedMessage(plat::Ref<plat::Object> panel, float x, bool rcc);
+};
