@@ -5,10 +5,10 @@
 // pushes the body up along its own up axis with `engineForce` (m/s^2, whatever the mass),
 // and steers its attitude from the virtual axes "Lift" (collective), "Pitch" (nose down
 // forward, +1), "Roll" (+1 right), "Yaw" (+1 right):
-//   - Lift changes engineForce at liftRate per second (0..maxEngineForce).
-//   - Without lift input (and not on the ground) it trims engineForce towards hover, by at
-//     most hoverTrimPerStep per step, so it hovers steadily; a game that lowers the force
-//     faster (a pull lowers it 0.6 per step) makes it sink.
+//   - Lift asks for a climb rate of Lift * maxClimbSpeed (0: hold height). The controller
+//     trims engineForce towards the thrust that gives it, by at most hoverTrimPerStep per
+//     step (0..maxEngineForce), so it hovers steadily without input; a game that lowers
+//     the force faster than that (a pull lowers it 0.6 per step) makes it sink.
 //   - Pitch and roll tilt it up to maxTilt degrees; without input it levels itself. Yaw
 //     turns it at up to yawRate degrees per second.
 // IsOnGround: the rotor idles on the ground; the controller lets engineForce run down and
@@ -32,13 +32,13 @@ public:
     bool IsOnGround = false;
     float engineForce = 0;          // upward thrust, m/s^2
     float maxEngineForce = 20;
-    float liftRate = 8;             // engineForce change per second at full lift input
+    float maxClimbSpeed = 6;        // m/s at full lift input
     float hoverTrimPerStep = 0.25f;
     float maxTilt = 20;             // degrees
     float tiltResponse = 4;         // 1/s: how fast the attitude follows the stick
     float yawRate = 60;             // degrees per second at full input
     float horizontalDrag = 0.4f;    // 1/s, keeps it from sliding forever
-    float climbDamping = 1.5f;      // hover trim: vertical speed it cancels, per m/s
+    float climbResponse = 1.5f;     // 1/s: how fast the climb rate follows the stick
     Ref<AudioSource> rotorSound;    // optional
 
     [[nodiscard]] static HelicopterController* current();

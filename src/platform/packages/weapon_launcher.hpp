@@ -20,8 +20,8 @@
 // A Projectile needs a dynamic body without gravity so that it reports collisions with
 // kinematic (path-moved) targets as well as static and dynamic ones; it makes its body so.
 // It flies straight at `speed` or turns towards `target` at `turnRate`, is destroyed after
-// `lifetime` seconds, and, with destroyOnHit, right after its first hit (collision or
-// solid trigger overlap is reported to both sides first).
+// `lifetime` seconds, and, with destroyOnHit, stops at its first collision and is destroyed
+// at the end of that frame (after both sides and all its components heard of the hit).
 
 #include <cstdint>
 #include <vector>
@@ -51,6 +51,7 @@ public:
 
     void onEnable() override;
     void onPhysicsStep() override;
+    void onAfterFrame() override;
     void onCollisionEnter(const Collision& c) override;
     static void describe(TypeInfo<Projectile>& t);
 

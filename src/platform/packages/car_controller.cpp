@@ -1,0 +1,381 @@
+#include "platform/packages/car_controller.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "platform/audio/audio_source.hpp"
+#include "platform/core/object.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/input/virtual_input.hpp"
+#include "platform/render/render.hpp"
+
+namespace plat {
+
+namespace {
+
+// THE tuning of every vehicle kind. Engine force is per driven wheel, brake force per wheel;
+// suspension stiffness and damping are per unit of chassis mass (so sag is g/(wheels*k)).
+// Each kind must climb a 10-degree slope: driven force / mass well above g*sin(10) = 1.7.
+//              kind                      name               mass   engine brake  steer hiSt top  rev
+//              radius halfTrk wheelY frontZ rearZ axles awd  rest  travel stiff comp relax slip roll
+constexpr std::array<VehicleTuning, 6> kTuning{{
+    {VehicleKind::Jeep, "jeep", 1200, 2000, 3000, 35, 0.35f, 120, 30,
+     0.4f, 0.85f, -0.3f, 1.3f, -1.3f, 2, true, 0.35f, 0.3f, 30, 4.4f, 2.3f, 1.8f, 0.1f},
+    {VehicleKind::Truck, "truck", 6000, 6000, 9000, 30, 0.4f, 90, 20,
+     0.55f, 1.1f, -0.5f, 2.4f, -2.2f, 3, false, 0.4f, 0.3f, 35, 4.4f, 2.5f, 1.6f, 0.05f},
+    {VehicleKind::TrailerTruck, "trailerTruck", 9000, 8000, 12000, 28, 0.4f, 80, 15,
+     0.55f, 1.15f, -0.5f, 3.2f, -3.4f, 3, false, 0.4f, 0.3f, 35, 4.4f, 2.5f, 1.6f, 0.05f},
+    {VehicleKind::Tank, "tank", 30000, 22000, 40000, 30, 0.6f, 50, 15,
+     0.5f, 1.5f, -0.6f, 2.5f, -2.5f, 4, true, 0.35f, 0.25f, 50, 5.0f, 3.0f, 2.5f, 0.02f},
+    {VehicleKind::Bus, "bus", 8000, 12000, 11000, 32, 0.4f, 90, 20,
+     0.5f, 1.1f, -0.6f, 3.2f, -3.0f, 2, false, 0.4f, 0.3f, 35, 4.4f, 2.5f, 1.7f, 0.05f},
+    {VehicleKind::MissileLauncher, "missileLauncher", 12000, 9000, 14000, 28, 0.4f, 80, 15,
+     0.55f, 1.2f, -0.5f, 3.0f, -2.8f, 3, true, 0.4f, 0.3f, 35, 4.4f, 2.5f, 1.7f, 0.05f},
+}};
+
+constexpr float kIdleBrake = 0.05f;     // fraction of the brake force while coasting
+constexpr float kReverseBelowKmh = 2;   // brake input reverses below this speed
+constexpr float kSteerRate = 150;       // degrees per second the wheels turn at most
+
+float larger(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
+
+}  // namespace
+
+const VehicleTuning& vehicleTuning(VehicleKind kind) {
+    for (const auto& t : kTuning)
+        if (t.kind == kind) return t;
+    return kTuning[0];
+}
+
+const VehicleTuning* findVehicleTuning(std::string_view name) {
+    for (const auto& t : kTuning)
+        if (name == t.name) return &t;
+    return nullptr;
+}
+
+std::string FieldCodec<VehicleKind>::decode(const nlohmann::json& j, VehicleKind& out,
+                                            LoadContext&) {
+    std::string choices;
+    for (const auto& t : kTuning) choices += fmt::format("{}\"{}\"", choices.empty() ? "" : ", ", t.name);
+    if (!j.is_string()) return "expected a vehicle kind: one of " + choices;
+    const VehicleTuning* t = findVehicleTuning(j.get<std::string>());
+    if (!t) return fmt::format("unknown vehicle kind \"{}\" (one of {})", j.get<std::string>(), choices);
+    out = t->kind;
+    return {};
+}
+nlohmann::json FieldCodec<VehicleKind>::encode(const VehicleKind& k) {
+    return vehicleTuning(k).name;
+}
+
+// --- CarPedal ------------------------------------------------------------------------------
+
+void CarPedal::onFrame() {
+    // Real time: the pedals answer even while the game is paused.
+    float step = sensitivity * static_cast<float>(time().unscaledDelta());
+    input = pressed ? std::min(1.0f, input + step) : std::max(0.0f, input - step);
+}
+
+void CarPedal::describe(TypeInfo<CarPedal>& t) {
+    t.field("role", &CarPedal::role);
+    t.field("sensitivity", &CarPedal::sensitivity);
+    t.method("press", &CarPedal::press);
+    t.method("release", &CarPedal::release);
+    t.method("clear", &CarPedal::clear);
+}
+
+// --- CarController -------------------------------------------------------------------------
+
+void CarController::describe(TypeInfo<CarController>& t) {
+    t.field("kind", &CarController::kind);
+    t.field("canControl", &CarController::canControl);
+    t.field("maxEngineSoundVolume", &CarController::maxEngineSoundVolume);
+    t.field("maxEngineSoundPitch", &CarController::maxEngineSoundPitch);
+    t.field("engineSound", &CarController::engineSound);
+    t.field("gasPedal", &CarController::gasPedal);
+    t.field("brakePedal", &CarController::brakePedal);
+    t.field("leftButton", &CarController::leftButton);
+    t.field("rightButton", &CarController::rightButton);
+    t.field("wheelModels", &CarController::wheelModels);
+    t.method("stop", &CarController::stop);
+}
+
+void CarController::onEnable() {
+    system_ = &runtime().get<PhysicsSystem>();
+    if (RigidBody* b = object().getComponentInParent<RigidBody>()) {
+        body_ = b->ref<RigidBody>();
+        b->setMass(tuning().mass);
+    } else {
+        logError(fmt::format("CarController on \"{}\": no RigidBody on it or above it",
+                             object().path()));
+    }
+    ensureVehicle();
+}
+
+void CarController::onDisable() {
+    // A disabled controller neither drives nor brakes; the wheels keep carrying the car.
+    if (system_ && vehicle_) {
+        PhysicsWorld& w = system_->world();
+        for (int i = 0; i < w.wheelCount(vehicle_); ++i) {
+            w.setEngineForce(vehicle_, i, 0);
+            w.setBrake(vehicle_, i, 0);
+        }
+    }
+    throttle_ = brake_ = steer_ = 0;
+}
+
+CarController::~CarController() { dropVehicle(); }
+
+void CarController::dropVehicle() {
+    if (system_ && vehicle_) system_->world().destroyVehicle(vehicle_);
+    vehicle_ = {};
+    vehicleBody_ = {};
+}
+
+void CarController::ensureVehicle() {
+    RigidBody* b = body_.get();
+    if (!b || !system_) return;
+    PhysicsWorld& w = system_->world();
+    if (vehicle_ && vehicleBody_ == b->id() && w.exists(vehicle_)) return;
+    if (w.exists(vehicle_)) w.destroyVehicle(vehicle_);
+    vehicle_ = {};
+    vehicleBody_ = b->id();
+    if (!vehicleBody_) return;
+    const VehicleTuning& t = tuning();
+    VehicleDesc d;
+    int axles = std::max(2, t.axles);
+    // Wheels are in the body's space; the controller may sit below the body's object.
+    Object& bo = b->object();
+    Vec3 base = bo.inverseTransformPoint(object().position());
+    for (int a = 0; a < axles; ++a) {
+        float z = t.frontZ + (t.rearZ - t.frontZ) * static_cast<float>(a) /
+                                 static_cast<float>(axles - 1);
+        for (int side = 0; side < 2; ++side) {
+            WheelDesc wd;
+            wd.connection = base + Vec3{side == 0 ? -t.halfTrack : t.halfTrack, t.wheelY, z};
+            wd.radius = t.wheelRadius;
+            wd.suspensionRestLength = t.suspensionRest;
+            wd.maxSuspensionTravel = t.suspensionTravel;
+            wd.suspensionStiffness = t.suspensionStiffness;
+            wd.dampingCompression = t.dampingCompression;
+            wd.dampingRelaxation = t.dampingRelaxation;
+            wd.frictionSlip = t.frictionSlip;
+            wd.rollInfluence = t.rollInfluence;
+            wd.front = a == 0;
+            d.wheels.push_back(wd);
+        }
+    }
+    vehicle_ = w.createVehicle(vehicleBody_, d);
+}
+
+void CarController::stop() {
+    if (RigidBody* b = body_.get()) {
+        b->setVelocity({});
+        b->setAngularVelocity({});
+    }
+    stopped_ = true;
+    releaseOnThrottle_ = canControl;
+}
+
+float CarController::speed() const {
+    if (!system_ || !vehicle_) return 0;
+    return system_->world().speedKmh(vehicle_);
+}
+
+void CarController::readInput(float& throttle, float& brake, float& steer) const {
+    throttle = brake = steer = 0;
+    if (const auto* vi = runtime().find<VirtualInput>()) {
+        float vertical = vi->axis("Vertical");
+        throttle = std::max(vi->axis("Throttle"), vertical);
+        brake = std::max(vi->axis("Brake"), -vertical);
+        steer = larger(vi->axis("Steer"), vi->axis("Horizontal"));
+        const auto* mode = runtime().find<CarInputMode>();
+        if (mode && mode->mode == 2) steer = larger(steer, vi->axis("SteeringWheel"));
+    }
+    if (const CarPedal* p = gasPedal.get()) throttle = std::max(throttle, p->input);
+    if (const CarPedal* p = brakePedal.get()) brake = std::max(brake, p->input);
+    const auto* mode = runtime().find<CarInputMode>();
+    if (!mode || mode->mode != 2) {
+        float buttons = 0;
+        if (const CarPedal* p = leftButton.get()) buttons -= p->input;
+        if (const CarPedal* p = rightButton.get()) buttons += p->input;
+        steer = larger(steer, buttons);
+    }
+    throttle = std::clamp(throttle, 0.0f, 1.0f);
+    brake = std::clamp(brake, 0.0f, 1.0f);
+    steer = std::clamp(steer, -1.0f, 1.0f);
+}
+
+void CarController::onPhysicsStep() {
+    ensureVehicle();
+    if (!vehicle_) return;
+    float throttle = 0, brake = 0, steer = 0;
+    if (canControl) readInput(throttle, brake, steer);
+    if (stopped_) {
+        bool release = releaseOnThrottle_ ? (canControl && throttle > 0) : canControl;
+        if (release) {
+            stopped_ = false;
+        } else {
+            if (!canControl) releaseOnThrottle_ = false;  // now wait for control to return
+            throttle = 0;
+            brake = 1;
+            steer = 0;
+        }
+    }
+    applyDrive(throttle, brake, steer);
+}
+
+void CarController::applyDrive(float throttle, float brake, float steer) {
+    PhysicsWorld& w = system_->world();
+    const VehicleTuning& t = tuning();
+    const float kmh = w.speedKmh(vehicle_);
+    const int wheels = w.wheelCount(vehicle_);
+    const float dt = static_cast<float>(time().fixedStep);
+
+    float engine = 0;   // per driven wheel, signed
+    float brakeN = 0;   // per wheel
+    if (stopped_) {
+        brakeN = t.brakeForce;
+    } else if (throttle > 0 && kmh < -kReverseBelowKmh) {
+        brakeN = t.brakeForce * throttle;  // rolling backwards: brake before driving on
+    } else if (throttle > 0) {
+        if (kmh < t.topSpeedKmh) engine = t.engineForce * throttle;
+    } else if (brake > 0 && kmh > kReverseBelowKmh) {
+        brakeN = t.brakeForce * brake;
+    } else if (brake > 0) {
+        if (kmh > -t.reverseSpeedKmh) engine = -t.engineForce * 0.6f * brake;
+    } else {
+        brakeN = t.brakeForce * kIdleBrake;
+    }
+
+    // Less lock at speed keeps fast cars from spinning out.
+    float f = std::clamp(std::fabs(kmh) / t.topSpeedKmh, 0.0f, 1.0f);
+    float lock = t.maxSteerAngle * (1.0f - (1.0f - t.highSpeedSteer) * f);
+    steerAngle_ = moveTowards(steerAngle_, steer * lock, kSteerRate * dt);
+
+    const int axles = wheels / 2;
+    for (int i = 0; i < wheels; ++i) {
+        int axle = i / 2;
+        bool driven = t.allWheelDrive || axle > 0 || axles <= 1;
+        w.setEngineForce(vehicle_, i, driven ? engine : 0.0f);
+        w.setBrake(vehicle_, i, brakeN);
+        w.setSteering(vehicle_, i, axle == 0 ? steerAngle_ : 0.0f);
+    }
+    throttle_ = throttle;
+    brake_ = brake;
+    steer_ = steer;
+}
+
+void CarController::onFrame() {
+    placeWheels();
+    if (AudioSource* s = engineSound.get()) {
+        float f = std::clamp(std::fabs(speed()) / tuning().topSpeedKmh, 0.0f, 1.0f);
+        float load = std::max(f, throttle_ * 0.5f);
+        s->volume = maxEngineSoundVolume * (0.4f + 0.6f * load);
+        s->pitch = maxEngineSoundPitch * (0.6f + 0.4f * load);
+    }
+}
+
+void CarController::placeWheels() {
+    if (wheelModels.empty() || !system_ || !vehicle_) return;
+    PhysicsWorld& w = system_->world();
+    int n = std::min(static_cast<int>(wheelModels.size()), w.wheelCount(vehicle_));
+    for (int i = 0; i < n; ++i)
+        if (Object* o = wheelModels[static_cast<std::size_t>(i)].get()) {
+            WheelState s = w.wheelState(vehicle_, i);
+            o->setPose(s.pose.position, s.pose.rotation);
+        }
+}
+
+// --- CarCamera -----------------------------------------------------------------------------
+
+void CarCamera::describe(TypeInfo<CarCamera>& t) {
+    t.field("targetCar", &CarCamera::targetCar);
+    t.field("targetBody", &CarCamera::targetBody);
+    t.field("distance", &CarCamera::distance);
+    t.field("height", &CarCamera::height);
+    t.field("lookHeight", &CarCamera::lookHeight);
+    t.field("positionSmoothing", &CarCamera::positionSmoothing);
+    t.field("rotationSmoothing", &CarCamera::rotationSmoothing);
+    t.field("mode", &CarCamera::mode_);
+    t.method("setMode", &CarCamera::setMode);
+    t.method("setFarClip", &CarCamera::setFarClip);
+    t.method("snap", &CarCamera::snap);
+}
+
+void CarCamera::setMode(int m) {
+    mode_ = std::clamp(m, 0, 3);
+    snap();
+}
+
+void CarCamera::setTarget(CarController* car, RigidBody* body) {
+    targetCar = car ? car->ref<CarController>() : Ref<CarController>();
+    targetBody = body ? body->ref<RigidBody>() : Ref<RigidBody>();
+    snap();
+}
+
+Object* CarCamera::marker(int m) const {
+    CarController* car = targetCar.get();
+    if (!car) return nullptr;
+    Component* c = nullptr;
+    Object& o = car->object();
+    switch (m) {
+        case 1: c = o.getComponentInChildren<CarHoodCamera>(); break;
+        case 2: c = o.getComponentInChildren<CarWheelCamera>(); break;
+        case 3: c = o.getComponentInChildren<CarFixedCamera>(); break;
+        default: break;
+    }
+    return c ? &c->object() : nullptr;
+}
+
+int CarCamera::effectiveMode() const { return mode_ != 0 && marker(mode_) ? mode_ : 0; }
+
+Camera* CarCamera::innerCamera() const { return object().getComponentInChildren<Camera>(); }
+
+void CarCamera::setFarClip(float d) {
+    if (Camera* c = innerCamera()) c->farClip = d;
+}
+
+void CarCamera::snap() { follow(1.0f); }
+
+void CarCamera::onAfterFrame() {
+    float dt = static_cast<float>(time().delta());
+    if (dt <= 0) return;
+    follow(1.0f - std::exp(-positionSmoothing * dt));
+}
+
+void CarCamera::follow(float blend) {
+    CarController* car = targetCar.get();
+    if (!car) return;  // no target car: the game owns the pose
+    Object& me = object();
+    Object& target = car->object();
+    Vec3 carPos = target.position();
+    int m = effectiveMode();
+    if (m == 1 || m == 2) {
+        Object* mk = marker(m);
+        me.setPose(mk->position(), mk->rotation());
+        return;
+    }
+    Vec3 look = carPos + Vec3{0, lookHeight, 0};
+    if (m == 3) {
+        Vec3 p = marker(3)->position();
+        Vec3 d = look - p;
+        me.setPose(p, d.lengthSquared() > 1e-8f ? lookRotation(d) : me.rotation());
+        return;
+    }
+    Vec3 fwd = target.forward();
+    fwd.y = 0;
+    fwd = fwd.lengthSquared() > 1e-8f ? fwd.normalized() : Vec3::forward();
+    Vec3 desired = carPos - fwd * distance + Vec3{0, height, 0};
+    Vec3 pos = blend >= 1 ? desired : lerp(me.position(), desired, blend);
+    Vec3 d = look - pos;
+    Quat want = d.lengthSquared() > 1e-8f ? lookRotation(d) : me.rotation();
+    float rotBlend = blend >= 1 ? 1.0f
+                                : 1.0f - std::exp(-rotationSmoothing *
+                                                  static_cast<float>(time().delta()));
+    me.setPose(pos, rotBlend >= 1 ? want : slerp(me.rotation(), want, rotBlend));
+}
+
+}  // namespace plat

@@ -1,0 +1,494 @@
+// The vehicle packages in small worlds: cars of every kind driving, turning, climbing and
+// stopping under the virtual axes; the chase camera; the helicopter's flight; weapons whose
+// shots hit tagged targets; and bit-identical reruns.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include "platform/core/object.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/input/register.hpp"
+#include "platform/input/virtual_input.hpp"
+#include "platform/packages/car_controller.hpp"
+#include "platform/packages/helicopter_controller.hpp"
+#include "platform/packages/register.hpp"
+#include "platform/packages/weapon_launcher.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/physics/register.hpp"
+#include "platform/render/render.hpp"
+#include "platform/scene/layers.hpp"
+#include "platform/scene/template.hpp"
+
+using namespace plat;
+
+namespace {
+
+constexpr double kDt = 1.0 / 50;  // one physics step per frame
+
+// Counts what reaches a target: trigger enters, collisions and particle hits, by the
+// other side's tag.
+struct Recorder : Component {
+    std::vector<std::string> log;
+    void onTriggerEnter(Collider& c) override { log.push_back("enter " + c.object().tag()); }
+    void onTriggerExit(Collider& c) override { log.push_back("exit " + c.object().tag()); }
+    void onCollisionEnter(const Collision& c) override {
+        log.push_back("hit " + c.object->tag());
+    }
+    void onParticleHit(Object& o) override { log.push_back("particle " + o.tag()); }
+    [[nodiscard]] int count(const std::string& s) const {
+        return static_cast<int>(std::count(log.begin(), log.end(), s));
+    }
+};
+
+struct World : ::testing::Test {
+    Runtime rt;
+    World() {
+        rt.emplace<Layers>();
+        registerPhysicsTypes(rt.types());
+        registerPackagesTypes(rt.types());
+        installInput(rt);
+        installPhysics(rt);
+        installPackages(rt);
+        Object& ground = rt.createObject("Ground");
+        ground.setTag("plane");
+        ground.addComponent<PlaneCollider>();
+    }
+    VirtualInput& input() { return rt.get<VirtualInput>(); }
+    void run(double seconds) {
+        int n = static_cast<int>(std::lround(seconds / kDt));
+        for (int i = 0; i < n; ++i) rt.frame(kDt);
+    }
+    Object& staticBox(std::string name, Vec3 pos, Vec3 size, bool trigger = false,
+                      Quat rot = {}) {
+        Object& o = rt.createObject(std::move(name));
+        o.setPose(pos, rot);
+        auto& c = o.addComponent<BoxCollider>();
+        c.size = size;
+        c.isTrigger = trigger;
+        c.refreshShape();
+        c.setTrigger(trigger);
+        return o;
+    }
+    CarController& car(VehicleKind kind, Vec3 size, Vec3 pos, Quat rot = {}) {
+        Object& o = rt.createObject("Car", nullptr, false);
+        o.setTag("player");
+        o.setPose(pos, rot);
+        o.addComponent<BoxCollider>().size = size;
+        o.addComponent<RigidBody>();
+        auto& cc = o.addComponent<CarController>();
+        cc.kind = kind;
+        o.setActive(true);
+        return cc;
+    }
+    CarController& jeep(Vec3 pos = {0, 1.2f, 0}) {
+        return car(VehicleKind::Jeep, {2, 1, 4}, pos);
+    }
+};
+
+TEST_F(World, JeepReachesTriggerAheadUnderFullThrottleOnce) {
+    Object& gate = staticBox("Gate", {0, 1, 50}, {12, 4, 2}, true);
+    auto& rec = gate.addComponent<Recorder>();
+    CarController& cc = jeep();
+    input().setAxis("Throttle", 1);
+    double t = 0;
+    while (t < 20 && cc.object().position().z < 60) {
+        run(0.1);
+        t += 0.1;
+    }
+    EXPECT_GT(cc.object().position().z, 60) << "after " << t << " s";
+    EXPECT_LT(t, 12) << "a jeep covers 60 m in well under 12 s";
+    EXPECT_EQ(rec.count("enter player"), 1);
+    EXPECT_EQ(rec.count("exit player"), 1);
+    EXPECT_NEAR(cc.object().position().x, 0, 1.0) << "drives straight";
+    EXPECT_GT(cc.speed(), 30) << "km/h";
+}
+
+TEST_F(World, StopHaltsAndHoldsUntilControlReturns) {
+    CarController& cc = jeep();
+    input().setAxis("Throttle", 1);
+    run(3);
+    ASSERT_GT(cc.speed(), 20);
+    cc.canControl = false;
+    cc.stop();
+    EXPECT_EQ(cc.body()->velocity(), Vec3{});
+    run(0.1);
+    Vec3 held = cc.object().position();
+    run(2);
+    EXPECT_NEAR(cc.speed(), 0, 0.5);
+    EXPECT_LT(distance(held, cc.object().position()), 0.3f);
+    cc.canControl = true;  // control back, throttle still held: it drives again
+    run(2);
+    EXPECT_GT(cc.speed(), 10);
+}
+
+TEST_F(World, AxesDoNothingWithoutControlOrWhenDisabled) {
+    CarController& cc = jeep();
+    run(1);  // settle on the suspension
+    Vec3 start = cc.object().position();
+    cc.canControl = false;
+    input().setAxis("Vertical", 1);
+    input().setAxis("Horizontal", 1);
+    run(3);
+    EXPECT_LT(distance(start, cc.object().position()), 0.1f);
+    cc.canControl = true;
+    cc.setEnabled(false);
+    run(3);
+    EXPECT_LT(distance(start, cc.object().position()), 0.1f);
+}
+
+TEST_F(World, PedalsAndSteeringTurnTheCar) {
+    CarController& cc = jeep();
+    Object& pedalObj = rt.createObject("Gas");
+    auto& gas = pedalObj.addComponent<CarPedal>();
+    auto& right = pedalObj.addComponent<CarPedal>();
+    right.role = CarPedal::Role::Right;
+    cc.gasPedal = gas.ref<CarPedal>();
+    cc.rightButton = right.ref<CarPedal>();
+    gas.press();
+    right.press();
+    run(4);
+    Vec3 p = cc.object().position();
+    EXPECT_GT(p.x, 3) << "turned right";
+    EXPECT_GT(cc.speed(), 5);
+    // Mode 2 (steering wheel) ignores the arrow buttons.
+    rt.get<CarInputMode>().mode = 2;
+    run(0.5);
+    EXPECT_EQ(cc.steerInput(), 0);
+    gas.clear();
+    EXPECT_FALSE(gas.pressed);
+    EXPECT_EQ(gas.input, 0);
+}
+
+// Every kind of the tuning table drives and climbs a 10-degree ramp, then brakes.
+struct KindCase {
+    VehicleKind kind;
+    Vec3 chassis;
+};
+class EveryKind : public World, public ::testing::WithParamInterface<KindCase> {};
+
+TEST_P(EveryKind, ClimbsTenDegreeSlopeAndBrakes) {
+    const KindCase& k = GetParam();
+    const VehicleTuning& t = vehicleTuning(k.kind);
+    // A ramp rising along +Z from z = 10: a long box tilted 10 degrees about X.
+    const float angle = 10;
+    const float len = 80;
+    Quat tilt = fromEuler({-angle, 0, 0});
+    Vec3 center{0, std::sin(angle * kDeg2Rad) * len / 2 - 0.5f, 10 + len / 2};
+    staticBox("Ramp", center, {20, 1, len}, false, tilt);
+    float rideHeight = t.wheelRadius + t.suspensionRest - t.wheelY + 0.1f;
+    CarController& cc = car(k.kind, k.chassis, {0, rideHeight, -5});
+    input().setAxis("Throttle", 1);
+    double seconds = 0;
+    while (seconds < 30 && cc.object().position().z < 50) {
+        run(0.5);
+        seconds += 0.5;
+    }
+    Vec3 p = cc.object().position();
+    EXPECT_GT(p.z, 50) << t.name << " stalled on the slope after " << seconds << " s";
+    EXPECT_GT(p.y, 5) << t.name << " is on the ramp";
+    EXPECT_GT(cc.object().up().y, 0.9f) << t.name << " stays upright";
+    input().setAxis("Throttle", 0);
+    input().setAxis("Brake", 1);
+    run(0.3);
+    EXPECT_EQ(cc.brakeInput(), 1);
+    run(5);
+    // Below the reverse threshold a held brake reverses: either way it has stopped climbing.
+    EXPECT_LT(cc.speed(), 3) << t.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vehicles, EveryKind,
+    ::testing::Values(KindCase{VehicleKind::Jeep, {2, 1, 4}},
+                      KindCase{VehicleKind::Truck, {2.4f, 1.6f, 6.5f}},
+                      KindCase{VehicleKind::TrailerTruck, {2.5f, 1.8f, 8.5f}},
+                      KindCase{VehicleKind::Tank, {3.4f, 1.4f, 6.5f}},
+                      KindCase{VehicleKind::Bus, {2.5f, 2, 8}},
+                      KindCase{VehicleKind::MissileLauncher, {2.6f, 1.6f, 7.5f}}),
+    [](const auto& info) { return std::string(vehicleTuning(info.param.kind).name); });
+
+TEST_F(World, TeleportedCarArrivesAndDrivesOn) {
+    CarController& cc = jeep();
+    input().setAxis("Throttle", 1);
+    run(2);
+    cc.body()->setKinematic(true);
+    cc.object().setPose({40, 1.2f, 40}, fromEuler({0, 90, 0}));
+    run(0.02);
+    cc.body()->setKinematic(false);
+    EXPECT_NEAR(cc.object().position().x, 40, 0.01);
+    run(2);
+    EXPECT_GT(cc.object().position().x, 45) << "drives along its new heading (+X)";
+    EXPECT_NEAR(cc.object().position().z, 40, 1.5);
+}
+
+// --- chase camera ----------------------------------------------------------------------------
+
+struct CameraWorld : World {
+    CarController* cc = nullptr;
+    CarCamera* cam = nullptr;
+    Object* camObj = nullptr;
+    CameraWorld() {
+        cc = &jeep();
+        camObj = &rt.createObject("CarCamera");
+        camObj->setPosition({30, 20, -30});
+        cam = &camObj->addComponent<CarCamera>();
+        Object& inner = rt.createObject("Inner", camObj);
+        inner.addComponent<Camera>();
+        run(1);  // the car settles
+    }
+};
+
+TEST_F(CameraWorld, SettlesAtDistanceAndHeightBehindTheCar) {
+    EXPECT_EQ(camObj->position(), (Vec3{30, 20, -30})) << "no target car: it stays put";
+    cam->distance = 7.5f;
+    cam->height = 1.5f;
+    cam->targetCar = cc->ref<CarController>();
+    run(3);
+    Vec3 car = cc->object().position();
+    Vec3 c = camObj->position();
+    EXPECT_NEAR(std::hypot(c.x - car.x, c.z - car.z), 7.5, 0.05);
+    EXPECT_NEAR(c.y - car.y, 1.5, 0.05);
+    EXPECT_LT(c.z, car.z) << "behind the car";
+    EXPECT_GT(dot(camObj->forward(), cc->object().forward()), 0.9f) << "looks ahead";
+    // Clearing the target car leaves the camera where the game puts it.
+    cam->targetCar = {};
+    camObj->setPosition({1, 2, 3});
+    run(0.5);
+    EXPECT_EQ(camObj->position(), (Vec3{1, 2, 3}));
+    cam->setFarClip(90);
+    EXPECT_EQ(cam->innerCamera()->farClip, 90);
+}
+
+TEST_F(CameraWorld, ModesUseTheCarsMarkersOrFallBackToChase) {
+    Object& hood = rt.createObject("Hood", &cc->object());
+    hood.setLocalPosition({0, 0.8f, 1});
+    hood.addComponent<CarHoodCamera>();
+    cam->targetCar = cc->ref<CarController>();
+    cam->setMode(1);
+    EXPECT_EQ(cam->effectiveMode(), 1);
+    EXPECT_LT(distance(camObj->position(), hood.position()), 1e-4f) << "applies at once";
+    cam->setMode(2);  // no wheel camera on this car
+    EXPECT_EQ(cam->mode(), 2);
+    EXPECT_EQ(cam->effectiveMode(), 0);
+    Vec3 car = cc->object().position();
+    EXPECT_NEAR(camObj->position().y - car.y, cam->height, 1e-3);
+}
+
+// --- helicopter ------------------------------------------------------------------------------
+
+struct HeliWorld : World {
+    HelicopterController* heli = nullptr;
+    Object* obj = nullptr;
+    HeliWorld() {
+        obj = &rt.createObject("Heli", nullptr, false);
+        obj->setTag("Heli");
+        obj->setPosition({0, 1.05f, 0});
+        auto& cap = obj->addComponent<CapsuleCollider>();
+        cap.radius = 1;
+        cap.height = 6;
+        cap.direction = 2;
+        auto& rb = obj->addComponent<RigidBody>();
+        rb.setMass(2000);
+        heli = &obj->addComponent<HelicopterController>();
+        heli->IsOnGround = true;
+        obj->setActive(true);
+    }
+};
+
+TEST_F(HeliWorld, LiftsHoversAndLands) {
+    EXPECT_EQ(HelicopterController::current(), heli);
+    run(1);
+    EXPECT_NEAR(obj->position().y, 1, 0.2) << "idles on the ground";
+    input().setAxis("Lift", 1);
+    run(3);
+    EXPECT_FALSE(heli->IsOnGround);
+    float high = obj->position().y;
+    EXPECT_GT(high, 4);
+    input().setAxis("Lift", 0);
+    run(3);  // the trim takes the climb out
+    float hover = obj->position().y;
+    run(4);
+    EXPECT_NEAR(obj->position().y, hover, 0.5) << "hovers without input";
+    EXPECT_GT(obj->up().y, 0.99f) << "level";
+    input().setAxis("Pitch", 1);
+    run(2);
+    input().setAxis("Pitch", 0);
+    EXPECT_GT(obj->position().z, 2) << "pitch forward flies forward";
+    input().setAxis("Lift", -1);
+    run(8);
+    EXPECT_LT(obj->position().y, 1.3f) << "landed";
+}
+
+TEST_F(HeliWorld, SinksWhenTheGameLowersEngineForceAndToleratesPoseWrites) {
+    input().setAxis("Lift", 1);
+    run(3);
+    input().setAxis("Lift", 0);
+    run(3);
+    float y0 = obj->position().y;
+    // A game lowering the force faster than the trim makes it sink.
+    for (int i = 0; i < 50; ++i) {
+        heli->engineForce -= 0.6f;
+        rt.frame(kDt);
+    }
+    EXPECT_LT(obj->position().y, y0 - 1) << "sinks as the force falls";
+    // The pull: the game moves it 5 % of the way to a target every step.
+    const Vec3 target{5, 2, -3};
+    for (int i = 0; i < 150; ++i) {
+        if (heli->engineForce > 10) heli->engineForce -= 0.6f;
+        obj->setPosition(lerp(obj->position(), target, 0.05f));
+        rt.frame(kDt);
+    }
+    EXPECT_LT(distance(obj->position(), target), 0.3f) << "converges onto the target";
+    // Airlift end: kinematic, no gravity, capsule off; the game places it.
+    auto* rb = obj->getComponent<RigidBody>();
+    heli->IsOnGround = true;
+    rb->setKinematic(true);
+    rb->setUseGravity(false);
+    obj->getComponent<CapsuleCollider>()->setEnabled(false);
+    obj->setPosition({5, 3, 0});
+    run(1);
+    EXPECT_EQ(obj->position(), (Vec3{5, 3, 0}));
+}
+
+TEST_F(World, RotorSpinsAtItsSpeed) {
+    Object& rotor = rt.createObject("Rotor");
+    auto& spin = rotor.addComponent<RotorSpin>();
+    spin.rotorSpeed = 90;
+    run(0.5);
+    EXPECT_NEAR(rotor.localEulerAngles().y, 45, 0.5);
+}
+
+// --- weapons ---------------------------------------------------------------------------------
+
+struct WeaponWorld : World {
+    Template bullet;
+    WeaponLauncher* launcher = nullptr;
+    WeaponController* controller = nullptr;
+    WeaponWorld() {
+        auto data = std::make_shared<TemplateData>();
+        data->name = "bullet";
+        data->file = "test";
+        data->object = nlohmann::json::parse(R"({
+            "name": "Bullet", "tag": "Bullet",
+            "components": [ {"type": "SphereCollider", "radius": 0.2},
+                            {"type": "Projectile", "speed": 40, "lifetime": 3} ] })");
+        bullet = Template(data);
+        Object& gun = rt.createObject("Gun");
+        gun.setPosition({0, 2, 0});
+        launcher = &gun.addComponent<WeaponLauncher>();
+        launcher->projectile = bullet;
+        launcher->fireInterval = 0.5f;
+        controller = &gun.addComponent<WeaponController>();
+        controller->WeaponLists.push_back(launcher->ref<WeaponLauncher>());
+    }
+    Recorder& target(Vec3 pos, bool kinematic) {
+        Object& t = staticBox("Target", pos, {2, 2, 2});
+        t.setTag("enemy");
+        if (kinematic) t.addComponent<RigidBody>().setKinematic(true);
+        return t.addComponent<Recorder>();
+    }
+};
+
+TEST_F(WeaponWorld, ShotHitsTaggedKinematicBoxAndReportsIt) {
+    Recorder& rec = target({0, 2, 20}, true);
+    struct ShotListener : Component {
+        std::vector<std::string>* log = nullptr;
+        void onCollisionEnter(const Collision& c) override { log->push_back(c.object->tag()); }
+    };
+    ASSERT_TRUE(launcher->shootOnce());
+    Object* shot = launcher->lastProjectile();
+    ASSERT_NE(shot, nullptr);
+    EXPECT_EQ(shot->tag(), "Bullet");
+    std::vector<std::string> shotLog;
+    shot->addComponent<ShotListener>().log = &shotLog;
+    run(1);
+    EXPECT_EQ(rec.count("hit Bullet"), 1);
+    EXPECT_EQ(shotLog, std::vector<std::string>{"enemy"});
+    EXPECT_EQ(launcher->lastProjectile(), nullptr) << "destroyed on its hit";
+}
+
+TEST_F(WeaponWorld, FireRateAndAmmunitionGateShots) {
+    launcher->ammo = 2;
+    int fired = 0;
+    for (int frame = 0; frame < 100; ++frame) {  // two seconds of launch() every frame
+        if (controller->launch()) ++fired;
+        rt.frame(kDt);
+    }
+    EXPECT_EQ(fired, 2) << "ammunition ran out";
+    launcher->ammo = -1;
+    fired = 0;
+    for (int frame = 0; frame < 100; ++frame) {
+        if (controller->launch()) ++fired;
+        rt.frame(kDt);
+    }
+    EXPECT_EQ(fired, 4) << "one shot per 0.5 s over 2 s";
+}
+
+TEST_F(WeaponWorld, HomingShotTurnsOntoOffAxisTarget) {
+    Recorder& rec = target({12, 2, 20}, false);
+    launcher->setTarget(&rec.object());
+    ASSERT_TRUE(launcher->shootOnce());
+    run(2);
+    EXPECT_EQ(rec.count("hit Bullet"), 1);
+}
+
+TEST_F(WeaponWorld, BulletStreamReportsParticleHitsAndCrosshairToggles) {
+    Recorder& rec = target({0, 2, 30}, true);
+    launcher->bulletStream = true;
+    launcher->object().setTag("Bullet");
+    auto& gunRec = launcher->object().addComponent<Recorder>();
+    ASSERT_TRUE(launcher->shootOnce());
+    EXPECT_EQ(rec.count("particle Bullet"), 1);
+    EXPECT_EQ(gunRec.count("particle enemy"), 1);
+    Object& cross = rt.createObject("Crosshair");
+    cross.setActive(false);
+    launcher->crosshairObject = cross.ref();
+    controller->crosshair(true);
+    EXPECT_TRUE(cross.activeSelf());
+    controller->crosshair(false);
+    EXPECT_FALSE(cross.activeSelf());
+}
+
+// --- determinism -------------------------------------------------------------------------------
+
+std::vector<float> drive() {
+    struct Run : World {
+        void TestBody() override {}
+    } w;
+    CarController& cc = w.jeep();
+    Object& heliObj = w.rt.createObject("Heli");
+    heliObj.setPosition({10, 1.05f, 0});
+    heliObj.addComponent<SphereCollider>().radius = 1;
+    heliObj.addComponent<RigidBody>().setMass(1500);
+    heliObj.addComponent<HelicopterController>();
+    for (int i = 0; i < 300; ++i) {
+        w.input().setAxis("Throttle", i < 200 ? 1.0f : 0.0f);
+        w.input().setAxis("Steer", std::sin(static_cast<float>(i) * 0.05f));
+        w.input().setAxis("Lift", i < 100 ? 1.0f : 0.0f);
+        w.input().setAxis("Roll", i > 150 ? 0.5f : 0.0f);
+        w.rt.frame(kDt);
+    }
+    std::vector<float> out;
+    for (Object* o : {&cc.object(), &heliObj}) {
+        Vec3 p = o->position();
+        Quat q = o->rotation();
+        out.insert(out.end(), {p.x, p.y, p.z, q.x, q.y, q.z, q.w});
+    }
+    return out;
+}
+
+TEST(VehicleDeterminism, SameRunTwiceGivesIdenticalPoses) {
+    auto a = drive();
+    auto b = drive();
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) EXPECT_EQ(a[i], b[i]) << "value " << i;
+    EXPECT_GT(std::fabs(a[2]), 20) << "the jeep really drove";
+}
+
+}  // namespace

@@ -1,0 +1,174 @@
+#include "platform/packages/weapon_launcher.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include <fmt/format.h>
+
+#include "platform/core/object.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/render/render.hpp"
+
+namespace plat {
+
+// --- Projectile ----------------------------------------------------------------------------
+
+void Projectile::describe(TypeInfo<Projectile>& t) {
+    t.field("speed", &Projectile::speed);
+    t.field("lifetime", &Projectile::lifetime);
+    t.field("target", &Projectile::target);
+    t.field("turnRate", &Projectile::turnRate);
+    t.field("destroyOnHit", &Projectile::destroyOnHit);
+}
+
+void Projectile::onEnable() {
+    RigidBody* b = object().getComponent<RigidBody>();
+    if (!b) b = &object().addComponent<RigidBody>();
+    // Dynamic without gravity: it reports contacts with kinematic targets too, and its
+    // flight is its own.
+    if (b->isKinematic()) b->setKinematic(false);
+    b->setUseGravity(false);
+    b->setFreezeRotation(true);
+    body_ = b->ref<RigidBody>();
+    if (!lifetimeSet_ && lifetime > 0) {
+        lifetimeSet_ = true;
+        runtime().destroy(&object(), lifetime);
+    }
+}
+
+void Projectile::onPhysicsStep() {
+    RigidBody* b = body_.get();
+    if (!b || (hit_ && destroyOnHit)) return;
+    Object& o = object();
+    if (Object* t = target.get(); t && t->activeInHierarchy()) {
+        Vec3 to = t->position() - o.position();
+        if (to.lengthSquared() > 1e-6f) {
+            float step = turnRate * static_cast<float>(time().fixedStep);
+            o.setRotation(rotateTowards(o.rotation(), lookRotation(to), step));
+        }
+    }
+    b->setVelocity(o.forward() * speed);
+}
+
+void Projectile::registerHit(Object& other) {
+    if (hit_) return;
+    if (Object* own = owner.get()) {
+        for (const Object* a = &other; a; a = a->parent())
+            if (a == own) return;  // its own launcher's vehicle
+    }
+    hit_ = true;
+    hitObject_ = other.ref();
+    // Destroyed after this frame's hooks (onAfterFrame), so the projectile's other
+    // components hear of the hit too.
+    if (destroyOnHit)
+        if (RigidBody* b = body_.get()) b->setVelocity({});
+}
+
+void Projectile::onAfterFrame() {
+    if (hit_ && destroyOnHit) runtime().destroy(&object());
+}
+
+void Projectile::onCollisionEnter(const Collision& c) {
+    if (c.object) registerHit(*c.object);
+}
+
+// --- WeaponLauncher ------------------------------------------------------------------------
+
+void WeaponLauncher::describe(TypeInfo<WeaponLauncher>& t) {
+    t.field("projectile", &WeaponLauncher::projectile);
+    t.field("muzzle", &WeaponLauncher::muzzle);
+    t.field("aimCamera", &WeaponLauncher::aimCamera);
+    t.field("crosshairObject", &WeaponLauncher::crosshairObject);
+    t.field("target", &WeaponLauncher::target);
+    t.field("fireInterval", &WeaponLauncher::fireInterval);
+    t.field("ammo", &WeaponLauncher::ammo);
+    t.field("projectileSpeed", &WeaponLauncher::projectileSpeed);
+    t.field("bulletStream", &WeaponLauncher::bulletStream);
+    t.field("range", &WeaponLauncher::range);
+    t.field("layerMask", &WeaponLauncher::layerMask);
+    t.field("hitTriggers", &WeaponLauncher::hitTriggers);
+    t.method("shootOnce", &WeaponLauncher::shootOnce);
+    t.method("showCrosshair", &WeaponLauncher::showCrosshair);
+}
+
+Object& WeaponLauncher::muzzleObject() const {
+    Object* m = muzzle.get();
+    return m ? *m : object();
+}
+
+Quat WeaponLauncher::aimRotation() const {
+    if (Camera* c = aimCamera.get()) return c->object().rotation();
+    return muzzleObject().rotation();
+}
+
+void WeaponLauncher::setAimCamera(Camera* cam) {
+    aimCamera = cam ? cam->ref<Camera>() : Ref<Camera>();
+}
+void WeaponLauncher::setTarget(Object* o) { target = o ? o->ref() : Ref<Object>(); }
+
+void WeaponLauncher::showCrosshair(bool on) {
+    crosshair_ = on;
+    if (Object* c = crosshairObject.get()) c->setActive(on);
+}
+
+bool WeaponLauncher::shootOnce() {
+    if (!isActiveAndEnabled()) return false;
+    double now = time().gameTime;
+    if (now - lastShot_ + 1e-9 < fireInterval) return false;
+    if (ammo == 0) return false;
+    Object& m = muzzleObject();
+    Vec3 pos = m.position();
+    Quat rot = aimRotation();
+    if (bulletStream) {
+        RigidBody* own = object().getComponentInParent<RigidBody>();
+        runtime().get<PhysicsSystem>().particleRay(object(), pos, rot * Vec3::forward(), range,
+                                                   layerMask, hitTriggers, own);
+    } else {
+        if (!projectile) {
+            logError(fmt::format("WeaponLauncher on \"{}\": no projectile template",
+                                 object().path()));
+            return false;
+        }
+        Object* p = instantiate(runtime(), projectile, pos, rot);
+        if (!p) return false;
+        Projectile* pr = p->getComponent<Projectile>();
+        if (!pr) pr = &p->addComponent<Projectile>();
+        if (projectileSpeed > 0) pr->speed = projectileSpeed;
+        if (Object* t = target.get()) pr->target = t->ref();
+        Object* shooter = &object();
+        if (RigidBody* own = object().getComponentInParent<RigidBody>()) shooter = &own->object();
+        pr->owner = shooter->ref();
+        last_ = p->ref();
+    }
+    lastShot_ = now;
+    if (ammo > 0) --ammo;
+    ++shots_;
+    return true;
+}
+
+// --- WeaponController ----------------------------------------------------------------------
+
+void WeaponController::describe(TypeInfo<WeaponController>& t) {
+    t.field("WeaponLists", &WeaponController::WeaponLists);
+    t.field("currentWeapon", &WeaponController::currentWeapon);
+    t.method("launch", &WeaponController::launch);
+    t.method("crosshair", &WeaponController::crosshair);
+}
+
+WeaponLauncher* WeaponController::currentLauncher() const {
+    if (currentWeapon < 0 || currentWeapon >= static_cast<int>(WeaponLists.size())) return nullptr;
+    return WeaponLists[static_cast<std::size_t>(currentWeapon)].get();
+}
+
+bool WeaponController::launch() {
+    WeaponLauncher* l = currentLauncher();
+    return l && l->shootOnce();
+}
+
+void WeaponController::crosshair(bool on) {
+    for (auto& l : WeaponLists)
+        if (WeaponLauncher* w = l.get()) w->showCrosshair(on);
+}
+
+}  // namespace plat
