@@ -10,6 +10,7 @@
 #include "frontend/gl_util.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/render/render.hpp"
 #include "platform/ui/ui_system.hpp"
 
 namespace plat::frontend {
@@ -225,13 +226,24 @@ void HudRenderer::end() {
 
 void HudRenderer::quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1,
                        float v1, Color c) {
+    if (xform_) {
+        Vec2 p00 = xform_({x0, y0}), p10 = xform_({x1, y0}), p11 = xform_({x1, y1}),
+             p01 = xform_({x0, y1});
+        auto v = [&](Vec2 p, float u, float w) { return Vertex{p.x, p.y, u, w, c.r, c.g, c.b, c.a}; };
+        verts_.insert(verts_.end(), {v(p00, u0, v0), v(p10, u1, v0), v(p11, u1, v1),
+                                     v(p00, u0, v0), v(p11, u1, v1), v(p01, u0, v1)});
+        return;
+    }
     Vertex a{x0, y0, u0, v0, c.r, c.g, c.b, c.a}, b{x1, y0, u1, v0, c.r, c.g, c.b, c.a},
         d{x1, y1, u1, v1, c.r, c.g, c.b, c.a}, e{x0, y1, u0, v1, c.r, c.g, c.b, c.a};
     verts_.insert(verts_.end(), {a, b, d, a, d, e});
 }
 
 void HudRenderer::triangle(Vec2 a, Vec2 b, Vec2 c, Color col) {
-    auto v = [&](Vec2 p) { return Vertex{p.x, p.y, white_.x, white_.y, col.r, col.g, col.b, col.a}; };
+    auto v = [&](Vec2 p) {
+        if (xform_) p = xform_(p);
+        return Vertex{p.x, p.y, white_.x, white_.y, col.r, col.g, col.b, col.a};
+    };
     verts_.insert(verts_.end(), {v(a), v(b), v(c)});
 }
 
@@ -364,11 +376,81 @@ void HudRenderer::drawImage(Rect r, const Image& img, Color tint) {
     rect(r, c);
 }
 
+void HudRenderer::drawWidget(const Object& o, Rect r, float textScale, const Object* focused) {
+    // A button tints its own image: darker while held, faded when not interactable.
+    Color tint{1, 1, 1, 1};
+    const Button* button = o.getComponent<Button>();
+    if (button && button->isActiveAndEnabled()) {
+        if (!button->interactable) tint = {0.78f, 0.78f, 0.78f, 0.5f};
+        else if (button->isPressed()) tint = {0.78f, 0.78f, 0.78f, 1};
+    }
+    if (const Slider* s = o.getComponent<Slider>(); s && !s->interactable)
+        tint = {0.78f, 0.78f, 0.78f, 0.5f};
+    if (auto* img = o.getComponent<Image>(); img && img->enabled()) drawImage(r, *img, tint);
+    if (auto* raw = o.getComponent<RawImage>(); raw && raw->enabled())
+        rect(r, clampColor(mul(raw->drawColor(), tint)));
+    if (auto* t = o.getComponent<Text>(); t && t->enabled() && !t->text.empty()) {
+        const Button* owner = o.getComponentInParent<Button>();
+        Color tc = clampColor(t->color);
+        if (owner && !owner->interactable) tc.a *= 0.5f;
+        text(r, t->text, static_cast<float>(t->fontSize) * textScale, tc, t->alignment,
+             owner != nullptr);
+    }
+    if (&o == focused) {
+        // A keyboard-focus outline.
+        const Color fc{1, 0.85f, 0.2f, 1};
+        const float k = 3;
+        rect({r.x - k, r.y - k, r.w + 2 * k, k}, fc);
+        rect({r.x - k, r.y + r.h, r.w + 2 * k, k}, fc);
+        rect({r.x - k, r.y, k, r.h}, fc);
+        rect({r.x + r.w, r.y, k, r.h}, fc);
+    }
+}
+
+void HudRenderer::drawWorldCanvases(const Runtime& rt, const UiSystem& ui) {
+    std::vector<Canvas*> canvases;
+    ui.worldCanvases(canvases);
+    const Camera* cam = mainCamera(rt);
+    if (canvases.empty() || !cam) return;
+    const Vec2 screen = ui.screenSize();
+    std::vector<Object*> objs;
+    for (Canvas* c : canvases) {
+        Object& co = c->object();
+        // Canvas units: origin at the canvas rect's top-left corner, y down; the canvas
+        // object's pose and scale carry them into the world.
+        const Rect cr = ui.screenRect(co);
+        const UiRect* ur = co.getComponent<UiRect>();
+        const Vec2 pivot = ur ? ur->pivot : Vec2{0.5f, 0.5f};
+        const Vec3 centre = cam->worldToScreenPoint(co.position(), screen);
+        if (centre.z <= cam->nearClip) continue;  // behind the camera
+        xform_ = [&, cr, pivot](Vec2 p) {
+            Vec3 local{p.x - cr.w * pivot.x, cr.h * (1 - pivot.y) - p.y, 0};
+            Vec3 s = cam->worldToScreenPoint(co.transformPoint(local), screen);
+            return Vec2{s.x, s.y};
+        };
+        objs.clear();
+        std::vector<Object*> stack{&co};
+        while (!stack.empty()) {
+            Object* o = stack.back();
+            stack.pop_back();
+            if (!o->activeInHierarchy()) continue;
+            objs.push_back(o);
+            for (std::size_t i = o->childCount(); i-- > 0;) stack.push_back(o->child(i));
+        }
+        for (Object* o : objs) {
+            if (o == &co && !o->getComponent<Image>() && !o->getComponent<Text>()) continue;
+            drawWidget(*o, ui.screenRect(*o), 1, nullptr);
+        }
+        xform_ = nullptr;
+    }
+}
+
 void HudRenderer::drawUi(const Runtime& rt, const UiSystem& ui, const Object* focused, int fbW,
                          int fbH) {
-    (void)rt;
     const Vec2 screen = ui.screenSize();
     begin(screen.x, screen.y, fbW, fbH);
+    // World-space canvases (health bars over vehicles) first, under the screen HUD.
+    drawWorldCanvases(rt, ui);
     std::vector<Object*> order;
     ui.drawOrder(order);
     for (Object* o : order) {
@@ -382,38 +464,9 @@ void HudRenderer::drawUi(const Runtime& rt, const UiSystem& ui, const Object* fo
             clip = intersect(clip, ui.screenRect(*vp));
         }
         setClip(clip);
-
-        const Rect r = ui.screenRect(*o);
-        // A button tints its own image: darker while held, faded when not interactable.
-        Color tint{1, 1, 1, 1};
-        const Button* button = o->getComponent<Button>();
-        if (button && button->isActiveAndEnabled()) {
-            if (!button->interactable) tint = {0.78f, 0.78f, 0.78f, 0.5f};
-            else if (button->isPressed()) tint = {0.78f, 0.78f, 0.78f, 1};
-        }
-        if (const Slider* s = o->getComponent<Slider>(); s && !s->interactable)
-            tint = {0.78f, 0.78f, 0.78f, 0.5f};
-        if (auto* img = o->getComponent<Image>(); img && img->enabled()) drawImage(r, *img, tint);
-        if (auto* raw = o->getComponent<RawImage>(); raw && raw->enabled())
-            rect(r, clampColor(mul(raw->drawColor(), tint)));
-        if (auto* t = o->getComponent<Text>(); t && t->enabled() && !t->text.empty()) {
-            const Canvas* root = rootCanvasOf(*o);
-            float scale = root ? root->scaleFactor(screen.x, screen.y) : 1.0f;
-            bool bold = o->getComponentInParent<Button>() != nullptr;
-            Color tc = clampColor(t->color);
-            if (const Button* b = o->getComponentInParent<Button>(); b && !b->interactable)
-                tc.a *= 0.5f;
-            text(r, t->text, static_cast<float>(t->fontSize) * scale, tc, t->alignment, bold);
-        }
-        if (o == focused) {
-            // A keyboard-focus outline.
-            const Color fc{1, 0.85f, 0.2f, 1};
-            const float k = 3;
-            rect({r.x - k, r.y - k, r.w + 2 * k, k}, fc);
-            rect({r.x - k, r.y + r.h, r.w + 2 * k, k}, fc);
-            rect({r.x - k, r.y, k, r.h}, fc);
-            rect({r.x + r.w, r.y, k, r.h}, fc);
-        }
+        const Canvas* root = rootCanvasOf(*o);
+        drawWidget(*o, ui.screenRect(*o), root ? root->scaleFactor(screen.x, screen.y) : 1.0f,
+                   focused);
     }
     end();
 }

@@ -5,6 +5,7 @@
 
 #include <epoxy/gl.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -57,6 +58,8 @@ private:
     void triangle(Vec2 a, Vec2 b, Vec2 c, Color col);
     void flush();
     void drawImage(Rect r, const Image& img, Color tint);
+    void drawWidget(const Object& o, Rect r, float textScale, const Object* focused);
+    void drawWorldCanvases(const Runtime& rt, const UiSystem& ui);
     [[nodiscard]] const Font& font(bool bold) const;
 
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
@@ -68,6 +71,8 @@ private:
     int fbW_ = 1, fbH_ = 1;
     std::optional<Rect> clip_;
     Vec2 white_{};  // atlas coordinates of a white texel
+    // While set, maps every drawn point (world-space canvas units) to screen pixels.
+    std::function<Vec2(Vec2)> xform_;
 };
 
 }  // namespace plat::frontend
