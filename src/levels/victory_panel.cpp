@@ -1,5 +1,6 @@
 #include "levels/victory_panel.hpp"
 
+#include "mission/ui_manager.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 
@@ -23,8 +24,12 @@ plat::Sequence VictoryPanel::victoryAnimations() {
 
 plat::Sequence VictoryPanel::victoryPanelswitch() {
     co_await plat::RealSeconds(completepaneltime);
-    // TODO(UiManager): show UiManager.instance->mission_complete_panel and
-    // mission_complete_panel2, hide pauseBtn and RCC_Timer.
+    if (UiManager* ui = UiManager::instance.get()) {
+        for (auto* o : {ui->mission_complete_panel.get(), ui->mission_complete_panel2.get()})
+            if (o) o->setActive(true);
+        for (auto* o : {ui->pauseBtn.get(), ui->RCC_Timer.get()})
+            if (o) o->setActive(false);
+    }
     object().setActive(false);
 }
 

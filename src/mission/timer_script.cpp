@@ -5,11 +5,16 @@
 #include <fmt/format.h>
 
 #include "levels/level_selection.hpp"
+#include "mission/ui_manager.hpp"
 #include "platform/core/object.hpp"
+#include "triggers/tank_control.hpp"
 
 namespace {
-// TODO(TankControl, tank mission issue): return TankControl::instance->TimerStop.
-bool tankTimerStop() { return false; }
+// HUD objects are scene content; a missing one is skipped.
+void show(const plat::Ref<plat::Object>& o, bool on) {
+    if (o) o->setActive(on);
+}
+bool tankTimerStop() { return TankControl::instance && TankControl::instance->TimerStop; }
 }  // namespace
 
 std::string Timer_Script::formatTime(int wholeSeconds) {
@@ -47,17 +52,22 @@ void Timer_Script::TimerStart() {
     } else if (plat::Text* t = shownText()) {
         t->setText(fmt::format("{}", Zero));
     }
-    // TODO(UiManager): hide UiManager::instance->miniMap; show RCC_Canvas and
-    // levelFail_Anim.
+    if (UiManager* ui = UiManager::instance.get()) {
+        show(ui->miniMap, false);
+        show(ui->RCC_Canvas, true);
+        show(ui->levelFail_Anim, true);
+    }
     invoke("levelFailPanel", kFailPanelDelay);
     timerStart = false;
     timedOut = true;
 }
 
 void Timer_Script::tankMissionTimeOut() {
-    // TODO(TankControl, tank mission issue): hide TankControl::instance->TankCamera; if
-    // TankControl::instance->Tank_1 exists and level4Spline is enabled, pause level4Spline.
-    // TODO(UiManager): hide UiManager::instance->tank_panel.
+    if (TankControl* tank = TankControl::instance.get()) {
+        show(tank->TankCamera, false);
+        if (tank->Tank_1 && level4Spline && level4Spline->enabled()) level4Spline->pause();
+    }
+    if (UiManager* ui = UiManager::instance.get()) show(ui->tank_panel, false);
     // TODO(JeetsController, jet fight issue): JeetsController::instance->jetsResume().
 }
 
@@ -67,5 +77,5 @@ void Timer_Script::timeDisplay() {
 }
 
 void Timer_Script::levelFailPanel() {
-    // TODO(UiManager): show UiManager::instance->levelfail_panel.
+    if (UiManager* ui = UiManager::instance.get()) show(ui->levelfail_panel, true);
 }

@@ -6,7 +6,9 @@
 #include "levels/level_selection.hpp"
 #include "mission/timer_script.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/packages/mover_system.hpp"
 #include "platform/ui/widgets.hpp"
+#include "triggers/tank_control.hpp"
 
 namespace {
 
@@ -148,6 +150,36 @@ TEST_F(Countdown, TankMissionHoldsTheTimeWhileItsGateIsClosedButStillTimesOutAtZ
     frame();
     EXPECT_FALSE(timer->timerStart);
     EXPECT_TRUE(timer->timedOut);
+}
+
+TEST_F(Countdown, TankMissionCountsOnlyThroughItsGateAndItsTimeOutStopsTheConvoyShot) {
+    LevelSelection::levelNumber = Timer_Script::kTankMission;
+    rt.emplace<plat::MoverSystem>();
+    plat::Object& tankObject = rt.createObject("Tank");
+    auto& tank = tankObject.addComponent<TankControl>();
+    plat::Object& camera = rt.createObject("TankCamera");
+    plat::Object& convoy = rt.createObject("Tank_1");
+    auto& path = convoy.addComponent<plat::PathFollower>();
+    tank.TankCamera = camera.ref();
+    tank.Tank_1 = convoy.ref();
+    timer->level4Spline = path.ref<plat::PathFollower>();
+    carText->text = "before";
+
+    start(2);
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_EQ(timer->Count, 2.0f) << "gate closed";
+    tank.TimerStop = true;
+    for (int i = 0; i < 30; ++i) frame();
+    EXPECT_NEAR(timer->Count, 1.5f, 1e-3) << "gate open";
+    int frames = 0;
+    while (timer->timerStart && frames < 100) {
+        frame();
+        ++frames;
+    }
+    EXPECT_NEAR(frames, 32, 1) << "below 1 s after about 31 frames, out in the next";
+    EXPECT_FALSE(camera.activeSelf());
+    EXPECT_TRUE(path.isPaused());
+    EXPECT_EQ(carText->text, "0:00") << "only the display step writes on the tank mission";
 }
 
 TEST_F(Countdown, FirstCountdownCreatedIsTheInstance) {
