@@ -1,14 +1,24 @@
 // One physics step of a mission-sized world: 300 static colliders, 40 triggers, 30 dynamic
-// bodies and 2 driving ray-cast vehicles. Counts heap allocations per step, both through
-// operator new and through Bullet's own allocator.
+// bodies and 2 driving ray-cast vehicles, on the bare world and through the component layer
+// (objects, colliders, bodies, car controllers, event delivery to listeners). Counts heap
+// allocations per step, both through operator new and through Bullet's own allocator.
 #include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdlib>
 
 #include "alloc_counter.hpp"
+#include "platform/core/object.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/input/register.hpp"
+#include "platform/input/virtual_input.hpp"
+#include "platform/packages/car_controller.hpp"
+#include "platform/packages/register.hpp"
+#include "platform/physics/physics.hpp"
 #include "platform/physics/physics_world.hpp"
+#include "platform/physics/register.hpp"
 
 namespace {
 
@@ -102,5 +112,102 @@ void BM_PhysicsStepMissionWorld(benchmark::State& state) {
     btAlignedAllocSetCustom(nullptr, nullptr);  // back to the default for later benchmarks
 }
 BENCHMARK(BM_PhysicsStepMissionWorld)->Unit(benchmark::kMicrosecond);
+
+// The same world as scene objects. One frame of 0.02 s runs exactly one physics step.
+struct EventCounter : Component {
+    int* events = nullptr;
+    void onTriggerEnter(Collider&) override { ++*events; }
+    void onTriggerStay(Collider&) override { ++*events; }
+    void onTriggerExit(Collider&) override { ++*events; }
+    void onCollisionEnter(const Collision&) override { ++*events; }
+    void onCollisionStay(const Collision&) override { ++*events; }
+};
+
+struct MissionScene {
+    Runtime rt;
+    int events = 0;
+    CarController* cars[2] = {};
+
+    Object& box(const char* name, Vec3 pos, Vec3 size, bool trigger) {
+        Object& o = rt.createObject(name, nullptr, false);
+        o.setPosition(pos);
+        auto& c = o.addComponent<BoxCollider>();
+        c.size = size;
+        c.isTrigger = trigger;
+        return o;
+    }
+    MissionScene() {
+        registerPhysicsTypes(rt.types());
+        registerPackagesTypes(rt.types());
+        installInput(rt);
+        installPhysics(rt);
+        installPackages(rt);
+        box("Ground", {0, -0.5f, 0}, {600, 1, 600}, false).setActive(true);
+        for (int i = 0; i < 299; ++i) {
+            float x = static_cast<float>(i % 20) * 14.0f - 140.0f;
+            float z = static_cast<float>(i / 20) * 14.0f - 100.0f;
+            box("Block", {x + 7.0f, 3, z + 7.0f}, {4, 6, 4}, false).setActive(true);
+        }
+        for (int i = 0; i < 40; ++i) {
+            Object& t = box("Zone", {static_cast<float>(i % 8) * 14.0f - 56.0f, 2,
+                                     static_cast<float>(i / 8) * 14.0f - 28.0f},
+                            {6, 4, 6}, true);
+            t.addComponent<EventCounter>().events = &events;
+            t.setActive(true);
+        }
+        for (int i = 0; i < 30; ++i) {
+            Object& o = rt.createObject("Crate", nullptr, false);
+            o.setPosition({static_cast<float>(i % 6) * 1.1f - 30.0f,
+                           0.6f + static_cast<float>(i / 6) * 1.05f, 0.0f});
+            if (i % 2) o.addComponent<SphereCollider>().radius = 0.5f;
+            else o.addComponent<BoxCollider>();
+            o.addComponent<RigidBody>().setMass(20);
+            o.addComponent<EventCounter>().events = &events;
+            o.setActive(true);
+        }
+        for (int c = 0; c < 2; ++c) {  // along the roads between the blocks, through zones
+            Object& o = rt.createObject("Car", nullptr, false);
+            o.setPose({c == 0 ? -100.0f : 100.0f, 1.2f, c == 0 ? -2.0f : 12.0f},
+                      fromEuler({0, c == 0 ? 90.0f : -90.0f, 0}));
+            o.addComponent<BoxCollider>().size = {2, 1, 4};
+            o.addComponent<RigidBody>();
+            cars[c] = &o.addComponent<CarController>();
+            o.addComponent<EventCounter>().events = &events;
+            o.setActive(true);
+        }
+        auto& vi = rt.get<VirtualInput>();
+        vi.setAxis("Throttle", 0.6f);
+    }
+    void step() {
+        // At the end of its road a car is teleported back to the start (a respawn).
+        for (CarController* c : cars) {
+            Object& o = c->object();
+            Vec3 p = o.position();
+            if (std::abs(p.x) > 120) o.setPosition({p.x > 0 ? -100.0f : 100.0f, 1.2f, p.z});
+        }
+        rt.frame(0.02);
+    }
+};
+
+void BM_PhysicsStepMissionScene(benchmark::State& state) {
+    btAlignedAllocSetCustom(countingAlloc, countingFree);
+    {
+        MissionScene m;
+        for (int i = 0; i < 500; ++i) m.step();
+        std::size_t before = bench::allocations();
+        std::size_t bulletBefore = g_bulletAllocations.load();
+        int eventsBefore = m.events;
+        for (auto _ : state) m.step();
+        auto steps = static_cast<double>(state.iterations());
+        state.counters["allocs_per_step"] =
+            static_cast<double>(bench::allocations() - before) / steps;
+        state.counters["bullet_allocs_per_step"] =
+            static_cast<double>(g_bulletAllocations.load() - bulletBefore) / steps;
+        state.counters["callbacks_per_step"] = static_cast<double>(m.events - eventsBefore) / steps;
+        state.counters["car_kmh"] = m.cars[0]->speed();
+    }
+    btAlignedAllocSetCustom(nullptr, nullptr);
+}
+BENCHMARK(BM_PhysicsStepMissionScene)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

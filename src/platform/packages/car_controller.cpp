@@ -19,8 +19,9 @@ namespace {
 // THE tuning of every vehicle kind. Engine force is per driven wheel, brake force per wheel;
 // suspension stiffness and damping are per unit of chassis mass (so sag is g/(wheels*k)).
 // Each kind must climb a 10-degree slope: driven force / mass well above g*sin(10) = 1.7.
-//              kind                      name               mass   engine brake  steer hiSt top  rev
-//              radius halfTrk wheelY frontZ rearZ axles awd  rest  travel stiff comp relax slip roll
+// Columns: kind, name, mass, engine, brake, steer, high-speed steer, top, reverse;
+// radius, half track, wheel y, front z, rear z, axles, all-wheel drive; suspension rest,
+// travel, stiffness, compression, relaxation; friction slip, roll influence.
 constexpr std::array<VehicleTuning, 6> kTuning{{
     {VehicleKind::Jeep, "jeep", 1200, 2000, 3000, 35, 0.35f, 120, 30,
      0.4f, 0.85f, -0.3f, 1.3f, -1.3f, 2, true, 0.35f, 0.3f, 30, 4.4f, 2.3f, 1.8f, 0.1f},
@@ -59,10 +60,13 @@ const VehicleTuning* findVehicleTuning(std::string_view name) {
 std::string FieldCodec<VehicleKind>::decode(const nlohmann::json& j, VehicleKind& out,
                                             LoadContext&) {
     std::string choices;
-    for (const auto& t : kTuning) choices += fmt::format("{}\"{}\"", choices.empty() ? "" : ", ", t.name);
+    for (const auto& t : kTuning)
+        choices += fmt::format("{}\"{}\"", choices.empty() ? "" : ", ", t.name);
     if (!j.is_string()) return "expected a vehicle kind: one of " + choices;
     const VehicleTuning* t = findVehicleTuning(j.get<std::string>());
-    if (!t) return fmt::format("unknown vehicle kind \"{}\" (one of {})", j.get<std::string>(), choices);
+    if (!t)
+        return fmt::format("unknown vehicle kind \"{}\" (one of {})", j.get<std::string>(),
+                           choices);
     out = t->kind;
     return {};
 }

@@ -106,8 +106,10 @@ void HelicopterController::onPhysicsStep() {
 }
 
 void HelicopterController::onFrame() {
-    if (AudioSource* s = rotorSound.get())
-        s->pitch = 0.7f + 0.5f * std::clamp(engineForce / std::max(maxEngineForce, 1.0f), 0.0f, 1.0f);
+    if (AudioSource* s = rotorSound.get()) {
+        float load = std::clamp(engineForce / std::max(maxEngineForce, 1.0f), 0.0f, 1.0f);
+        s->pitch = 0.7f + 0.5f * load;
+    }
 }
 
 void RotorSpin::describe(TypeInfo<RotorSpin>& t) {

@@ -393,11 +393,11 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, ForceModes,
     ::testing::Values(
         ForceCase{"Force", ForceMode::Force, false, ForceSpace::World, {100, 0, 0}, {1, 0, 0}},
-        ForceCase{
-            "Acceleration", ForceMode::Acceleration, false, ForceSpace::World, {0, 50, 0}, {0, 1, 0}},
+        ForceCase{"Acceleration", ForceMode::Acceleration, false, ForceSpace::World, {0, 50, 0},
+                  {0, 1, 0}},
         ForceCase{"Impulse", ForceMode::Impulse, false, ForceSpace::World, {0, 0, 2}, {0, 0, 1}},
-        ForceCase{
-            "VelocityChange", ForceMode::VelocityChange, false, ForceSpace::World, {0, 0, 1}, {0, 0, 1}},
+        ForceCase{"VelocityChange", ForceMode::VelocityChange, false, ForceSpace::World,
+                  {0, 0, 1}, {0, 0, 1}},
         ForceCase{"LocalForce", ForceMode::Force, false, ForceSpace::Local, {0, 0, 100}, {1, 0, 0}},
         ForceCase{"TorqueAcceleration",
                   ForceMode::Acceleration,
