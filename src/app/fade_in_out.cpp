@@ -1,5 +1,10 @@
 #include "app/fade_in_out.hpp"
 
+#include <vector>
+
+#include "platform/core/runtime.hpp"
+#include "platform/packages/car_controller.hpp"
+
 void fadeInOut::onFirstFrame() { instance = ref<fadeInOut>(); }
 
 void fadeInOut::onFrame() {
@@ -15,8 +20,10 @@ void fadeInOut::onFrame() {
 }
 
 void fadeInOut::FadeOut() {
-    // TODO(car controller package): clear the pressed state and the input value of the
-    // car controller's on-screen pedal button here, once the package offers it.
+    // A pedal held while the vehicle falls would keep driving through the respawn.
+    std::vector<plat::CarPedal*> pedals;
+    runtime().findComponents(pedals);
+    for (plat::CarPedal* p : pedals) p->clear();
     fadein = false;
     fadeout = true;
 }

@@ -5,6 +5,7 @@
 
 #include "app/fade_in_out.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/packages/car_controller.hpp"
 #include "platform/ui/widgets.hpp"
 
 namespace {
@@ -78,6 +79,16 @@ TEST_F(Fade, UnderAPauseTheRunningFadeStepsButAPendingClearNeverStarts) {
     rt.setTimeScale(1);
     for (int i = 0; i < 40; ++i) frame();
     EXPECT_TRUE(fade->fadein);
+}
+
+TEST_F(Fade, FadeOutReleasesAHeldPedalSoItDoesNotDriveThroughTheRespawn) {
+    auto& gas = rt.createObject("Gas").addComponent<plat::CarPedal>();
+    gas.press();
+    for (int i = 0; i < 10; ++i) frame();
+    ASSERT_GT(gas.input, 0.0f);
+    fade->FadeOut();
+    EXPECT_FALSE(gas.pressed);
+    EXPECT_EQ(gas.input, 0.0f);
 }
 
 }  // namespace
