@@ -7,6 +7,7 @@
 
 #include "platform/core/runtime.hpp"
 #include "platform/scene/layers.hpp"
+#include "platform/scene/route.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/scene/scene_build.hpp"
 #include "platform/scene/template.hpp"
@@ -297,6 +298,15 @@ Object* SceneBuilder::buildObject(const json& j, Object* parent, bool& authoredA
     if (!j.is_object()) {
         error("expected an object description");
         return nullptr;
+    }
+    if (j.contains("route")) {
+        // A polyline laid out as ordinary objects first (route.hpp), then built as one.
+        std::vector<RouteError> routeErrors;
+        json expanded = expandRoute(j, routeErrors);
+        for (const auto& e : routeErrors)
+            addError(errors_, fmt::format("{}: {}{}: {}", file_, ptr_, e.pointer, e.cause));
+        if (!routeErrors.empty()) return nullptr;
+        return buildObject(expanded, parent, authoredActive, isRoot, nameOverride);
     }
     if (j.contains("template"))
         return buildInstance(j, parent, authoredActive, isRoot, nameOverride);
