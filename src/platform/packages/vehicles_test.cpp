@@ -24,6 +24,7 @@
 #include "platform/physics/register.hpp"
 #include "platform/render/render.hpp"
 #include "platform/scene/layers.hpp"
+#include "platform/scene/scene.hpp"
 #include "platform/scene/template.hpp"
 
 using namespace plat;
@@ -227,6 +228,42 @@ TEST_F(World, TeleportedCarArrivesAndDrivesOn) {
     EXPECT_NEAR(cc.object().position().z, 40, 1.5);
 }
 
+// Scene files name the kind and wire pedals, body fields and the camera's target by path.
+TEST_F(World, VehiclesLoadFromSceneFilesAndBadKindsAreNamed) {
+    SceneDocument doc;
+    doc.file = "vehicles.json";
+    doc.files[doc.file] = nlohmann::json::parse(R"({"objects": [
+        {"name": "Truck", "tag": "player", "position": [0, 1.5, 0], "components": [
+            {"type": "BoxCollider", "size": [2.4, 1.6, 6.5]},
+            {"type": "RigidBody", "drag": 0.05, "isKinematic": true},
+            {"type": "CarController", "kind": "truck", "gasPedal": "/Pedals/Gas"}]},
+        {"name": "Pedals", "children": [
+            {"name": "Gas", "components": [{"type": "CarPedal", "role": 0}]}]},
+        {"name": "CarCamera", "components": [
+            {"type": "CarCamera", "targetCar": "/Truck", "distance": 9, "height": 3}]}
+    ]})");
+    LoadResult r = buildScene(rt, doc);
+    ASSERT_TRUE(r.ok()) << r.errors.front();
+    auto* truck = rt.findObject("Truck")->getComponent<CarController>();
+    ASSERT_NE(truck, nullptr);
+    EXPECT_EQ(truck->kind, VehicleKind::Truck);
+    EXPECT_EQ(truck->body()->mass(), vehicleTuning(VehicleKind::Truck).mass);
+    EXPECT_TRUE(truck->body()->isKinematic());
+    EXPECT_EQ(truck->gasPedal.get(), rt.findObject("Gas")->getComponent<CarPedal>());
+    auto* cam = rt.findObject("CarCamera")->getComponent<CarCamera>();
+    EXPECT_EQ(cam->targetCar.get(), truck);
+    EXPECT_EQ(cam->distance, 9);
+
+    doc.files[doc.file] = nlohmann::json::parse(R"({"objects": [{"name": "T", "components": [
+        {"type": "CarController", "kind": "tractor"}]}]})");
+    r = buildScene(rt, doc);
+    ASSERT_FALSE(r.ok());
+    EXPECT_NE(r.errors.front().find("/objects/0/components/0/kind: unknown vehicle kind "
+                                    "\"tractor\" (one of \"jeep\", \"truck\""),
+              std::string::npos)
+        << r.errors.front();
+}
+
 // --- chase camera ----------------------------------------------------------------------------
 
 struct CameraWorld : World {
@@ -411,6 +448,16 @@ TEST_F(WeaponWorld, ShotHitsTaggedKinematicBoxAndReportsIt) {
     EXPECT_EQ(rec.count("hit Bullet"), 1);
     EXPECT_EQ(shotLog, std::vector<std::string>{"enemy"});
     EXPECT_EQ(launcher->lastProjectile(), nullptr) << "destroyed on its hit";
+}
+
+TEST_F(WeaponWorld, FastShotDoesNotPassThroughThinWall) {
+    Object& wall = staticBox("Wall", {0, 2, 25}, {4, 4, 0.1f});  // between two steps
+    wall.setTag("enemy");
+    auto& rec = wall.addComponent<Recorder>();
+    launcher->projectileSpeed = 500;  // 10 m per step
+    ASSERT_TRUE(launcher->shootOnce());
+    run(0.5);
+    EXPECT_EQ(rec.count("hit Bullet"), 1);
 }
 
 TEST_F(WeaponWorld, FireRateAndAmmunitionGateShots) {

@@ -48,7 +48,15 @@ void Projectile::onPhysicsStep() {
             o.setRotation(rotateTowards(o.rotation(), lookRotation(to), step));
         }
     }
-    b->setVelocity(o.forward() * speed);
+    // Fast shots would pass through thin targets between two steps: when something solid
+    // lies within this step's travel, arrive at it instead, so the contact is seen.
+    Vec3 dir = o.forward();
+    float dt = static_cast<float>(time().fixedStep);
+    float travel = speed * dt;
+    QueryFilter f;
+    f.ignoreBody = b->id();
+    auto ahead = runtime().get<PhysicsSystem>().world().rayCast(o.position(), dir, travel, f);
+    b->setVelocity(dir * (ahead ? ahead->distance / dt : speed));
 }
 
 void Projectile::registerHit(Object& other) {
