@@ -8,6 +8,7 @@
 #include "platform/render/register.hpp"
 #include "platform/scene/register.hpp"
 #include "platform/script/register.hpp"
+#include "platform/services/register.hpp"
 #include "platform/services/settings_store.hpp"
 #include "platform/ui/register.hpp"
 
@@ -35,6 +36,7 @@ SceneManager& installPlatform(Runtime& rt, const PlatformConfig& config) {
     installAnim(rt);
     installAudio(rt);
     installRender(rt);
+    installServices(rt, config.dataDir);
     return installScene(rt, config.scenes);
 }
 
