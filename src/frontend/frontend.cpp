@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -21,6 +22,8 @@
 #include "platform/core/runtime.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/virtual_input.hpp"
+#include "platform/packages/minimap.hpp"
+#include "platform/render/render.hpp"
 #include "platform/ui/ui_system.hpp"
 
 namespace plat::frontend {
@@ -69,6 +72,7 @@ struct Frontend::Impl {
         return {static_cast<float>(w), static_cast<float>(h)};
     }
     void drawFrame(Runtime& rt, int fbW, int fbH, bool withOverlay);
+    void drawMinimap(const Runtime& rt, const Minimap& map, Rect r, int fbW, int fbH);
     void moveFocus(Runtime& rt, bool backwards);
     void closeWindow();
 };
@@ -277,8 +281,71 @@ void Frontend::pollEvents(Runtime& rt) {
     }
 }
 
+// A minimap component on a HUD object: its top-down view fills the object's rect, with
+// its markers over it.
+void Frontend::Impl::drawMinimap(const Runtime& rt, const Minimap& map, Rect r, int fbW, int fbH) {
+    const auto* ui = rt.find<UiSystem>();
+    if (!ui || r.w < 2 || r.h < 2) return;
+    const Vec2 screen = ui->screenSize();
+    const float sx = static_cast<float>(fbW) / screen.x, sy = static_cast<float>(fbH) / screen.y;
+    hud.end();
+    const Minimap::Pose pose = map.cameraPose();
+    SceneRenderer::View v;
+    v.x = static_cast<int>(std::lround(r.x * sx));
+    v.y = static_cast<int>(std::lround((screen.y - r.y - r.h) * sy));
+    v.w = static_cast<int>(std::lround(r.w * sx));
+    v.h = static_cast<int>(std::lround(r.h * sy));
+    v.position = pose.position;
+    v.forward = pose.rotation * Vec3::forward();
+    v.viewProj = Mat4::perspective(map.fieldOfView, r.w / r.h, 0.3f, 5000) *
+                 Mat4::trs(pose.position, pose.rotation, Vec3::one()).inverse();
+    v.mask = map.shownLayers();
+    v.clearMode = ClearMode::Color;
+    v.background = {0.12f, 0.16f, 0.12f, 1};
+    scene.drawInset(rt, v);
+    hud.begin(screen.x, screen.y, fbW, fbH);
+    hud.setClip(r);
+    std::vector<MinimapItem*> items;
+    map.items(items);
+    const float* m = v.viewProj.m;
+    auto project = [&](Vec3 p, Vec2& out) {
+        float cx = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];
+        float cy = m[1] * p.x + m[5] * p.y + m[9] * p.z + m[13];
+        float cw = m[3] * p.x + m[7] * p.y + m[11] * p.z + m[15];
+        if (cw <= 1e-4f) return false;
+        out = {r.x + (cx / cw + 1) * 0.5f * r.w, r.y + (1 - cy / cw) * 0.5f * r.h};
+        return true;
+    };
+    for (const MinimapItem* item : items) {
+        const Object& o = item->object();
+        Vec2 at, ahead;
+        if (!project(o.position(), at)) continue;
+        const float size = std::max(2.0f, 6 * item->size);
+        Vec3 heading = o.forward();
+        heading.y = 0;
+        if (item->rotateWithObject && heading.lengthSquared() > 1e-6f &&
+            project(o.position() + heading.normalized(), ahead) &&
+            (ahead - at).x * (ahead - at).x + (ahead - at).y * (ahead - at).y > 1e-6f) {
+            // An arrow along the object's heading as the map shows it.
+            Vec2 f = ahead - at;
+            const float len = std::sqrt(f.x * f.x + f.y * f.y);
+            f = f * (1 / len);
+            const Vec2 side{-f.y, f.x};
+            hud.triangle(at + f * (size * 1.4f), at - f * size + side * size,
+                         at - f * size - side * size, item->color);
+        } else {
+            hud.disc(at, size, item->color);
+        }
+    }
+    hud.setClip(std::nullopt);
+}
+
 void Frontend::Impl::drawFrame(Runtime& rt, int fbW, int fbH, bool withOverlay) {
     scene.draw(rt, fbW, fbH);
+    hud.afterWidget = [&](const Object& o, Rect r) {
+        if (const auto* map = o.getComponent<Minimap>(); map && map->isActiveAndEnabled())
+            drawMinimap(rt, *map, r, fbW, fbH);
+    };
     Object* focused = focus.get();
     if (focused && !focused->activeInHierarchy()) focused = nullptr;
     if (auto* ui = rt.find<UiSystem>()) hud.drawUi(rt, *ui, focused, fbW, fbH);

@@ -252,6 +252,14 @@ void HudRenderer::rect(Rect r, Color c) {
     quad(r.x, r.y, r.x + r.w, r.y + r.h, white_.x, white_.y, white_.x, white_.y, c);
 }
 
+void HudRenderer::disc(Vec2 ctr, float radius, Color c) {
+    for (int i = 0; i < 20; ++i) {
+        float a0 = 2 * kPi * static_cast<float>(i) / 20, a1 = 2 * kPi * static_cast<float>(i + 1) / 20;
+        triangle(ctr, {ctr.x + std::cos(a0) * radius, ctr.y + std::sin(a0) * radius},
+                 {ctr.x + std::cos(a1) * radius, ctr.y + std::sin(a1) * radius}, c);
+    }
+}
+
 float HudRenderer::textWidth(std::string_view s, float px, bool bold) const {
     const Font& f = font(bold);
     float w = 0, best = 0;
@@ -465,8 +473,9 @@ void HudRenderer::drawUi(const Runtime& rt, const UiSystem& ui, const Object* fo
         }
         setClip(clip);
         const Canvas* root = rootCanvasOf(*o);
-        drawWidget(*o, ui.screenRect(*o), root ? root->scaleFactor(screen.x, screen.y) : 1.0f,
-                   focused);
+        const Rect r = ui.screenRect(*o);
+        drawWidget(*o, r, root ? root->scaleFactor(screen.x, screen.y) : 1.0f, focused);
+        if (afterWidget) afterWidget(*o, r);
     }
     end();
 }

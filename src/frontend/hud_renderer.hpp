@@ -38,9 +38,15 @@ public:
     // Draws every widget of the runtime's UI; `focused` gets a keyboard-focus outline.
     void drawUi(const Runtime& rt, const UiSystem& ui, const Object* focused, int fbW, int fbH);
 
+    // Called after each screen-space widget is drawn, with its rect; the window draws the
+    // minimap view there. The hook may end() and begin() again.
+    std::function<void(const Object&, Rect)> afterWidget;
+
     // --- immediate drawing in UI pixels (top-left origin), between begin() and end() ---
     void begin(float uiW, float uiH, int fbW, int fbH);
     void rect(Rect r, Color c);
+    void disc(Vec2 centre, float radius, Color c);
+    void triangle(Vec2 a, Vec2 b, Vec2 c, Color col);
     void text(Rect r, std::string_view s, float pixelSize, Color c, TextAlign align, bool bold,
               bool wrap = true);
     [[nodiscard]] float textWidth(std::string_view s, float pixelSize, bool bold) const;
@@ -55,7 +61,6 @@ private:
     struct Font;
     void quad(float x0, float y0, float x1, float y1, float u0, float v0, float u1, float v1,
               Color c);
-    void triangle(Vec2 a, Vec2 b, Vec2 c, Color col);
     void flush();
     void drawImage(Rect r, const Image& img, Color tint);
     void drawWidget(const Object& o, Rect r, float textScale, const Object* focused);

@@ -10,6 +10,7 @@
 #include "frontend/frontend.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/packages/minimap.hpp"
 #include "platform/render/register.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/register.hpp"
@@ -74,16 +75,6 @@ void buildBenchScene(Runtime& rt) {
     cam.setEulerAngles({15, 0, 0});
     cam.addComponent<Camera>().farClip = 800;
 
-    Object& mapCam = rt.createObject("MinimapCamera");
-    mapCam.setPosition({0, 80, 0});
-    mapCam.setEulerAngles({90, 0, 0});
-    auto& mc = mapCam.addComponent<Camera>();
-    mc.orthographic = true;
-    mc.orthoSize = 60;
-    mc.depth = 1;
-    mc.clearMode = ClearMode::Color;
-    mc.viewport = {0.78f, 0.66f, 0.2f, 0.32f};
-
     shape(rt, nullptr, "Ground", MeshShape::Plane, {0, 0, 0}, {600, 1, 600}, "Grass");
     shape(rt, nullptr, "Road", MeshShape::Box, {0, 0.02f, 60}, {10, 0.05f, 400}, "Road");
     shape(rt, nullptr, "waterPlane", MeshShape::Plane, {-80, 0.1f, 60}, {60, 1, 300}, "Water");
@@ -142,6 +133,17 @@ void buildBenchScene(Runtime& rt) {
                           {100, 80}, {0.2f, 0.3f, 0.5f, 0.8f});
         b.addComponent<Button>();
         label(b, names[i], 20);
+    }
+    // The minimap: a top-down view following the lead vehicle, with markers.
+    Object& map = panel("MiniMap", {1, 1}, {-150, -170}, {260, 220}, {0, 0, 0, 1});
+    auto& mm = map.addComponent<Minimap>();
+    mm.target = rt.findObject("Vehicle0")->ref();
+    mm.height = 120;
+    for (int i = 0; i < 5; ++i) {
+        auto& item = rt.findObject("Vehicle" + std::to_string(i))->addComponent<MinimapItem>();
+        item.color = i == 0 ? Color{0.2f, 0.6f, 1, 1} : Color{1, 0.2f, 0.2f, 1};
+        item.rotateWithObject = i == 0;
+        item.size = i == 0 ? 1.5f : 1;
     }
     Object& slider = panel("Throttle", {0, 0.5f}, {60, 0}, {40, 260}, {0, 0, 0, 0.4f});
     slider.addComponent<Slider>();

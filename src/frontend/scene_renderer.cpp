@@ -15,7 +15,10 @@ namespace plat::frontend {
 
 namespace {
 
-const char* kVertex = R"(#version 330 core
+// Compiled in variants (PATTERN, WATER, FOG). The software renderer pays for every
+// interpolated value and every fragment instruction, so plain surfaces are lit per vertex
+// (exact for flat faces under a directional sun) and carry four values to the fragments.
+const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in mat4 iModel;
@@ -25,30 +28,60 @@ layout(location = 8) in vec3 iN2;
 layout(location = 9) in vec4 iColor;
 layout(location = 10) in vec3 iScale;
 uniform mat4 uViewProj;
-out vec3 vWorld;
-out vec3 vNormal;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+uniform vec3 uCamPos;
+uniform vec3 uCamFwd;
+out vec4 vColor;
+out vec3 vLight;
+#if FOG
+out float vFog;
+#endif
+#if PATTERN
 out vec3 vPat;
 out vec3 vLocalN;
-out vec4 vColor;
+#endif
+#if WATER
+out vec3 vWorld;
+out vec3 vNormal;
+#endif
 void main() {
     vec4 w = iModel * vec4(aPos, 1.0);
-    vWorld = w.xyz;
-    vNormal = mat3(iN0, iN1, iN2) * aNormal;
+    vec3 n = normalize(mat3(iN0, iN1, iN2) * aNormal);
+    vLight = uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
+    vColor = iColor;
+#if FOG
+    // Fog by view depth: linear in the world, so interpolating it is exact even across a
+    // ground plane whose corners lie far away.
+    vFog = dot(w.xyz - uCamPos, uCamFwd);
+#endif
+#if PATTERN
     vPat = aPos * iScale;
     vLocalN = aNormal;
-    vColor = iColor;
+#endif
+#if WATER
+    vWorld = w.xyz;
+    vNormal = n;
+#endif
     gl_Position = uViewProj * w;
 }
 )";
 
-// Compiled in variants (PATTERN, WATER, FOG) so that plain surfaces, most of the screen,
-// run the shortest shader on the software renderer.
 const char* kFragment = R"(
-in vec3 vWorld;
-in vec3 vNormal;
+in vec4 vColor;
+in vec3 vLight;
+#if FOG
+in float vFog;
+#endif
+#if PATTERN
 in vec3 vPat;
 in vec3 vLocalN;
-in vec4 vColor;
+#endif
+#if WATER
+in vec3 vWorld;
+in vec3 vNormal;
+#endif
 uniform vec3 uEmissive;
 uniform int uPattern;
 uniform vec4 uPatternColor;
@@ -63,7 +96,6 @@ uniform vec3 uFogColor;
 uniform vec3 uCamPos;
 out vec4 frag;
 void main() {
-    vec3 n = normalize(vNormal);
     vec4 base = vColor;
 #if PATTERN
     vec3 an = abs(vLocalN);
@@ -75,19 +107,17 @@ void main() {
 #if WATER
     float a = sin(vWorld.x * 0.35 + uTime * 1.3) + sin(vWorld.z * 0.27 - uTime * 0.9);
     float b = sin(vWorld.x * 0.9 - vWorld.z * 0.7 + uTime * 2.1);
-    n = normalize(n + vec3(a * 0.05 + b * 0.03, 0.0, a * 0.04 - b * 0.03));
-#endif
-    float diff = max(dot(n, -uLightDir), 0.0);
-    vec3 c = base.rgb * (uAmbient + uLightColor * diff) + uEmissive;
-#if WATER
+    vec3 n = normalize(vNormal + vec3(a * 0.05 + b * 0.03, 0.0, a * 0.04 - b * 0.03));
+    vec3 c = base.rgb * (uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0)) + uEmissive;
     vec3 v = normalize(uCamPos - vWorld);
     vec3 h = normalize(v - uLightDir);
     c += uLightColor * pow(max(dot(n, h), 0.0), 60.0) * 0.6;
     c = mix(c, c + vec3(0.08, 0.1, 0.12), 1.0 - max(dot(n, v), 0.0));
+#else
+    vec3 c = base.rgb * vLight + uEmissive;
 #endif
 #if FOG
-    float d = length(uCamPos - vWorld);
-    c = mix(c, uFogColor, clamp((d - uFog.y) / max(uFog.z - uFog.y, 0.001), 0.0, 1.0));
+    c = mix(c, uFogColor, clamp((vFog - uFog.y) / max(uFog.z - uFog.y, 0.001), 0.0, 1.0));
 #endif
     frag = vec4(c, base.a);
 }
@@ -155,9 +185,9 @@ std::string SceneRenderer::init() {
         std::string defs = std::string("#version 330 core\n#define PATTERN ") +
                            ((v & 1) ? "1" : "0") + "\n#define WATER " + ((v & 2) ? "1" : "0") +
                            "\n#define FOG " + ((v & 4) ? "1" : "0") + "\n";
-        std::string frag = defs + kFragment;
+        std::string vert = defs + kVertex, frag = defs + kFragment;
         Program& p = programs_[static_cast<std::size_t>(v)];
-        p.id = buildProgram(kVertex, frag.c_str(), err);
+        p.id = buildProgram(vert.c_str(), frag.c_str(), err);
         if (!p.id) return "scene shader: " + err;
         auto loc = [&](const char* n) { return glGetUniformLocation(p.id, n); };
         p.viewProj = loc("uViewProj");
@@ -173,6 +203,7 @@ std::string SceneRenderer::init() {
         p.fog = loc("uFog");
         p.fogColor = loc("uFogColor");
         p.camPos = loc("uCamPos");
+        p.camFwd = loc("uCamFwd");
     }
     skyProgram_ = buildProgram(kSkyVertex, kSkyFragment, err);
     if (!skyProgram_) return "sky shader: " + err;
@@ -281,7 +312,7 @@ void SceneRenderer::draw(const Runtime& rt, int fbW, int fbH) {
     glViewport(0, 0, fbW, fbH);
 }
 
-void SceneRenderer::drawSky(const Camera& cam, const Mat4& viewProj, const Material& sky) {
+void SceneRenderer::drawSky(Vec3 p, const Mat4& viewProj, const Material& sky) {
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glDepthMask(GL_FALSE);
@@ -289,7 +320,6 @@ void SceneRenderer::drawSky(const Camera& cam, const Mat4& viewProj, const Mater
     glUseProgram(skyProgram_);
     Mat4 inv = viewProj.inverse();
     glUniformMatrix4fv(sky_.invViewProj, 1, GL_FALSE, inv.m);
-    Vec3 p = cam.object().position();
     glUniform3f(sky_.camPos, p.x, p.y, p.z);
     glUniform3f(sky_.top, sky.skyTop.r, sky.skyTop.g, sky.skyTop.b);
     glUniform3f(sky_.horizon, sky.skyHorizon.r, sky.skyHorizon.g, sky.skyHorizon.b);
@@ -303,32 +333,53 @@ void SceneRenderer::drawSky(const Camera& cam, const Mat4& viewProj, const Mater
 }
 
 void SceneRenderer::drawCamera(const Runtime& rt, const Camera& cam, int fbW, int fbH) {
-    const ViewRect& v = cam.viewport;
-    int x = static_cast<int>(std::lround(std::clamp(v.x, 0.0f, 1.0f) * static_cast<float>(fbW)));
-    int y = static_cast<int>(std::lround(std::clamp(v.y, 0.0f, 1.0f) * static_cast<float>(fbH)));
-    int w = static_cast<int>(std::lround(std::clamp(v.w, 0.0f, 1.0f) * static_cast<float>(fbW)));
-    int h = static_cast<int>(std::lround(std::clamp(v.h, 0.0f, 1.0f) * static_cast<float>(fbH)));
-    w = std::min(w, fbW - x);
-    h = std::min(h, fbH - y);
-    if (w <= 0 || h <= 0) return;
-    glViewport(x, y, w, h);
-    glEnable(GL_SCISSOR_TEST);
-    glScissor(x, y, w, h);
+    const ViewRect& r = cam.viewport;
+    View v;
+    v.x = static_cast<int>(std::lround(std::clamp(r.x, 0.0f, 1.0f) * static_cast<float>(fbW)));
+    v.y = static_cast<int>(std::lround(std::clamp(r.y, 0.0f, 1.0f) * static_cast<float>(fbH)));
+    v.w = static_cast<int>(std::lround(std::clamp(r.w, 0.0f, 1.0f) * static_cast<float>(fbW)));
+    v.h = static_cast<int>(std::lround(std::clamp(r.h, 0.0f, 1.0f) * static_cast<float>(fbH)));
+    v.w = std::min(v.w, fbW - v.x);
+    v.h = std::min(v.h, fbH - v.y);
+    if (v.w <= 0 || v.h <= 0) return;
+    v.position = cam.object().position();
+    v.forward = cam.object().forward();
+    v.viewProj = cam.projectionMatrix(static_cast<float>(v.w) / static_cast<float>(v.h)) *
+                 cam.viewMatrix();
+    v.mask = cam.cullingMask;
+    v.clearMode = cam.clearMode;
+    v.background = cam.backgroundColor;
+    drawView(rt, v);
+}
 
-    const Mat4 viewProj = cam.projectionMatrix(static_cast<float>(w) / static_cast<float>(h)) *
-                          cam.viewMatrix();
+void SceneRenderer::drawInset(const Runtime& rt, const View& v) {
+    if (v.w <= 0 || v.h <= 0) return;
+    collect(rt);
+    drawView(rt, v);
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void SceneRenderer::drawView(const Runtime& rt, const View& view) {
+    glViewport(view.x, view.y, view.w, view.h);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(view.x, view.y, view.w, view.h);
+    const Mat4& viewProj = view.viewProj;
+    const Color bg = view.background;
+    auto drawsLayer = [&](int layer) {
+        return layer >= 0 && layer < 32 && ((view.mask >> layer) & 1u);
+    };
     const auto* settings = rt.find<RenderSettings>();
     const Material* sky = settings ? settings->sky.get() : nullptr;
-    switch (cam.clearMode) {
+    switch (view.clearMode) {
         case ClearMode::Sky:
             glClear(GL_DEPTH_BUFFER_BIT);
             if (!sky || !sky->sky) {
-                glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
+                glClearColor(bg.r, bg.g, bg.b, 1);
                 glClear(GL_COLOR_BUFFER_BIT);
             }
             break;
         case ClearMode::Color:
-            glClearColor(cam.backgroundColor.r, cam.backgroundColor.g, cam.backgroundColor.b, 1);
+            glClearColor(bg.r, bg.g, bg.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
         case ClearMode::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
@@ -355,11 +406,11 @@ void SceneRenderer::drawCamera(const Runtime& rt, const Camera& cam, int fbW, in
         return true;
     };
 
-    const Vec3 camPos = cam.object().position();
+    const Vec3 camPos = view.position;
     visible_.clear();
     std::size_t blendedStart = 0;
     for (const Item& it : items_)
-        if (cam.drawsLayer(it.layer) && visible(it)) visible_.push_back(&it);
+        if (drawsLayer(it.layer) && visible(it)) visible_.push_back(&it);
     // Opaque first, grouped into instanced runs; blended last, far to near, one at a time.
     auto opaqueEnd = std::stable_partition(visible_.begin(), visible_.end(),
                                            [](const Item* it) { return !it->blended; });
@@ -403,6 +454,7 @@ void SceneRenderer::drawCamera(const Runtime& rt, const Camera& cam, int fbW, in
     current_ = nullptr;
     pass_.viewProj = viewProj;
     pass_.camPos = camPos;
+    pass_.camFwd = view.forward;
     pass_.lightDir = sun ? sun->direction() : Vec3{0.3f, -1, 0.4f}.normalized();
     pass_.lightColor = sun ? rgb(sun->color) * sun->intensity : Vec3{0, 0, 0};
     pass_.ambient = rgb(settings ? settings->ambient : Color{0.35f, 0.37f, 0.42f, 1});
@@ -424,8 +476,8 @@ void SceneRenderer::drawCamera(const Runtime& rt, const Camera& cam, int fbW, in
         i = j;
     }
     // The sky after the opaque world, before anything blended is laid over it.
-    if (cam.clearMode == ClearMode::Sky && sky && sky->sky) {
-        drawSky(cam, viewProj, *sky);
+    if (view.clearMode == ClearMode::Sky && sky && sky->sky) {
+        drawSky(camPos, viewProj, *sky);
         glEnable(GL_CULL_FACE);
     }
     if (blendedStart < visible_.size()) {
@@ -452,6 +504,7 @@ void SceneRenderer::useProgramFor(const Material* m) {
     p.pass = passId_;
     glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, pass_.viewProj.m);
     glUniform3f(p.camPos, pass_.camPos.x, pass_.camPos.y, pass_.camPos.z);
+    glUniform3f(p.camFwd, pass_.camFwd.x, pass_.camFwd.y, pass_.camFwd.z);
     glUniform1f(p.time, time_);
     glUniform3f(p.lightDir, pass_.lightDir.x, pass_.lightDir.y, pass_.lightDir.z);
     glUniform3f(p.lightColor, pass_.lightColor.x, pass_.lightColor.y, pass_.lightColor.z);

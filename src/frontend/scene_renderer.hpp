@@ -6,6 +6,7 @@
 #include <epoxy/gl.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,19 @@ public:
     void shutdown();
     // Draws into the bound framebuffer of `fbW` x `fbH` pixels.
     void draw(const Runtime& rt, int fbW, int fbH);
+
+    // One view of the world into a pixel rect of the bound framebuffer.
+    struct View {
+        Vec3 position;
+        Vec3 forward{0, 0, 1};
+        Mat4 viewProj;
+        std::uint32_t mask = 0xffffffffu;   // layers drawn
+        ClearMode clearMode = ClearMode::Sky;
+        Color background{0, 0, 0, 1};
+        int x = 0, y = 0, w = 0, h = 0;     // framebuffer pixels, bottom-left origin
+    };
+    // Draws one extra view outside draw() (the HUD's minimap inset).
+    void drawInset(const Runtime& rt, const View& v);
 
     [[nodiscard]] int lastDrawCalls() const { return drawCalls_; }
 
@@ -56,17 +70,18 @@ private:
     };
     void collect(const Runtime& rt);
     void drawCamera(const Runtime& rt, const Camera& cam, int fbW, int fbH);
-    void drawSky(const Camera& cam, const Mat4& viewProj, const Material& sky);
+    void drawView(const Runtime& rt, const View& v);
+    void drawSky(Vec3 eye, const Mat4& viewProj, const Material& sky);
     struct Program {
         GLuint id = 0;
         GLint viewProj, emissive, pattern, patternColor, patternScale, offset, time, lightDir,
-            lightColor, ambient, fog, fogColor, camPos;
+            lightColor, ambient, fog, fogColor, camPos, camFwd;
         int pass = -1;  // the camera pass whose uniforms it holds
     };
     // The camera pass's uniforms, given to each program variant when first used in the pass.
     struct PassUniforms {
         Mat4 viewProj;
-        Vec3 camPos, lightDir, lightColor, ambient, fogColor;
+        Vec3 camPos, camFwd, lightDir, lightColor, ambient, fogColor;
         float fog[4];
     };
     void useProgramFor(const Material* m);
