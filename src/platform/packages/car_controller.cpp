@@ -188,9 +188,12 @@ float CarController::speed() const {
     return system_->world().speedKmh(vehicle_);
 }
 
-void CarController::readInput(float& throttle, float& brake, float& steer) const {
+void CarController::readInput(float& throttle, float& brake, float& steer,
+                              bool& handbrake) const {
     throttle = brake = steer = 0;
+    handbrake = false;
     if (const auto* vi = runtime().find<VirtualInput>()) {
+        handbrake = vi->isHeld("Handbrake");
         float vertical = vi->axis("Vertical");
         throttle = std::max(vi->axis("Throttle"), vertical);
         brake = std::max(vi->axis("Brake"), -vertical);
@@ -216,7 +219,8 @@ void CarController::onPhysicsStep() {
     ensureVehicle();
     if (!vehicle_) return;
     float throttle = 0, brake = 0, steer = 0;
-    if (canControl) readInput(throttle, brake, steer);
+    bool handbrake = false;
+    if (canControl) readInput(throttle, brake, steer, handbrake);
     if (stopped_) {
         bool release = releaseOnThrottle_ ? (canControl && throttle > 0) : canControl;
         if (release) {
@@ -226,12 +230,13 @@ void CarController::onPhysicsStep() {
             throttle = 0;
             brake = 1;
             steer = 0;
+            handbrake = false;
         }
     }
-    applyDrive(throttle, brake, steer);
+    applyDrive(throttle, brake, steer, handbrake);
 }
 
-void CarController::applyDrive(float throttle, float brake, float steer) {
+void CarController::applyDrive(float throttle, float brake, float steer, bool handbrake) {
     PhysicsWorld& w = system_->world();
     const VehicleTuning& t = tuning();
     const float kmh = w.speedKmh(vehicle_);
@@ -263,8 +268,9 @@ void CarController::applyDrive(float throttle, float brake, float steer) {
     for (int i = 0; i < wheels; ++i) {
         int axle = i / 2;
         bool driven = t.allWheelDrive || axle > 0 || axles <= 1;
-        w.setEngineForce(vehicle_, i, driven ? engine : 0.0f);
-        w.setBrake(vehicle_, i, brakeN);
+        bool locked = handbrake && axle == axles - 1;  // the handbrake holds the last axle
+        w.setEngineForce(vehicle_, i, driven && !locked ? engine : 0.0f);
+        w.setBrake(vehicle_, i, locked ? t.brakeForce : brakeN);
         w.setSteering(vehicle_, i, axle == 0 ? steerAngle_ : 0.0f);
     }
     throttle_ = throttle;

@@ -13,7 +13,8 @@
 //             below 2 km/h it reverses instead;
 //   steering  the larger in size of "Steer" and "Horizontal" (-1..1), and, by the mobile
 //             input mode, the left/right buttons (mode 0) or the steering wheel's axis
-//             "SteeringWheel" (mode 2).
+//             "SteeringWheel" (mode 2);
+//   handbrake virtual button "Handbrake": full brake on the last axle.
 // With canControl false or the component disabled the input is ignored (a disabled
 // controller neither drives nor brakes). stop() zeroes the body's velocities and holds the
 // brakes until control is allowed again (if control is allowed at the call, until the
@@ -145,8 +146,8 @@ public:
 private:
     void ensureVehicle();
     void dropVehicle();
-    void readInput(float& throttle, float& brake, float& steer) const;
-    void applyDrive(float throttle, float brake, float steer);
+    void readInput(float& throttle, float& brake, float& steer, bool& handbrake) const;
+    void applyDrive(float throttle, float brake, float steer, bool handbrake);
     void placeWheels();
 
     Ref<RigidBody> body_;

@@ -357,6 +357,15 @@ TEST_F(HeliWorld, LiftsHoversAndLands) {
     run(2);
     input().setAxis("Pitch", 0);
     EXPECT_GT(obj->position().z, 2) << "pitch forward flies forward";
+    Vec3 before = obj->position();
+    input().setAxis("Roll", 1);
+    input().setAxis("Yaw", 1);
+    run(1.5);
+    input().setAxis("Roll", 0);
+    input().setAxis("Yaw", 0);
+    EXPECT_GT(obj->position().x, before.x + 0.5f) << "roll right drifts right";
+    EXPECT_GT(obj->forward().x, 0.3f) << "yaw right turns right";
+    run(3);
     input().setAxis("Lift", -1);
     run(8);
     EXPECT_LT(obj->position().y, 1.3f) << "landed";
