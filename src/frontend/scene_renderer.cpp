@@ -346,7 +346,7 @@ void SceneRenderer::drawCamera(const Runtime& rt, const Camera& cam, int fbW, in
     v.forward = cam.object().forward();
     v.viewProj = cam.projectionMatrix(static_cast<float>(v.w) / static_cast<float>(v.h)) *
                  cam.viewMatrix();
-    v.mask = cam.cullingMask;
+    v.mask = cam.cullingMask.bits;
     v.clearMode = cam.clearMode;
     v.background = cam.backgroundColor;
     drawView(rt, v);

@@ -6,6 +6,7 @@
 
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/scene/layers.hpp"
 
 namespace plat {
 
@@ -58,6 +59,27 @@ std::string FieldCodec<MeshShape>::decode(const nlohmann::json& j, MeshShape& ou
 }
 nlohmann::json FieldCodec<MeshShape>::encode(const MeshShape& v) {
     return encodeName(v, kShapeNames);
+}
+
+std::string FieldCodec<LayerMask>::decode(const nlohmann::json& j, LayerMask& m, LoadContext& ctx) {
+    if (j.is_number_integer()) {
+        auto v = j.get<std::int64_t>();
+        if (v < 0 || v > 0xffffffffLL) return "a layer mask is 0 to 4294967295";
+        m.bits = static_cast<std::uint32_t>(v);
+        return {};
+    }
+    if (!j.is_array()) return "expected a layer mask (integer) or a list of layer names";
+    const auto* layers = ctx.runtime().find<Layers>();
+    std::uint32_t bits = 0;
+    for (std::size_t i = 0; i < j.size(); ++i) {
+        if (!j[i].is_string()) return "[" + std::to_string(i) + "]: expected a layer name";
+        const int index = layers ? layers->index(j[i].get<std::string>()) : -1;
+        if (index < 0)
+            return "[" + std::to_string(i) + "]: unknown layer \"" + j[i].get<std::string>() + "\"";
+        bits |= Layers::bit(index);
+    }
+    m.bits = bits;
+    return {};
 }
 
 // --- Camera ---------------------------------------------------------------------------

@@ -30,7 +30,23 @@ struct FieldCodec<ViewRect> {
     static nlohmann::json encode(const ViewRect& r) { return {r.x, r.y, r.w, r.h}; }
 };
 
+// Which render layers a camera draws: bit i draws objects of layer i. Scene files write an
+// integer mask or a list of layer names (resolved through the scene's Layers table).
+struct LayerMask {
+    std::uint32_t bits = 0xffffffffu;
+    bool operator==(const LayerMask&) const = default;
+};
+template <>
+struct FieldCodec<LayerMask> {
+    static std::string decode(const nlohmann::json& j, LayerMask& m, LoadContext& ctx);
+    static nlohmann::json encode(const LayerMask& m) { return m.bits; }
+};
+
 enum class ClearMode { Sky, Color, DepthOnly, Nothing };
+// Every shape fits the unit cube centred on its object, so the object's scale is its size:
+// box 1x1x1, sphere diameter 1, cylinder and cone diameter 1 and height 1 along Y (cone apex
+// up), capsule height 1 along Y with diameter 0.5, plane a unit square in XZ facing up,
+// torus a ring in XZ of outer diameter 1 (tube diameter 0.2).
 enum class MeshShape { Box, Cylinder, Sphere, Capsule, Plane, Cone, Torus };
 
 // Scene files write these as strings: "sky", "color", "depthOnly", "nothing"; "box", ...
@@ -63,11 +79,10 @@ public:
     ViewRect viewport;
     bool orthographic = false;
     float orthoSize = 5;       // half the vertical extent, in world units
-    // Bit i draws objects of layer i.
-    std::uint32_t cullingMask = 0xffffffffu;
+    LayerMask cullingMask;
 
     [[nodiscard]] bool drawsLayer(int layer) const {
-        return layer >= 0 && layer < 32 && ((cullingMask >> layer) & 1u);
+        return layer >= 0 && layer < 32 && ((cullingMask.bits >> layer) & 1u);
     }
     // World to view (view space looks along +Z, Y up).
     [[nodiscard]] Mat4 viewMatrix() const;

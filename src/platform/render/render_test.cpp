@@ -5,6 +5,7 @@
 
 #include "platform/core/runtime.hpp"
 #include "platform/render/register.hpp"
+#include "platform/scene/layers.hpp"
 
 namespace plat {
 namespace {
@@ -109,6 +110,31 @@ TEST_F(RenderFixture, MaterialFileErrorsNameThePathAndChangeNothing) {
         ASSERT_NE(mats.find(sky), nullptr) << sky;
         EXPECT_TRUE(mats.find(sky)->sky);
     }
+}
+
+// Scene files name the layers a camera draws; an unknown name is a load error.
+TEST_F(RenderFixture, CullingMaskFromLayerNames) {
+    struct Ctx final : LoadContext {
+        Runtime& rt;
+        explicit Ctx(Runtime& r) : rt(r) {}
+        Runtime& runtime() override { return rt; }
+        void deferObject(std::string, std::function<std::string(Object&)>) override {}
+    } ctx(rt);
+    auto& layers = rt.emplace<Layers>();
+    const int plane = layers.index("plane"), water = layers.index("MapWater");
+    ASSERT_GE(plane, 0);
+    ASSERT_GE(water, 0);
+    auto& cam = camera("Map", 1);
+    const FieldInfo* f = rt.types().of<Camera>()->findField("cullingMask");
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->decode(cam, nlohmann::json::parse(R"(["plane", "MapWater"])"), ctx), "");
+    EXPECT_TRUE(cam.drawsLayer(plane));
+    EXPECT_TRUE(cam.drawsLayer(water));
+    EXPECT_FALSE(cam.drawsLayer(layers.index("Default")));
+    EXPECT_EQ(f->decode(cam, nlohmann::json::parse(R"(["plane", "Lava"])"), ctx),
+              "[1]: unknown layer \"Lava\"");
+    EXPECT_EQ(f->decode(cam, 5, ctx), "");
+    EXPECT_EQ(cam.cullingMask.bits, 5u);
 }
 
 }  // namespace
