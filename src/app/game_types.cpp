@@ -1,6 +1,7 @@
 #include "app/game_types.hpp"
 
 #include "app/register.hpp"
+#include "autopilot/register.hpp"
 #include "levels/register.hpp"
 #include "mission/register_timer.hpp"
 
@@ -8,4 +9,5 @@ void registerGameTypes(plat::TypeRegistry& types) {
     registerAppTypes(types);
     registerLevelsTypes(types);
     registerMissionTimerTypes(types);
+    registerAutopilotTypes(types);
 }

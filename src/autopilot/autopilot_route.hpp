@@ -1,0 +1,80 @@
+#pragma once
+// The route the autopilot drives through a mission: world points in order, and hints at
+// some of them. Put one AutopilotRoute in each mission group; the autopilot uses the one
+// that is active (the group of the running mission).
+//
+//   {"type": "AutopilotRoute",
+//    "points": [[0,0,10], [0,0,60], [40,0,90], [80,0,90]],
+//    "cruiseSpeed": 12,
+//    "hints": [
+//      {"at": 1, "hint": "slow", "speed": 5},
+//      {"at": 2, "hint": "cruise"},
+//      {"at": 3, "hint": "stop-and-wait", "event": "mission", "fields": {"what": "complete"}},
+//      {"at": 3, "hint": "click", "button": "/Canvas/Panel/OkButton"}
+//    ]}
+//
+// Hint kinds (several hints may share a point; they run in list order):
+//   "slow"           from point `at` on, aim for `speed` m/s (default 5) until the next
+//                    speed hint.
+//   "cruise"         from point `at` on, back to `speed` (default: the route's cruiseSpeed).
+//   "stop-and-wait"  brake to a stop on point `at` and hold still until the condition
+//                    holds: `active` (an object path becomes active in the hierarchy),
+//                    `inactive` (it stops being active), `event` (a trace event of this
+//                    kind appears after the stop, with every member of `fields` equal; a
+//                    parking bar that fills or a caption that ends is waited for this way),
+//                    or, with no condition, `seconds` of game time. With a condition,
+//                    `seconds` (when > 0) is a time limit after which it drives on.
+//   "click"          at point `at`, wait until the UI button at `button` (an object path)
+//                    is active, then click it as a player would (pointer on its rectangle).
+//   "handbrake"      hold the handbrake on the leg into point `at` (tight turns).
+// The autopilot counts a point as passed when the vehicle comes within `arriveRadius` of
+// it, or has gone past it along the leg. It only ever moves the vehicle through the
+// virtual axes, buttons and pointer a player uses.
+
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/component.hpp"
+#include "platform/core/field_codec.hpp"
+#include "platform/core/math.hpp"
+#include "platform/core/ref.hpp"
+#include "platform/core/type_registry.hpp"
+
+struct AutopilotHint {
+    int at = 0;            // index into AutopilotRoute::points
+    std::string hint;      // "slow", "cruise", "stop-and-wait", "click", "handbrake"
+    float speed = 0;       // slow / cruise: target speed in m/s (0: the default)
+    std::string active;    // stop-and-wait: path that must become active
+    std::string inactive;  // stop-and-wait: path that must stop being active
+    std::string event;     // stop-and-wait: trace event kind to wait for
+    nlohmann::json fields = nlohmann::json::object();  // ... and its members that must match
+    float seconds = 0;     // stop-and-wait: fixed wait, or the time limit of a condition
+    std::string button;    // click: path of the button object
+};
+
+template <>
+struct plat::FieldCodec<AutopilotHint> {
+    static std::string decode(const nlohmann::json& j, AutopilotHint& out, LoadContext& ctx);
+    static nlohmann::json encode(const AutopilotHint& h);
+};
+
+class AutopilotRoute : public plat::Component {
+public:
+    std::vector<plat::Vec3> points;    // world points, in driving order
+    std::vector<AutopilotHint> hints;  // see above
+    float cruiseSpeed = 12;            // m/s when no speed hint applies
+    float arriveRadius = 4;            // m: a point is passed within this distance
+    float lookahead = 7;               // m: the pure-pursuit look-ahead distance
+    plat::Ref<plat::Object> vehicle;   // the driven vehicle; empty: the active "player"
+
+    static void describe(plat::TypeInfo<AutopilotRoute>& t) {
+        t.field("points", &AutopilotRoute::points);
+        t.field("hints", &AutopilotRoute::hints);
+        t.field("cruiseSpeed", &AutopilotRoute::cruiseSpeed);
+        t.field("arriveRadius", &AutopilotRoute::arriveRadius);
+        t.field("lookahead", &AutopilotRoute::lookahead);
+        t.field("vehicle", &AutopilotRoute::vehicle);
+    }
+};
