@@ -133,5 +133,64 @@ TEST_F(OffscreenFixture, SceneAndHudPanelLandWhereTheirRectsSay) {
     EXPECT_LT(mid[1], 30);
 }
 
+// Widgets drawn by their state: a horizontal fill covers only its share, a scroll view hides
+// content outside its viewport, a non-interactable button is faded.
+TEST_F(OffscreenFixture, FillsClipsAndButtonStates) {
+    Object& canvas = rt.createObject("HUD");
+    canvas.addComponent<Canvas>();
+    auto widget = [&](const std::string& name, Object& parent, Vec2 pos, Vec2 size) -> Object& {
+        Object& o = rt.createObject(name, &parent);
+        auto& r = o.addComponent<UiRect>();
+        r.anchorMin = r.anchorMax = r.pivot = {0, 1};
+        r.anchoredPosition = pos;
+        r.sizeDelta = size;
+        return o;
+    };
+    auto& bar = widget("Bar", canvas, {100, -100}, {400, 40}).addComponent<Image>();
+    bar.color = {0, 1, 0, 1};
+    bar.fillMethod = FillMethod::Horizontal;
+    bar.setFillAmount(0.25f);
+
+    Object& view = widget("View", canvas, {100, -300}, {200, 100});
+    view.addComponent<ScrollView>();
+    Object& content = widget("Content", view, {-50, 50}, {500, 400});
+    content.addComponent<Image>().color = {1, 0, 1, 1};
+    view.getComponent<ScrollView>()->content = content.ref();
+
+    Object& button = widget("Button", canvas, {700, -100}, {200, 80});
+    button.addComponent<Image>().color = {1, 1, 1, 1};
+    button.addComponent<Button>().setInteractable(false);
+
+    openOrSkip(1280, 720);
+    rt.frame(1.0 / 60);
+    ASSERT_EQ(window.screenshot(rt, path), "");
+    Png png = readPng(path);
+    ASSERT_TRUE(png.px);
+    const UiSystem& ui = rt.get<UiSystem>();
+    auto px = [&](float x, float y) { return png.at(static_cast<int>(x), static_cast<int>(y)); };
+    auto green = [](const unsigned char* p) { return p[1] > 240 && p[0] < 15 && p[2] < 15; };
+    auto magenta = [](const unsigned char* p) { return p[0] > 240 && p[2] > 240 && p[1] < 15; };
+
+    const Rect b = ui.screenRect(bar.object());
+    EXPECT_TRUE(green(px(b.x + b.w * 0.1f, b.y + b.h / 2)));
+    EXPECT_TRUE(green(px(b.x + b.w * 0.24f, b.y + b.h / 2)));
+    EXPECT_FALSE(green(px(b.x + b.w * 0.3f, b.y + b.h / 2)));
+    EXPECT_FALSE(green(px(b.x + b.w * 0.9f, b.y + b.h / 2)));
+
+    const Rect v = ui.screenRect(view);
+    const Rect c = ui.screenRect(content);
+    ASSERT_TRUE(c.x < v.x && c.x + c.w > v.x + v.w) << "content must stick out of the view";
+    EXPECT_TRUE(magenta(px(v.x + 5, v.y + v.h / 2)));
+    EXPECT_TRUE(magenta(px(v.x + v.w - 5, v.y + v.h / 2)));
+    EXPECT_FALSE(magenta(px(v.x - 5, v.y + v.h / 2)));
+    EXPECT_FALSE(magenta(px(v.x + v.w + 5, v.y + v.h / 2)));
+
+    // White at half strength over the black background: a mid grey, not white.
+    const Rect br = ui.screenRect(button);
+    const unsigned char* g = px(br.x + br.w / 2, br.y + br.h / 2);
+    EXPECT_GT(g[0], 60);
+    EXPECT_LT(g[0], 200);
+}
+
 }  // namespace
 }  // namespace plat::frontend
