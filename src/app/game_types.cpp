@@ -1,5 +1,6 @@
 #include "app/game_types.hpp"
 
+#include "ads/register.hpp"
 #include "app/register.hpp"
 #include "autopilot/register.hpp"
 #include "levels/register.hpp"
@@ -7,6 +8,7 @@
 
 void registerGameTypes(plat::TypeRegistry& types) {
     registerAppTypes(types);
+    registerAdsTypes(types);
     registerLevelsTypes(types);
     registerMissionTimerTypes(types);
     registerAutopilotTypes(types);

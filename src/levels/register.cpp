@@ -1,7 +1,12 @@
 #include "levels/register.hpp"
 
+#include "levels/level_selection.hpp"
 #include "levels/victory_panel.hpp"
 
 void registerLevelsTypes(plat::TypeRegistry& types) {
     types.add<VictoryPanel>("VictoryPanel");
+    types.add<LevelSelection>("LevelSelection");
+    types.add<lvlinteract>("lvlinteract");
+    types.add<LevelButton>("LevelButton");
+    types.add<BriefingNext>("BriefingNext");
 }
