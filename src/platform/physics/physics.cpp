@@ -63,11 +63,12 @@ void RigidBody::setMass(float m) {
     if (system_) system_->world().setMass(id_, mass_);
 }
 void RigidBody::setKinematic(bool on) {
-    isKinematic_ = on;
     if (system_) {
-        system_->syncPoses();  // a pose written just before the switch is kept
+        // A pose written just before the switch is kept: "place, then make dynamic".
+        system_->syncBody(*this, true);
         system_->world().setKinematic(id_, on);
     }
+    isKinematic_ = on;
 }
 void RigidBody::setUseGravity(bool on) {
     useGravity_ = on;
@@ -366,21 +367,24 @@ void PhysicsSystem::placeCollider(Collider& c) {
     c.body_ = b;
 }
 
+void PhysicsSystem::syncBody(RigidBody& b, bool teleport) {
+    if (b.system_ != this) return;
+    Object& o = b.object();
+    Vec3 p = o.position();
+    Quat q = o.rotation();
+    if (p == b.lastPosition_ && q == b.lastRotation_) return;
+    Vec3 jump = p - b.lastPosition_;
+    if (!teleport && b.isKinematic_ && jump.lengthSquared() <= kKinematicJump * kKinematicJump)
+        world_.moveKinematic(b.id_, {p, q});
+    else
+        world_.setPose(b.id_, {p, q});
+    b.lastPosition_ = p;
+    b.lastRotation_ = q;
+}
+
 void PhysicsSystem::syncPoses() {
-    for (RigidBody* b : bodies_) {
-        if (!b) continue;
-        Object& o = b->object();
-        Vec3 p = o.position();
-        Quat q = o.rotation();
-        if (p == b->lastPosition_ && q == b->lastRotation_) continue;
-        Vec3 jump = p - b->lastPosition_;
-        if (b->isKinematic_ && jump.lengthSquared() <= kKinematicJump * kKinematicJump)
-            world_.moveKinematic(b->id_, {p, q});
-        else
-            world_.setPose(b->id_, {p, q});
-        b->lastPosition_ = p;
-        b->lastRotation_ = q;
-    }
+    for (RigidBody* b : bodies_)
+        if (b) syncBody(*b, false);
     for (Collider* c : colliders_) {
         if (!c || !c->id_) continue;
         Object& o = c->object();

@@ -224,6 +224,8 @@ public:
 
     // Syncs pose writes now (also done before every step); queries call it themselves.
     void syncPoses();
+    // One body; with teleport a kinematic body jumps instead of being swept.
+    void syncBody(RigidBody& b, bool teleport);
 
     // Queries ignore triggers.
     [[nodiscard]] std::optional<PhysicsHit> rayCast(Vec3 origin, Vec3 direction,

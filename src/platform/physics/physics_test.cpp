@@ -137,6 +137,19 @@ TEST_F(PhysicsFixture, SwitchingKinematicZeroesVelocityAndKeepsPose) {
     EXPECT_EQ(rb.velocity(), Vec3{});
     EXPECT_NEAR(o.position().x, 3, 1e-4);
     EXPECT_NE(o.position().y, before.y);
+    // A pose written right before a switch, in the same frame, is where the body goes
+    // (short moves too, which a kinematic body would otherwise sweep).
+    frames(10);
+    Vec3 placed = o.position() + Vec3{1, 0, 0};
+    o.setPosition(placed);
+    rb.setKinematic(true);  // dynamic, placed, kinematic
+    frames(5);
+    EXPECT_EQ(o.position(), placed);
+    placed = placed + Vec3{1, 0, 0};
+    o.setPosition(placed);
+    rb.setKinematic(false);  // kinematic, placed, dynamic
+    frames(1);
+    EXPECT_NEAR(o.position().x, placed.x, 1e-4);
 }
 
 // Disabling a collider, deactivating its object or destroying it inside a trigger gives no
