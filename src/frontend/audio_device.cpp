@@ -23,8 +23,9 @@ bool SdlAudioBackend::start(AudioMixer& mixer) {
         me->mixer_->mix(reinterpret_cast<float*>(stream), frames, me->channels_);
     };
     mixer_ = &mixer;
-    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
+    device_ =
+        SDL_OpenAudioDevice(nullptr, 0, &want, &have,
+                            SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
     if (device_ == 0) {
         if (initialisedSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
         initialisedSubsystem_ = false;

@@ -94,53 +94,77 @@ std::optional<Key> platformKey(SDL_Scancode sc) {
     if (sc >= SDL_SCANCODE_F1 && sc <= SDL_SCANCODE_F12)
         return static_cast<Key>(static_cast<int>(Key::F1) + (sc - SDL_SCANCODE_F1));
     switch (sc) {
-        case SDL_SCANCODE_0: return Key::Num0;
-        case SDL_SCANCODE_LEFT: return Key::Left;
-        case SDL_SCANCODE_RIGHT: return Key::Right;
-        case SDL_SCANCODE_UP: return Key::Up;
-        case SDL_SCANCODE_DOWN: return Key::Down;
-        case SDL_SCANCODE_SPACE: return Key::Space;
-        case SDL_SCANCODE_ESCAPE: return Key::Escape;
+        case SDL_SCANCODE_0:
+            return Key::Num0;
+        case SDL_SCANCODE_LEFT:
+            return Key::Left;
+        case SDL_SCANCODE_RIGHT:
+            return Key::Right;
+        case SDL_SCANCODE_UP:
+            return Key::Up;
+        case SDL_SCANCODE_DOWN:
+            return Key::Down;
+        case SDL_SCANCODE_SPACE:
+            return Key::Space;
+        case SDL_SCANCODE_ESCAPE:
+            return Key::Escape;
         case SDL_SCANCODE_RETURN:
-        case SDL_SCANCODE_KP_ENTER: return Key::Enter;
-        case SDL_SCANCODE_TAB: return Key::Tab;
-        case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-        case SDL_SCANCODE_DELETE: return Key::Delete;
-        case SDL_SCANCODE_INSERT: return Key::Insert;
-        case SDL_SCANCODE_HOME: return Key::Home;
-        case SDL_SCANCODE_END: return Key::End;
-        case SDL_SCANCODE_PAGEUP: return Key::PageUp;
-        case SDL_SCANCODE_PAGEDOWN: return Key::PageDown;
+        case SDL_SCANCODE_KP_ENTER:
+            return Key::Enter;
+        case SDL_SCANCODE_TAB:
+            return Key::Tab;
+        case SDL_SCANCODE_BACKSPACE:
+            return Key::Backspace;
+        case SDL_SCANCODE_DELETE:
+            return Key::Delete;
+        case SDL_SCANCODE_INSERT:
+            return Key::Insert;
+        case SDL_SCANCODE_HOME:
+            return Key::Home;
+        case SDL_SCANCODE_END:
+            return Key::End;
+        case SDL_SCANCODE_PAGEUP:
+            return Key::PageUp;
+        case SDL_SCANCODE_PAGEDOWN:
+            return Key::PageDown;
         case SDL_SCANCODE_LSHIFT:
-        case SDL_SCANCODE_RSHIFT: return Key::Shift;
+        case SDL_SCANCODE_RSHIFT:
+            return Key::Shift;
         case SDL_SCANCODE_LCTRL:
-        case SDL_SCANCODE_RCTRL: return Key::Ctrl;
+        case SDL_SCANCODE_RCTRL:
+            return Key::Ctrl;
         case SDL_SCANCODE_LALT:
-        case SDL_SCANCODE_RALT: return Key::Alt;
-        default: return std::nullopt;
+        case SDL_SCANCODE_RALT:
+            return Key::Alt;
+        default:
+            return std::nullopt;
     }
 }
 
-void InputMapper::setContribution(const std::string& axis, int source, float v,
-                                  VirtualInput* vin) {
+void InputMapper::setContribution(const std::string& axis, int source, float v, VirtualInput* vin) {
     auto& parts = axes_[axis];
-    if (v == 0) parts.erase(source);
-    else parts[source] = v;
+    if (v == 0)
+        parts.erase(source);
+    else
+        parts[source] = v;
     float sum = 0;
     for (auto& [id, value] : parts) sum += value;
     if (vin) vin->setAxis(axis, std::clamp(sum, -1.0f, 1.0f));
 }
 
-void InputMapper::buttonState(const std::string& button, int source, bool down,
-                              VirtualInput* vin) {
+void InputMapper::buttonState(const std::string& button, int source, bool down, VirtualInput* vin) {
     auto& holders = buttons_[button];
     const bool wasHeld = !holders.empty();
-    if (down) holders.insert(source);
-    else holders.erase(source);
+    if (down)
+        holders.insert(source);
+    else
+        holders.erase(source);
     const bool held = !holders.empty();
     if (!vin || held == wasHeld) return;
-    if (held) vin->press(button);
-    else vin->release(button);
+    if (held)
+        vin->press(button);
+    else
+        vin->release(button);
 }
 
 bool InputMapper::handle(const SDL_Event& e, Input* in, VirtualInput* vin) {
@@ -150,16 +174,22 @@ bool InputMapper::handle(const SDL_Event& e, Input* in, VirtualInput* vin) {
             const bool down = e.type == SDL_KEYDOWN;
             if (e.key.repeat) return true;
             const SDL_Scancode sc = e.key.keysym.scancode;
-            if (down) heldKeys_.insert(sc);
-            else heldKeys_.erase(sc);
+            if (down)
+                heldKeys_.insert(sc);
+            else
+                heldKeys_.erase(sc);
             if (auto k = platformKey(sc); k && in) {
-                if (down) in->keyDown(*k);
-                else in->keyUp(*k);
+                if (down)
+                    in->keyDown(*k);
+                else
+                    in->keyUp(*k);
             }
             for (const Binding& b : bindings()) {
                 if (b.source != S::Key || b.code != sc) continue;
-                if (b.target == T::Axis) setContribution(b.name, sc, down ? b.value : 0, vin);
-                else buttonState(b.name, sc, down, vin);
+                if (b.target == T::Axis)
+                    setContribution(b.name, sc, down ? b.value : 0, vin);
+                else
+                    buttonState(b.name, sc, down, vin);
             }
             return true;
         }
@@ -169,8 +199,10 @@ bool InputMapper::handle(const SDL_Event& e, Input* in, VirtualInput* vin) {
             const int id = kPadButtonBase + e.cbutton.button;
             for (const Binding& b : bindings()) {
                 if (b.source != S::PadButton || b.code != e.cbutton.button) continue;
-                if (b.target == T::Axis) setContribution(b.name, id, down ? b.value : 0, vin);
-                else buttonState(b.name, id, down, vin);
+                if (b.target == T::Axis)
+                    setContribution(b.name, id, down ? b.value : 0, vin);
+                else
+                    buttonState(b.name, id, down, vin);
             }
             return true;
         }
@@ -181,8 +213,10 @@ bool InputMapper::handle(const SDL_Event& e, Input* in, VirtualInput* vin) {
             const int id = kPadAxisBase + e.caxis.axis;
             for (const Binding& b : bindings()) {
                 if (b.source != S::PadAxis || b.code != e.caxis.axis) continue;
-                if (b.target == T::Axis) setContribution(b.name, id, v * b.value, vin);
-                else buttonState(b.name, id, v * b.value > 0.5f, vin);
+                if (b.target == T::Axis)
+                    setContribution(b.name, id, v * b.value, vin);
+                else
+                    buttonState(b.name, id, v * b.value > 0.5f, vin);
             }
             return true;
         }
@@ -196,8 +230,10 @@ bool InputMapper::handle(const SDL_Event& e, Input* in, VirtualInput* vin) {
                 return false;
             if (in) {
                 in->pointerMove(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-                if (e.type == SDL_MOUSEBUTTONDOWN) in->pointerDown();
-                else in->pointerUp();
+                if (e.type == SDL_MOUSEBUTTONDOWN)
+                    in->pointerDown();
+                else
+                    in->pointerUp();
             }
             return true;
         case SDL_MOUSEWHEEL: {
@@ -214,9 +250,12 @@ bool InputMapper::handle(const SDL_Event& e, Input* in, VirtualInput* vin) {
             // Finger ids are 64-bit; the platform keys touches by int.
             const int id = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
             const float x = e.tfinger.x * window_.x, y = e.tfinger.y * window_.y;
-            if (e.type == SDL_FINGERDOWN) in->touchBegin(id, x, y);
-            else if (e.type == SDL_FINGERMOTION) in->touchMove(id, x, y);
-            else in->touchEnd(id);
+            if (e.type == SDL_FINGERDOWN)
+                in->touchBegin(id, x, y);
+            else if (e.type == SDL_FINGERMOTION)
+                in->touchMove(id, x, y);
+            else
+                in->touchEnd(id);
             return true;
         }
         default:

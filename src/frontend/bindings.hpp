@@ -26,9 +26,9 @@ enum class BindTarget { Button, Axis };
 
 struct Binding {
     BindSource source;
-    int code;            // SDL_Scancode, SDL_GameControllerButton or SDL_GameControllerAxis
+    int code;  // SDL_Scancode, SDL_GameControllerButton or SDL_GameControllerAxis
     BindTarget target;
-    const char* name;    // virtual button or axis
+    const char* name;  // virtual button or axis
     // Key / pad button bound to an axis: the value while held. Pad axis: a factor on the
     // stick or trigger (-1 flips it). Pad axis bound to a button: pressed beyond 0.5.
     float value;

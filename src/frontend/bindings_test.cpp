@@ -115,8 +115,8 @@ TEST_F(MapperFixture, ControllerSticksTriggersAndButtons) {
     } cases[] = {
         {SDL_CONTROLLER_AXIS_LEFTX, 32767, "Steer", 1},
         {SDL_CONTROLLER_AXIS_LEFTX, -16384, "Horizontal", -0.5f},
-        {SDL_CONTROLLER_AXIS_LEFTX, 3000, "Steer", 0},         // inside the dead zone
-        {SDL_CONTROLLER_AXIS_LEFTY, -32768, "Vertical", 1},    // stick pushed away: up
+        {SDL_CONTROLLER_AXIS_LEFTX, 3000, "Steer", 0},       // inside the dead zone
+        {SDL_CONTROLLER_AXIS_LEFTY, -32768, "Vertical", 1},  // stick pushed away: up
         {SDL_CONTROLLER_AXIS_TRIGGERRIGHT, 32767, "Throttle", 1},
         {SDL_CONTROLLER_AXIS_TRIGGERLEFT, 16384, "Brake", 0.5f},
         {SDL_CONTROLLER_AXIS_RIGHTX, -32767, "Mouse X", -1},
@@ -180,7 +180,8 @@ TEST_F(MapperFixture, MouseAndTouchFeedThePointerOnce) {
 // docs/controls.md lists every row of the bindings table (it is the player's copy).
 TEST(BindingsDoc, ControlsPageNamesEveryBoundInput) {
     const char* root = std::getenv("BK_SOURCE_DIR");
-    std::filesystem::path doc = std::filesystem::path(root ? root : BK_SOURCE_DIR) / "docs/controls.md";
+    std::filesystem::path doc =
+        std::filesystem::path(root ? root : BK_SOURCE_DIR) / "docs/controls.md";
     std::ifstream in(doc);
     ASSERT_TRUE(in) << doc;
     std::stringstream ss;
@@ -188,7 +189,8 @@ TEST(BindingsDoc, ControlsPageNamesEveryBoundInput) {
     const std::string text = ss.str();
     for (const Binding& b : bindings()) {
         std::string name = b.name;
-        EXPECT_NE(text.find("\"" + name + "\""), std::string::npos) << name << " missing from " << doc;
+        EXPECT_NE(text.find("\"" + name + "\""), std::string::npos)
+            << name << " missing from " << doc;
     }
 }
 

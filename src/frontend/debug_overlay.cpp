@@ -1,13 +1,12 @@
 #include "frontend/debug_overlay.hpp"
 
-#include <imgui.h>
 #include <backends/imgui_impl_opengl3.h>
 #include <backends/imgui_impl_sdl.h>
-
-#include <string>
-#include <variant>
+#include <imgui.h>
 
 #include <nlohmann/json.hpp>
+#include <string>
+#include <variant>
 
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
@@ -46,11 +45,14 @@ bool DebugOverlay::handle(const SDL_Event& e) {
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-        case SDL_MOUSEWHEEL: return io.WantCaptureMouse;
+        case SDL_MOUSEWHEEL:
+            return io.WantCaptureMouse;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-        case SDL_TEXTINPUT: return io.WantCaptureKeyboard;
-        default: return false;
+        case SDL_TEXTINPUT:
+            return io.WantCaptureKeyboard;
+        default:
+            return false;
     }
 }
 

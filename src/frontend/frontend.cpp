@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <epoxy/gl.h>
+#include <fmt/format.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -9,8 +10,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "frontend/audio_device.hpp"
 #include "frontend/bindings.hpp"
@@ -30,7 +29,8 @@ namespace plat::frontend {
 
 std::string parseWindowSize(std::string_view text, int& w, int& h) {
     auto x = text.find_first_of("xX");
-    if (x == std::string_view::npos) return fmt::format("--window {}: expected WxH, e.g. 1280x720", text);
+    if (x == std::string_view::npos)
+        return fmt::format("--window {}: expected WxH, e.g. 1280x720", text);
     auto num = [](std::string_view s, int& out) {
         auto [p, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
         return ec == std::errc() && p == s.data() + s.size() && !s.empty();
@@ -185,7 +185,8 @@ void Frontend::Impl::closeWindow() {
 void Frontend::close() {
     Impl& m = *impl_;
     if (m.audioAttached && m.rt) {
-        if (auto* audio = m.rt->find<AudioSystem>()) audio->setBackend(std::make_unique<SilentBackend>());
+        if (auto* audio = m.rt->find<AudioSystem>())
+            audio->setBackend(std::make_unique<SilentBackend>());
         m.audioAttached = false;
     }
     m.closeWindow();

@@ -68,7 +68,7 @@ public:
 
     void setShowFps(bool on);
     void setDebugOverlay(bool on);
-    [[nodiscard]] int width() const;   // window size in UI pixels
+    [[nodiscard]] int width() const;  // window size in UI pixels
     [[nodiscard]] int height() const;
 
     // Closes the window, the audio device and SDL; the AudioSystem falls back to silence.

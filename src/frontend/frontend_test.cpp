@@ -2,6 +2,8 @@
 // EGL, no X server) and checks the PNG: its size, a sky that is not black, and a HUD panel's
 // pixels exactly where its rect says.
 
+#include "frontend/frontend.hpp"
+
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
@@ -9,7 +11,6 @@
 #include <filesystem>
 #include <memory>
 
-#include "frontend/frontend.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/register.hpp"
@@ -26,7 +27,8 @@ struct Png {
     std::unique_ptr<unsigned char, void (*)(void*)> px{nullptr, stbi_image_free};
     [[nodiscard]] const unsigned char* at(int x, int y) const {
         return px.get() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                           static_cast<std::size_t>(x)) * 4;
+                           static_cast<std::size_t>(x)) *
+                              4;
     }
 };
 
@@ -49,7 +51,8 @@ struct OffscreenFixture : ::testing::Test {
         installRender(rt);
         installUi(rt);
         path = (std::filesystem::temp_directory_path() /
-                ("bk_frontend_" + std::to_string(::getpid()) + ".png")).string();
+                ("bk_frontend_" + std::to_string(::getpid()) + ".png"))
+                   .string();
     }
     void TearDown() override {
         window.close();
@@ -64,7 +67,8 @@ struct OffscreenFixture : ::testing::Test {
         o.offscreen = true;
         o.vsync = false;
         auto err = window.open(o, rt);
-        if (!err.empty()) GTEST_SKIP() << "no OpenGL 3.3 context here, rendering not tested: " << err;
+        if (!err.empty())
+            GTEST_SKIP() << "no OpenGL 3.3 context here, rendering not tested: " << err;
     }
 };
 
@@ -115,10 +119,12 @@ TEST_F(OffscreenFixture, SceneAndHudPanelLandWhereTheirRectsSay) {
     ASSERT_GT(pr.h, 20);
     auto isRed = [](const unsigned char* p) { return p[0] > 240 && p[1] < 15 && p[2] < 15; };
     // Inside the rect (a pixel in from each edge) red; just outside it not.
-    for (auto [x, y] : {std::pair{pr.x + 1, pr.y + 1}, {pr.x + pr.w - 2, pr.y + pr.h - 2},
+    for (auto [x, y] : {std::pair{pr.x + 1, pr.y + 1},
+                        {pr.x + pr.w - 2, pr.y + pr.h - 2},
                         {pr.x + pr.w / 2, pr.y + pr.h / 2}})
         EXPECT_TRUE(isRed(png.at(static_cast<int>(x), static_cast<int>(y)))) << x << "," << y;
-    for (auto [x, y] : {std::pair{pr.x + pr.w + 2, pr.y + pr.h / 2}, {pr.x + pr.w / 2, pr.y + pr.h + 2}})
+    for (auto [x, y] :
+         {std::pair{pr.x + pr.w + 2, pr.y + pr.h / 2}, {pr.x + pr.w / 2, pr.y + pr.h + 2}})
         EXPECT_FALSE(isRed(png.at(static_cast<int>(x), static_cast<int>(y)))) << x << "," << y;
 
     // The sky (top right, above the box) is the day gradient, bright and bluish.

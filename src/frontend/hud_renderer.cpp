@@ -128,7 +128,8 @@ std::string HudRenderer::init() {
     for (int y = kAtlasH - 4; y < kAtlasH; ++y)
         for (int x = kAtlasW - 4; x < kAtlasW; ++x)
             pixels[static_cast<std::size_t>(y) * kAtlasW + static_cast<std::size_t>(x)] = 255;
-    white_ = {(static_cast<float>(kAtlasW) - 2) / kAtlasW, (static_cast<float>(kAtlasH) - 2) / kAtlasH};
+    white_ = {(static_cast<float>(kAtlasW) - 2) / kAtlasW,
+              (static_cast<float>(kAtlasH) - 2) / kAtlasH};
 
     glGenTextures(1, &atlas_);
     glBindTexture(GL_TEXTURE_2D, atlas_);
@@ -229,9 +230,11 @@ void HudRenderer::quad(float x0, float y0, float x1, float y1, float u0, float v
     if (xform_) {
         Vec2 p00 = xform_({x0, y0}), p10 = xform_({x1, y0}), p11 = xform_({x1, y1}),
              p01 = xform_({x0, y1});
-        auto v = [&](Vec2 p, float u, float w) { return Vertex{p.x, p.y, u, w, c.r, c.g, c.b, c.a}; };
-        verts_.insert(verts_.end(), {v(p00, u0, v0), v(p10, u1, v0), v(p11, u1, v1),
-                                     v(p00, u0, v0), v(p11, u1, v1), v(p01, u0, v1)});
+        auto v = [&](Vec2 p, float u, float w) {
+            return Vertex{p.x, p.y, u, w, c.r, c.g, c.b, c.a};
+        };
+        verts_.insert(verts_.end(), {v(p00, u0, v0), v(p10, u1, v0), v(p11, u1, v1), v(p00, u0, v0),
+                                     v(p11, u1, v1), v(p01, u0, v1)});
         return;
     }
     Vertex a{x0, y0, u0, v0, c.r, c.g, c.b, c.a}, b{x1, y0, u1, v0, c.r, c.g, c.b, c.a},
@@ -254,7 +257,8 @@ void HudRenderer::rect(Rect r, Color c) {
 
 void HudRenderer::disc(Vec2 ctr, float radius, Color c) {
     for (int i = 0; i < 20; ++i) {
-        float a0 = 2 * kPi * static_cast<float>(i) / 20, a1 = 2 * kPi * static_cast<float>(i + 1) / 20;
+        float a0 = 2 * kPi * static_cast<float>(i) / 20,
+              a1 = 2 * kPi * static_cast<float>(i + 1) / 20;
         triangle(ctr, {ctr.x + std::cos(a0) * radius, ctr.y + std::sin(a0) * radius},
                  {ctr.x + std::cos(a1) * radius, ctr.y + std::sin(a1) * radius}, c);
     }
@@ -290,8 +294,10 @@ void HudRenderer::text(Rect r, std::string_view s, float px, Color c, TextAlign 
         std::size_t p = 0;
         while (p <= para.size()) {
             std::size_t sp = para.find(' ', p);
-            std::string_view word = para.substr(p, sp == std::string_view::npos ? para.npos : sp - p);
-            std::string candidate = line.empty() ? std::string(word) : line + " " + std::string(word);
+            std::string_view word =
+                para.substr(p, sp == std::string_view::npos ? para.npos : sp - p);
+            std::string candidate =
+                line.empty() ? std::string(word) : line + " " + std::string(word);
             if (wrap && !line.empty() && textWidth(candidate, px, bold) > r.w + 0.5f) {
                 lines.push_back(line);
                 line = std::string(word);
@@ -375,7 +381,8 @@ void HudRenderer::drawImage(Rect r, const Image& img, Color tint) {
         // A disc (round markers and knobs) as a fan.
         Vec2 ctr = r.center();
         for (int i = 0; i < 32; ++i) {
-            float a0 = 2 * kPi * static_cast<float>(i) / 32, a1 = 2 * kPi * static_cast<float>(i + 1) / 32;
+            float a0 = 2 * kPi * static_cast<float>(i) / 32,
+                  a1 = 2 * kPi * static_cast<float>(i + 1) / 32;
             triangle(ctr, {ctr.x + std::cos(a0) * r.w * 0.5f, ctr.y + std::sin(a0) * r.h * 0.5f},
                      {ctr.x + std::cos(a1) * r.w * 0.5f, ctr.y + std::sin(a1) * r.h * 0.5f}, c);
         }
@@ -389,8 +396,10 @@ void HudRenderer::drawWidget(const Object& o, Rect r, float textScale, const Obj
     Color tint{1, 1, 1, 1};
     const Button* button = o.getComponent<Button>();
     if (button && button->isActiveAndEnabled()) {
-        if (!button->interactable) tint = {0.78f, 0.78f, 0.78f, 0.5f};
-        else if (button->isPressed()) tint = {0.78f, 0.78f, 0.78f, 1};
+        if (!button->interactable)
+            tint = {0.78f, 0.78f, 0.78f, 0.5f};
+        else if (button->isPressed())
+            tint = {0.78f, 0.78f, 0.78f, 1};
     }
     if (const Slider* s = o.getComponent<Slider>(); s && !s->interactable)
         tint = {0.78f, 0.78f, 0.78f, 0.5f};

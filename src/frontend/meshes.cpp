@@ -41,12 +41,15 @@ void revolve(Builder& b, const std::vector<ProfilePoint>& profile, int segments 
             };
             MeshVertex v00 = at(p0, a0), v01 = at(p0, a1), v10 = at(p1, a0), v11 = at(p1, a1);
             float am = (a0 + a1) * 0.5f;
-            Vec3 out = Vec3{std::cos(am) * (p0.nr + p1.nr), p0.ny + p1.ny,
-                            std::sin(am) * (p0.nr + p1.nr)};
+            Vec3 out =
+                Vec3{std::cos(am) * (p0.nr + p1.nr), p0.ny + p1.ny, std::sin(am) * (p0.nr + p1.nr)};
             if (p0.r > 1e-6f || p1.r > 1e-6f) {
-                if (p0.r <= 1e-6f) b.tri(v00, v11, v10, out);
-                else if (p1.r <= 1e-6f) b.tri(v00, v01, v10, out);
-                else b.quad(v00, v01, v11, v10, out);
+                if (p0.r <= 1e-6f)
+                    b.tri(v00, v11, v10, out);
+                else if (p1.r <= 1e-6f)
+                    b.tri(v00, v01, v10, out);
+                else
+                    b.quad(v00, v01, v11, v10, out);
             }
         }
     }
@@ -92,15 +95,21 @@ void sphere(Builder& b, float radius, float yOffsetTop, float yOffsetBottom, int
 std::vector<MeshVertex> buildShape(MeshShape shape) {
     Builder b;
     switch (shape) {
-        case MeshShape::Box: box(b); break;
+        case MeshShape::Box:
+            box(b);
+            break;
         case MeshShape::Plane: {
             Vec3 n{0, 1, 0};
             b.quad({{-0.5f, 0, -0.5f}, n}, {{0.5f, 0, -0.5f}, n}, {{0.5f, 0, 0.5f}, n},
                    {{-0.5f, 0, 0.5f}, n}, n);
             break;
         }
-        case MeshShape::Sphere: sphere(b, 0.5f, 0, 0, 16); break;
-        case MeshShape::Capsule: sphere(b, 0.25f, 0.25f, -0.25f, 16); break;
+        case MeshShape::Sphere:
+            sphere(b, 0.5f, 0, 0, 16);
+            break;
+        case MeshShape::Capsule:
+            sphere(b, 0.25f, 0.25f, -0.25f, 16);
+            break;
         case MeshShape::Cylinder:
             revolve(b, {{0.5f, 0.5f, 1, 0}, {0.5f, -0.5f, 1, 0}});
             disc(b, 0.5f, 0.5f, 1);

@@ -20,8 +20,8 @@ namespace plat::frontend {
 
 namespace {
 
-MeshRenderer& shape(Runtime& rt, Object* parent, const std::string& name, MeshShape s,
-                    Vec3 pos, Vec3 scale, const char* material) {
+MeshRenderer& shape(Runtime& rt, Object* parent, const std::string& name, MeshShape s, Vec3 pos,
+                    Vec3 scale, const char* material) {
     Object& o = rt.createObject(name, parent);
     o.setLocalPosition(pos);
     o.setLocalScale(scale);
@@ -39,9 +39,9 @@ void vehicle(Runtime& rt, const std::string& name, Vec3 pos, float yaw, const ch
     shape(rt, &root, "Cab", MeshShape::Box, {0, 1.7f, 0.8f}, {1.8f, 0.8f, 1.8f}, paint);
     shape(rt, &root, "Turret", MeshShape::Cylinder, {0, 2.3f, -0.6f}, {1.2f, 0.4f, 1.2f}, "Grey");
     for (int i = 0; i < 4; ++i) {
-        auto& w = shape(rt, &root, "Wheel" + std::to_string(i), MeshShape::Cylinder,
-                        {i % 2 ? 1.1f : -1.1f, 0.45f, i / 2 ? 1.4f : -1.4f}, {0.9f, 0.4f, 0.9f},
-                        "Black");
+        auto& w =
+            shape(rt, &root, "Wheel" + std::to_string(i), MeshShape::Cylinder,
+                  {i % 2 ? 1.1f : -1.1f, 0.45f, i / 2 ? 1.4f : -1.4f}, {0.9f, 0.4f, 0.9f}, "Black");
         w.object().setLocalEulerAngles({0, 0, 90});
     }
 }
@@ -80,27 +80,29 @@ void buildBenchScene(Runtime& rt) {
     shape(rt, nullptr, "waterPlane", MeshShape::Plane, {-80, 0.1f, 60}, {60, 1, 300}, "Water");
 
     const char* looks[] = {"Default", "Grey", "Sand", "ArmyGreen", "Red", "Checker", "White"};
-    const MeshShape kinds[] = {MeshShape::Box, MeshShape::Box, MeshShape::Box,
+    const MeshShape kinds[] = {MeshShape::Box,      MeshShape::Box,    MeshShape::Box,
                                MeshShape::Cylinder, MeshShape::Sphere, MeshShape::Cone};
     for (int i = 0; i < 300; ++i) {
         int gx = i % 20, gz = i / 20;
         float x = (gx < 10 ? -60.0f : 14.0f) + static_cast<float>(gx % 10) * 5;
         float z = static_cast<float>(gz) * 12 - 20;
         float h = 1.5f + static_cast<float>((i * 37) % 9);
-        shape(rt, nullptr, "Block" + std::to_string(i), kinds[i % 6], {x, h * 0.5f, z},
-              {3, h, 3}, looks[i % 7]);
+        shape(rt, nullptr, "Block" + std::to_string(i), kinds[i % 6], {x, h * 0.5f, z}, {3, h, 3},
+              looks[i % 7]);
     }
     for (int i = 0; i < 5; ++i)
-        vehicle(rt, "Vehicle" + std::to_string(i), {static_cast<float>(i % 2) * 4 - 2, 0,
-                                                     static_cast<float>(i) * 14 - 10},
+        vehicle(rt, "Vehicle" + std::to_string(i),
+                {static_cast<float>(i % 2) * 4 - 2, 0, static_cast<float>(i) * 14 - 10},
                 static_cast<float>(i) * 7, i == 0 ? "ArmyGreen" : "Sand");
-    auto& ring = shape(rt, nullptr, "Checkpoint", MeshShape::Torus, {0, 3, 40}, {8, 8, 8}, "Marker");
+    auto& ring =
+        shape(rt, nullptr, "Checkpoint", MeshShape::Torus, {0, 3, 40}, {8, 8, 8}, "Marker");
     ring.object().setEulerAngles({90, 0, 0});
 
     // The HUD: 20 widgets of the usual kinds.
     Object& canvasObj = rt.createObject("HUD");
     canvasObj.addComponent<Canvas>();
-    auto panel = [&](const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size, Color c) -> Object& {
+    auto panel = [&](const std::string& name, Vec2 anchor, Vec2 pos, Vec2 size,
+                     Color c) -> Object& {
         Object& o = uiObject(rt, &canvasObj, name, anchor, pos, size);
         o.addComponent<Image>().color = c;
         return o;
@@ -128,7 +130,8 @@ void buildBenchScene(Runtime& rt) {
     const char* names[] = {"FIRE", "BRAKE", "GAS", "CAMERA", "PAUSE", "LEFT", "RIGHT"};
     for (int i = 0; i < 7; ++i) {
         Object& b = panel(std::string("Btn") + names[i], {i < 5 ? 1.0f : 0.0f, 0},
-                          {i < 5 ? -90.0f - static_cast<float>(i % 2) * 110 : 90.0f + static_cast<float>(i - 5) * 120,
+                          {i < 5 ? -90.0f - static_cast<float>(i % 2) * 110
+                                 : 90.0f + static_cast<float>(i - 5) * 120,
                            80.0f + static_cast<float>(i < 5 ? i / 2 : 0) * 100},
                           {100, 80}, {0.2f, 0.3f, 0.5f, 0.8f});
         b.addComponent<Button>();

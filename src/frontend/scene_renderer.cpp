@@ -166,9 +166,15 @@ void normalMatrix(const Mat4& m, float out[9]) {
     float det = a00 * c00 + a01 * c01 + a02 * c02;
     float inv = std::fabs(det) > 1e-12f ? 1.0f / det : 0.0f;
     // inverse = cofactor^T / det; its transpose = cofactor / det. Column-major 3x3.
-    out[0] = c00 * inv; out[1] = c10 * inv; out[2] = c20 * inv;
-    out[3] = c01 * inv; out[4] = c11 * inv; out[5] = c21 * inv;
-    out[6] = c02 * inv; out[7] = c12 * inv; out[8] = c22 * inv;
+    out[0] = c00 * inv;
+    out[1] = c10 * inv;
+    out[2] = c20 * inv;
+    out[3] = c01 * inv;
+    out[4] = c11 * inv;
+    out[5] = c21 * inv;
+    out[6] = c02 * inv;
+    out[7] = c12 * inv;
+    out[8] = c22 * inv;
 }
 
 float det3(const Mat4& m) {
@@ -208,8 +214,7 @@ std::string SceneRenderer::init() {
     skyProgram_ = buildProgram(kSkyVertex, kSkyFragment, err);
     if (!skyProgram_) return "sky shader: " + err;
     auto sloc = [&](const char* n) { return glGetUniformLocation(skyProgram_, n); };
-    sky_ = {sloc("uInvViewProj"), sloc("uCamPos"), sloc("uTop"), sloc("uHorizon"),
-            sloc("uBottom")};
+    sky_ = {sloc("uInvViewProj"), sloc("uCamPos"), sloc("uTop"), sloc("uHorizon"), sloc("uBottom")};
     glGenVertexArrays(1, &skyVao_);
     glGenBuffers(1, &instanceVbo_);
 
@@ -240,8 +245,9 @@ std::string SceneRenderer::init() {
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex),
                               reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)),
-                     indices.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
+                     GL_STATIC_DRAW);
         for (GLuint a = 2; a <= 10; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
@@ -286,7 +292,8 @@ void SceneRenderer::collect(const Runtime& rt) {
             Vec3 cx{it.model.m[0], it.model.m[1], it.model.m[2]};
             Vec3 cy{it.model.m[4], it.model.m[5], it.model.m[6]};
             Vec3 cz{it.model.m[8], it.model.m[9], it.model.m[10]};
-            it.radius = 0.5f * std::sqrt(cx.lengthSquared() + cy.lengthSquared() + cz.lengthSquared());
+            it.radius =
+                0.5f * std::sqrt(cx.lengthSquared() + cy.lengthSquared() + cz.lengthSquared());
             it.layer = o.layer();
             it.shape = static_cast<int>(r->shape);
             it.blended = it.color.a < 0.999f;
@@ -344,8 +351,8 @@ void SceneRenderer::drawCamera(const Runtime& rt, const Camera& cam, int fbW, in
     if (v.w <= 0 || v.h <= 0) return;
     v.position = cam.object().position();
     v.forward = cam.object().forward();
-    v.viewProj = cam.projectionMatrix(static_cast<float>(v.w) / static_cast<float>(v.h)) *
-                 cam.viewMatrix();
+    v.viewProj =
+        cam.projectionMatrix(static_cast<float>(v.w) / static_cast<float>(v.h)) * cam.viewMatrix();
     v.mask = cam.cullingMask.bits;
     v.clearMode = cam.clearMode;
     v.background = cam.backgroundColor;
@@ -382,8 +389,11 @@ void SceneRenderer::drawView(const Runtime& rt, const View& view) {
             glClearColor(bg.r, bg.g, bg.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
-        case ClearMode::DepthOnly: glClear(GL_DEPTH_BUFFER_BIT); break;
-        case ClearMode::Nothing: break;
+        case ClearMode::DepthOnly:
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case ClearMode::Nothing:
+            break;
     }
 
     // Frustum planes (Gribb-Hartmann) to skip what the camera cannot see.
@@ -393,7 +403,8 @@ void SceneRenderer::drawView(const Runtime& rt, const View& view) {
         for (int sgn = 0; sgn < 2; ++sgn) {
             auto& p = planes[static_cast<std::size_t>(i * 2 + sgn)];
             float k = sgn ? -1.0f : 1.0f;
-            for (int c = 0; c < 4; ++c) p[static_cast<std::size_t>(c)] = m[c * 4 + 3] + k * m[c * 4 + i];
+            for (int c = 0; c < 4; ++c)
+                p[static_cast<std::size_t>(c)] = m[c * 4 + 3] + k * m[c * 4 + i];
             float len = std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]);
             if (len > 0)
                 for (float& f : p) f /= len;

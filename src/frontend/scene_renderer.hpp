@@ -32,10 +32,10 @@ public:
         Vec3 position;
         Vec3 forward{0, 0, 1};
         Mat4 viewProj;
-        std::uint32_t mask = 0xffffffffu;   // layers drawn
+        std::uint32_t mask = 0xffffffffu;  // layers drawn
         ClearMode clearMode = ClearMode::Sky;
         Color background{0, 0, 0, 1};
-        int x = 0, y = 0, w = 0, h = 0;     // framebuffer pixels, bottom-left origin
+        int x = 0, y = 0, w = 0, h = 0;  // framebuffer pixels, bottom-left origin
     };
     // Draws one extra view outside draw() (the HUD's minimap inset).
     void drawInset(const Runtime& rt, const View& v);
@@ -51,11 +51,11 @@ private:
         float normal[9];
         Vec3 scale;
         Vec3 position;
-        float radius;       // bounding sphere
+        float radius;  // bounding sphere
         int layer;
         int shape;
         bool blended;
-        bool mirrored;      // negative scale: the winding turns around
+        bool mirrored;  // negative scale: the winding turns around
     };
     // What one instance of an instanced draw carries (matches the vertex layout).
     struct Instance {

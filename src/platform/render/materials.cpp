@@ -1,9 +1,8 @@
 #include "platform/render/materials.hpp"
 
 #include <fstream>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "platform/core/runtime.hpp"
 
@@ -59,8 +58,8 @@ std::vector<Material> builtinMaterials() {
         plain("ArmyGreen", {0.29f, 0.33f, 0.2f, 1}),
         patterned("Road", {0.22f, 0.22f, 0.24f, 1}, {0.9f, 0.9f, 0.85f, 1},
                   MaterialPattern::Stripes, 0.25f),
-        patterned("Checker", {0.9f, 0.9f, 0.9f, 1}, {0.1f, 0.1f, 0.1f, 1},
-                  MaterialPattern::Checker, 1),
+        patterned("Checker", {0.9f, 0.9f, 0.9f, 1}, {0.1f, 0.1f, 0.1f, 1}, MaterialPattern::Checker,
+                  1),
         [] {
             Material m = plain("Marker", {1, 0.85f, 0.1f, 0.45f});
             m.emissive = {0.5f, 0.4f, 0.05f, 1};
@@ -94,23 +93,38 @@ std::string readMaterial(const nlohmann::json& j, Material& m) {
         const auto& v = it.value();
         std::string err;
         auto color = [&](Color& c) { err = FieldCodec<Color>::decode(v, c, ctx); };
-        if (key == "name") err = FieldCodec<std::string>::decode(v, m.name, ctx);
-        else if (key == "color") color(m.color);
-        else if (key == "patternColor") color(m.patternColor);
-        else if (key == "emissive") color(m.emissive);
-        else if (key == "skyTop") color(m.skyTop);
-        else if (key == "skyHorizon") color(m.skyHorizon);
-        else if (key == "skyBottom") color(m.skyBottom);
-        else if (key == "patternScale") err = FieldCodec<float>::decode(v, m.patternScale, ctx);
-        else if (key == "textureOffset") err = FieldCodec<Vec2>::decode(v, m.textureOffset, ctx);
-        else if (key == "water") err = FieldCodec<bool>::decode(v, m.water, ctx);
-        else if (key == "sky") err = FieldCodec<bool>::decode(v, m.sky, ctx);
+        if (key == "name")
+            err = FieldCodec<std::string>::decode(v, m.name, ctx);
+        else if (key == "color")
+            color(m.color);
+        else if (key == "patternColor")
+            color(m.patternColor);
+        else if (key == "emissive")
+            color(m.emissive);
+        else if (key == "skyTop")
+            color(m.skyTop);
+        else if (key == "skyHorizon")
+            color(m.skyHorizon);
+        else if (key == "skyBottom")
+            color(m.skyBottom);
+        else if (key == "patternScale")
+            err = FieldCodec<float>::decode(v, m.patternScale, ctx);
+        else if (key == "textureOffset")
+            err = FieldCodec<Vec2>::decode(v, m.textureOffset, ctx);
+        else if (key == "water")
+            err = FieldCodec<bool>::decode(v, m.water, ctx);
+        else if (key == "sky")
+            err = FieldCodec<bool>::decode(v, m.sky, ctx);
         else if (key == "pattern") {
             std::string p = v.is_string() ? v.get<std::string>() : "";
-            if (p == "none") m.pattern = MaterialPattern::None;
-            else if (p == "stripes") m.pattern = MaterialPattern::Stripes;
-            else if (p == "checker") m.pattern = MaterialPattern::Checker;
-            else err = "expected \"none\", \"stripes\" or \"checker\"";
+            if (p == "none")
+                m.pattern = MaterialPattern::None;
+            else if (p == "stripes")
+                m.pattern = MaterialPattern::Stripes;
+            else if (p == "checker")
+                m.pattern = MaterialPattern::Checker;
+            else
+                err = "expected \"none\", \"stripes\" or \"checker\"";
         } else {
             err = "unknown field";
         }

@@ -9,11 +9,10 @@
 // three skies and the water; data/materials.json may add or override entries.
 
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/field_codec.hpp"
 #include "platform/core/math.hpp"
@@ -24,13 +23,13 @@ enum class MaterialPattern { None, Stripes, Checker };
 
 struct Material {
     std::string name;
-    Color color{1, 1, 1, 1};              // alpha < 1 draws blended
+    Color color{1, 1, 1, 1};  // alpha < 1 draws blended
     MaterialPattern pattern = MaterialPattern::None;
-    Color patternColor{0, 0, 0, 1};       // the second colour of stripes/checker
-    float patternScale = 1;               // pattern cells per world unit
-    Color emissive{0, 0, 0, 1};           // added unlit
-    Vec2 textureOffset{};                 // shifts the pattern (scrolling textures)
-    bool water = false;                   // drawn with the water look (waves, sheen)
+    Color patternColor{0, 0, 0, 1};  // the second colour of stripes/checker
+    float patternScale = 1;          // pattern cells per world unit
+    Color emissive{0, 0, 0, 1};      // added unlit
+    Vec2 textureOffset{};            // shifts the pattern (scrolling textures)
+    bool water = false;              // drawn with the water look (waves, sheen)
     // Sky materials: a vertical gradient from the bottom through the horizon to the top.
     bool sky = false;
     Color skyTop{0.25f, 0.45f, 0.85f, 1};

@@ -13,7 +13,8 @@ namespace plat {
 namespace {
 
 template <class E, std::size_t N>
-std::string decodeName(const nlohmann::json& j, E& out, const std::pair<E, const char*> (&names)[N]) {
+std::string decodeName(const nlohmann::json& j, E& out,
+                       const std::pair<E, const char*> (&names)[N]) {
     if (j.is_string()) {
         for (auto& [value, name] : names)
             if (j.get<std::string>() == name) {
@@ -22,7 +23,8 @@ std::string decodeName(const nlohmann::json& j, E& out, const std::pair<E, const
             }
     }
     std::string list;
-    for (auto& [value, name] : names) list += (list.empty() ? "\"" : ", \"") + std::string(name) + "\"";
+    for (auto& [value, name] : names)
+        list += (list.empty() ? "\"" : ", \"") + std::string(name) + "\"";
     return "expected one of " + list;
 }
 
@@ -40,9 +42,9 @@ constexpr std::pair<ClearMode, const char*> kClearNames[] = {
     {ClearMode::Nothing, "nothing"},
 };
 constexpr std::pair<MeshShape, const char*> kShapeNames[] = {
-    {MeshShape::Box, "box"},         {MeshShape::Cylinder, "cylinder"},
-    {MeshShape::Sphere, "sphere"},   {MeshShape::Capsule, "capsule"},
-    {MeshShape::Plane, "plane"},     {MeshShape::Cone, "cone"},
+    {MeshShape::Box, "box"},       {MeshShape::Cylinder, "cylinder"},
+    {MeshShape::Sphere, "sphere"}, {MeshShape::Capsule, "capsule"},
+    {MeshShape::Plane, "plane"},   {MeshShape::Cone, "cone"},
     {MeshShape::Torus, "torus"},
 };
 
@@ -182,8 +184,10 @@ void MeshRenderer::setSharedMaterialColor(int index, Color c) {
 }
 
 void MeshRenderer::setTextureOffset(int index, Vec2 offset) {
-    if (Material* m = materialAt(index)) m->textureOffset = offset;
-    else logWarning(object().path() + ": MeshRenderer has no material " + std::to_string(index));
+    if (Material* m = materialAt(index))
+        m->textureOffset = offset;
+    else
+        logWarning(object().path() + ": MeshRenderer has no material " + std::to_string(index));
 }
 
 void MeshRenderer::describe(TypeInfo<MeshRenderer>& t) {

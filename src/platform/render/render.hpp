@@ -70,7 +70,7 @@ struct Ray {
 // increasing depth order, each into its viewport (the minimap is an inset camera).
 class Camera : public Component {
 public:
-    float fieldOfView = 60;    // vertical, degrees
+    float fieldOfView = 60;  // vertical, degrees
     float nearClip = 0.3f;
     float farClip = 1000;
     float depth = 0;
@@ -78,7 +78,7 @@ public:
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
     ViewRect viewport;
     bool orthographic = false;
-    float orthoSize = 5;       // half the vertical extent, in world units
+    float orthoSize = 5;  // half the vertical extent, in world units
     LayerMask cullingMask;
 
     [[nodiscard]] bool drawsLayer(int layer) const {
@@ -107,7 +107,7 @@ public:
     Color color{0.8f, 0.8f, 0.8f, 1};
     // Materials shared with other renderers: changing one changes every renderer using it.
     std::vector<MaterialRef> sharedMaterials;
-    bool castShadows = true;   // kept for scene data; the window draws no shadows
+    bool castShadows = true;  // kept for scene data; the window draws no shadows
 
     // The material the window draws with (null: plain `color`).
     [[nodiscard]] Material* drawMaterial() const;
@@ -134,7 +134,7 @@ public:
 // The environment the window draws every camera with.
 class RenderSettings {
 public:
-    MaterialRef sky;                       // a material with sky = true (null: plain colour)
+    MaterialRef sky;  // a material with sky = true (null: plain colour)
     Color ambient{0.35f, 0.37f, 0.42f, 1};
     bool fog = false;
     Color fogColor{0.7f, 0.75f, 0.8f, 1};

@@ -1,6 +1,7 @@
 #include "platform/render/render.hpp"
 
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/runtime.hpp"
@@ -93,18 +94,21 @@ TEST_F(RenderFixture, MaterialFileErrorsNameThePathAndChangeNothing) {
     } cases[] = {
         {R"({"materials": [{"name": "Black", "color": [1,1,1]}, {"name": "X", "pattern": "dots"}]})",
          "m.json: /materials/1/pattern: expected \"none\", \"stripes\" or \"checker\""},
-        {R"({"materials": [{"color": [1,1,1]}]})", "m.json: /materials/0/name: a material needs a name"},
-        {R"({"materials": [{"name": "Y", "colour": [1,1,1]}]})", "m.json: /materials/0/colour: unknown field"},
+        {R"({"materials": [{"color": [1,1,1]}]})",
+         "m.json: /materials/0/name: a material needs a name"},
+        {R"({"materials": [{"name": "Y", "colour": [1,1,1]}]})",
+         "m.json: /materials/0/colour: unknown field"},
         {R"([])", "m.json: expected {\"materials\": [...]}"},
     };
     for (auto& c : cases) {
         EXPECT_EQ(mats.loadJson(nlohmann::json::parse(c.json), "m.json"), c.error) << c.json;
     }
     EXPECT_EQ(mats.find("Black")->color, before);
-    EXPECT_EQ(mats.loadJson(nlohmann::json::parse(
-                  R"({"materials": [{"name": "Lava", "color": "#FF4400", "sky": false}]})"),
-                  "m.json"),
-              "");
+    EXPECT_EQ(
+        mats.loadJson(nlohmann::json::parse(
+                          R"({"materials": [{"name": "Lava", "color": "#FF4400", "sky": false}]})"),
+                      "m.json"),
+        "");
     EXPECT_NE(mats.find("Lava"), nullptr);
     for (auto sky : kSkyNames) {
         ASSERT_NE(mats.find(sky), nullptr) << sky;
