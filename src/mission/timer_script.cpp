@@ -5,15 +5,13 @@
 #include <fmt/format.h>
 
 #include "levels/level_selection.hpp"
+#include "mission/hub_util.hpp"
 #include "mission/ui_manager.hpp"
 #include "platform/core/object.hpp"
 #include "triggers/tank_control.hpp"
 
 namespace {
-// HUD objects are scene content; a missing one is skipped.
-void show(const plat::Ref<plat::Object>& o, bool on) {
-    if (o) o->setActive(on);
-}
+using mission::show;  // HUD objects are scene content; a missing one is skipped
 bool tankTimerStop() { return TankControl::instance && TankControl::instance->TimerStop; }
 }  // namespace
 
@@ -60,6 +58,9 @@ void Timer_Script::TimerStart() {
     invoke("levelFailPanel", kFailPanelDelay);
     timerStart = false;
     timedOut = true;
+    // The trace records the loss (the analytics, as specified, do not).
+    mission::traceMission(runtime(), "fail",
+                          {{"number", LevelSelection::levelNumber}, {"cause", "countdown"}});
 }
 
 void Timer_Script::tankMissionTimeOut() {
@@ -78,4 +79,5 @@ void Timer_Script::timeDisplay() {
 
 void Timer_Script::levelFailPanel() {
     if (UiManager* ui = UiManager::instance.get()) show(ui->levelfail_panel, true);
+    mission::tracePanel(runtime(), "failure");
 }
