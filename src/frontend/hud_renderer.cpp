@@ -17,8 +17,11 @@ namespace plat::frontend {
 
 namespace {
 
-constexpr int kAtlasW = 2048, kAtlasH = 1024;
-constexpr float kBakeSize = 48;
+constexpr int kAtlasW = 2048, kAtlasH = 2048;
+// Two raster sizes per font: small text from the small one, titles from the large one, so
+// neither is scaled far (blurry when enlarged, ragged when shrunk without mipmaps).
+constexpr float kBakeSizes[2] = {26, 72};
+constexpr float kLargeFrom = 38;
 // Printable ASCII and Latin-1.
 constexpr int kRanges[2][2] = {{32, 95}, {160, 96}};
 
@@ -71,6 +74,7 @@ std::optional<Rect> intersect(std::optional<Rect> a, Rect b) {
 
 struct HudRenderer::Font {
     stbtt_packedchar chars[2][96];
+    float bakeSize = 0;
     float ascent = 0, lineHeight = 0;  // at the bake size
     [[nodiscard]] const stbtt_packedchar* glyph(std::uint32_t cp) const {
         for (int r = 0; r < 2; ++r) {
@@ -82,10 +86,12 @@ struct HudRenderer::Font {
     }
 };
 
-HudRenderer::HudRenderer() : fonts_(new Font[2]) {}
+HudRenderer::HudRenderer() : fonts_(new Font[4]) {}
 HudRenderer::~HudRenderer() { delete[] fonts_; }
 
-const HudRenderer::Font& HudRenderer::font(bool bold) const { return fonts_[bold ? 1 : 0]; }
+const HudRenderer::Font& HudRenderer::font(bool bold, float px) const {
+    return fonts_[(bold ? 2 : 0) + (px >= kLargeFrom ? 1 : 0)];
+}
 
 std::string HudRenderer::init() {
     std::string err;
@@ -113,15 +119,19 @@ std::string HudRenderer::init() {
         }
         int asc = 0, desc = 0, gap = 0;
         stbtt_GetFontVMetrics(&info, &asc, &desc, &gap);
-        float s = stbtt_ScaleForPixelHeight(&info, kBakeSize);
-        fonts_[f].ascent = static_cast<float>(asc) * s;
-        fonts_[f].lineHeight = static_cast<float>(asc - desc + gap) * s;
-        for (int r = 0; r < 2; ++r)
-            if (!stbtt_PackFontRange(&pc, fontData_[f].data(), 0, kBakeSize, kRanges[r][0],
-                                     kRanges[r][1], fonts_[f].chars[r])) {
-                stbtt_PackEnd(&pc);
-                return std::string(paths[f]) + ": the glyphs do not fit the atlas";
-            }
+        for (int z = 0; z < 2; ++z) {
+            Font& fo = fonts_[f * 2 + z];
+            fo.bakeSize = kBakeSizes[z];
+            float s = stbtt_ScaleForPixelHeight(&info, fo.bakeSize);
+            fo.ascent = static_cast<float>(asc) * s;
+            fo.lineHeight = static_cast<float>(asc - desc + gap) * s;
+            for (int r = 0; r < 2; ++r)
+                if (!stbtt_PackFontRange(&pc, fontData_[f].data(), 0, fo.bakeSize, kRanges[r][0],
+                                         kRanges[r][1], fo.chars[r])) {
+                    stbtt_PackEnd(&pc);
+                    return std::string(paths[f]) + ": the glyphs do not fit the atlas";
+                }
+        }
     }
     stbtt_PackEnd(&pc);
     // A white block in the last corner for solid fills.
@@ -265,7 +275,7 @@ void HudRenderer::disc(Vec2 ctr, float radius, Color c) {
 }
 
 float HudRenderer::textWidth(std::string_view s, float px, bool bold) const {
-    const Font& f = font(bold);
+    const Font& f = font(bold, px);
     float w = 0, best = 0;
     for (std::size_t i = 0; i < s.size();) {
         std::uint32_t cp = nextCodePoint(s, i);
@@ -276,14 +286,14 @@ float HudRenderer::textWidth(std::string_view s, float px, bool bold) const {
         }
         w += f.glyph(cp)->xadvance;
     }
-    return std::max(best, w) * px / kBakeSize;
+    return std::max(best, w) * px / f.bakeSize;
 }
 
 void HudRenderer::text(Rect r, std::string_view s, float px, Color c, TextAlign align, bool bold,
                        bool wrap) {
     if (s.empty() || px <= 0 || c.a <= 0) return;
-    const Font& f = font(bold);
-    const float scale = px / kBakeSize;
+    const Font& f = font(bold, px);
+    const float scale = px / f.bakeSize;
     // Break into lines: explicit newlines, then words that pass the rect's width.
     std::vector<std::string> lines;
     std::size_t start = 0;

@@ -65,13 +65,13 @@ private:
     void drawImage(Rect r, const Image& img, Color tint);
     void drawWidget(const Object& o, Rect r, float textScale, const Object* focused);
     void drawWorldCanvases(const Runtime& rt, const UiSystem& ui);
-    [[nodiscard]] const Font& font(bool bold) const;
+    [[nodiscard]] const Font& font(bool bold, float pixelSize) const;
 
     GLuint program_ = 0, vao_ = 0, vbo_ = 0, atlas_ = 0;
     GLint uScreen_ = -1;
     std::vector<Vertex> verts_;
     std::vector<unsigned char> fontData_[2];
-    Font* fonts_ = nullptr;  // [2]
+    Font* fonts_ = nullptr;  // [4]: regular small, regular large, bold small, bold large
     float uiW_ = 1, uiH_ = 1;
     int fbW_ = 1, fbH_ = 1;
     std::optional<Rect> clip_;
