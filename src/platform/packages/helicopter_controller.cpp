@@ -38,6 +38,8 @@ void HelicopterController::describe(TypeInfo<HelicopterController>& t) {
 
 void HelicopterController::onEnable() {
     currentRef() = ref<HelicopterController>();
+    // Placed in the air with no force set, it starts out hovering rather than dropping.
+    if (!IsOnGround && engineForce <= 0) engineForce = 9.81f;
     if (RigidBody* b = object().getComponentInParent<RigidBody>()) {
         body_ = b->ref<RigidBody>();
     } else {

@@ -11,6 +11,7 @@
 //     the force faster than that (a pull lowers it 0.6 per step) makes it sink.
 //   - Pitch and roll tilt it up to maxTilt degrees; without input it levels itself. Yaw
 //     turns it at up to yawRate degrees per second.
+// Enabled in the air with no engine force set, it starts at the hover force.
 // IsOnGround: the rotor idles on the ground; the controller lets engineForce run down and
 // does not trim towards hover. Positive lift input clears it (take-off).
 // A kinematic body (airlift end: kinematic, no gravity, capsule disabled) is left alone;

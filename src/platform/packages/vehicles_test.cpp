@@ -402,6 +402,17 @@ TEST_F(HeliWorld, SinksWhenTheGameLowersEngineForceAndToleratesPoseWrites) {
     EXPECT_EQ(obj->position(), (Vec3{5, 3, 0}));
 }
 
+TEST_F(World, HelicopterPlacedInTheAirHoldsItsHeight) {
+    Object& o = rt.createObject("Heli", nullptr, false);
+    o.setPosition({0, 30, 0});
+    o.addComponent<SphereCollider>();
+    o.addComponent<RigidBody>().setMass(1500);
+    o.addComponent<HelicopterController>();
+    o.setActive(true);
+    run(3);
+    EXPECT_NEAR(o.position().y, 30, 0.3);
+}
+
 TEST_F(World, RotorSpinsAtItsSpeed) {
     Object& rotor = rt.createObject("Rotor");
     auto& spin = rotor.addComponent<RotorSpin>();

@@ -483,13 +483,17 @@ void PhysicsSystem::deliver(const ContactEvent& e) {
         if (body && &body->object() != &own) call(body->object());
     };
 
+    // Both sides hear of the event even if the first side's handler disables the second;
+    // the handles only guard against a side that no longer exists at all.
+    Ref<Collider> aRef = a->ref<Collider>();
+    Ref<Collider> bRef = b->ref<Collider>();
     if (e.kind == ContactKind::Trigger) {
         sendTrigger(*a, *b);
-        sendTrigger(*b, *a);
+        if (aRef && bRef) sendTrigger(*b, *a);
     } else {
         // The world's normal points from b towards a; relative velocity is a minus b.
         sendCollision(*a, *b, 1.0f);
-        sendCollision(*b, *a, -1.0f);
+        if (aRef && bRef) sendCollision(*b, *a, -1.0f);
     }
 }
 
