@@ -1,9 +1,10 @@
 // The respawn fade: 0.051 of alpha per frame whatever the frame time, a clear that waits
 // game time, and a fade that keeps stepping under a pause.
 
+#include "app/fade_in_out.hpp"
+
 #include <gtest/gtest.h>
 
-#include "app/fade_in_out.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/packages/car_controller.hpp"
 #include "platform/ui/widgets.hpp"

@@ -62,9 +62,7 @@ std::string Preferences::levelKey(int missionNumber) {
     return "Level" + std::to_string(missionNumber);
 }
 
-plat::SettingsStore& Preferences::settings() const {
-    return runtime().get<plat::SettingsStore>();
-}
+plat::SettingsStore& Preferences::settings() const { return runtime().get<plat::SettingsStore>(); }
 
 void Preferences::writeInt(int Preferences::*field, int v) {
     this->*field = v;

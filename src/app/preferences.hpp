@@ -24,8 +24,17 @@ class Preferences : public SingeltonBase<Preferences> {
 public:
     // The eleven mode flags of the chosen mission, in the order of their fields.
     enum class ModeFlag : std::uint8_t {
-        rccLevel, busLevel, carLevel, tankLevel, shipLevel, trainLevel, heliLevel,
-        airliftLevel, jetFightLevel, jetWSLevel, machineGunLevel,
+        rccLevel,
+        busLevel,
+        carLevel,
+        tankLevel,
+        shipLevel,
+        trainLevel,
+        heliLevel,
+        airliftLevel,
+        jetFightLevel,
+        jetWSLevel,
+        machineGunLevel,
     };
     static constexpr int kModeFlagCount = 11;
 

@@ -1,6 +1,8 @@
 // The stored settings: defaults of a fresh install, every property's key, a round trip
 // through the settings file, the unlock rule, and the two global-object bases.
 
+#include "app/preferences.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -9,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "app/preferences.hpp"
 #include "app/register.hpp"
 #include "app/test_support.hpp"
 
@@ -147,9 +148,9 @@ TEST(PreferencesRoundTrip, ModeFlagsByEnumeratorMatchTheirNamedPropertiesAndRese
     TempDir dir;
     auto rt = makeRuntime(dir.path());
     Preferences& p = addStore(*rt);
-    const char* names[] = {"rccLevel",     "busLevel",      "carLevel",   "tankLevel",
-                           "shipLevel",    "trainLevel",    "heliLevel",  "airliftLevel",
-                           "jetFightLevel", "jetWSLevel",   "machineGunLevel"};
+    const char* names[] = {"rccLevel",      "busLevel",   "carLevel",       "tankLevel",
+                           "shipLevel",     "trainLevel", "heliLevel",      "airliftLevel",
+                           "jetFightLevel", "jetWSLevel", "machineGunLevel"};
     const auto& store = rt->get<plat::SettingsStore>();
     for (int i = 0; i < Preferences::kModeFlagCount; ++i) {
         const auto f = static_cast<Preferences::ModeFlag>(i);
@@ -185,7 +186,7 @@ struct UnlockCase {
     int counter;                      // stored "unlockedLevels"
     std::vector<int> marked;          // missions with a Level key before the rule runs
     int totalLevels;
-    std::optional<int> newMark;       // the mission whose Level key the rule writes
+    std::optional<int> newMark;  // the mission whose Level key the rule writes
 };
 
 class UnlockRule : public ::testing::TestWithParam<UnlockCase> {};
@@ -237,13 +238,11 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         UnlockCase{"FirstVisitWithoutCurrentLevelMarksLevel1", std::nullopt, 0, {}, 38, 1},
         UnlockCase{"CompletingMission18MarksLevel19", 18, 18, upTo(18), 38, 19},
-        UnlockCase{"CompletingWithCounterBehindStillMarksWhenAllEarlierAreMarked", 18, 3,
-                   upTo(17), 38, 19},
-        UnlockCase{"ReplayingACompletedMissionMarksTheSameNextOneAgain", 5, 12, upTo(12), 38,
-                   6},
+        UnlockCase{"CompletingWithCounterBehindStillMarksWhenAllEarlierAreMarked", 18, 3, upTo(17),
+                   38, 19},
+        UnlockCase{"ReplayingACompletedMissionMarksTheSameNextOneAgain", 5, 12, upTo(12), 38, 6},
         UnlockCase{"GapButCounterEqualsCurrentMarksTheNext", 5, 5, upToWithout(5, 3), 38, 6},
-        UnlockCase{"GapAndCounterDiffersChangesNothing", 5, 4, upToWithout(5, 3), 38,
-                   std::nullopt},
+        UnlockCase{"GapAndCounterDiffersChangesNothing", 5, 4, upToWithout(5, 3), 38, std::nullopt},
         UnlockCase{"GapWithAStoreMadeOnDemandChangesNothing", 5, 5, upToWithout(5, 3), 0,
                    std::nullopt},
         UnlockCase{"GapWithCounterAtTotalChangesNothing", 38, 38, upToWithout(38, 3), 38,

@@ -1,11 +1,12 @@
 // The sound manager: stored volumes and the alarm at mission start, silencing at the end.
 
+#include "app/sound_manager.hpp"
+
 #include <gtest/gtest.h>
 
 #include <memory>
 
 #include "app/preferences.hpp"
-#include "app/sound_manager.hpp"
 #include "app/test_support.hpp"
 #include "platform/audio/audio_source.hpp"
 
@@ -65,9 +66,9 @@ TEST_F(Sounds, SFXoffWithoutAJetEngineMutesTheRestButNotEffectsOrWin) {
     rt->frame(1.0 / 60);
     ASSERT_FALSE(sm->jetEngine);
     sm->SFXoff();
-    for (auto* s : {sm->musicObject.get(), sm->heli_Pilot.get(), sm->jet_Pilot.get(),
-                    sm->shipEngine.get(), sm->machineGunTrainEngine.get(),
-                    sm->transportCarTrainEngine.get()})
+    for (auto* s :
+         {sm->musicObject.get(), sm->heli_Pilot.get(), sm->jet_Pilot.get(), sm->shipEngine.get(),
+          sm->machineGunTrainEngine.get(), sm->transportCarTrainEngine.get()})
         EXPECT_TRUE(s->mute) << s->object().name();
     EXPECT_FALSE(sm->soundObject->mute);
     EXPECT_FALSE(sm->winObject->mute);

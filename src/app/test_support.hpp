@@ -2,12 +2,12 @@
 // Test helpers of the app shell: a runtime with a settings store in a fresh temporary
 // directory, removed again at the end.
 
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <memory>
 #include <string>
-
-#include <unistd.h>
 
 #include "platform/core/runtime.hpp"
 #include "platform/services/settings_store.hpp"

@@ -1,13 +1,14 @@
 // The level catalogue: the sky, environment and water rules for every number (in and out of
 // range), the mission texts and the mode flags a choice writes.
 
+#include "levels/level_catalogue.hpp"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
 #include "app/test_support.hpp"
-#include "levels/level_catalogue.hpp"
 #include "levels/level_selection.hpp"
 
 using namespace levels;
@@ -35,13 +36,26 @@ TEST(LevelCatalogue, EnvironmentRule) {
         {8, kCity_Env | kCity_train_Track},
         {3, offroadRoad | kCity_Env | kCity_road_Track},
         {13, offroadRoad | kCity_Env | kCity_road_Track},
-        {9, offroadRoad}, {11, offroadRoad}, {12, offroadRoad},
-        {1, offroadRoad}, {2, offroadRoad}, {4, offroadRoad},
-        {0, offroadRoad}, {-5, offroadRoad},  // "below 5" takes in numbers below 1
-        {15, offroadRoad}, {16, offroadRoad}, {29, offroadRoad}, {36, offroadRoad},
+        {9, offroadRoad},
+        {11, offroadRoad},
+        {12, offroadRoad},
+        {1, offroadRoad},
+        {2, offroadRoad},
+        {4, offroadRoad},
+        {0, offroadRoad},
+        {-5, offroadRoad},  // "below 5" takes in numbers below 1
+        {15, offroadRoad},
+        {16, offroadRoad},
+        {29, offroadRoad},
+        {36, offroadRoad},
         {6, kOffroad_Env | kOffroad_train_Track},
-        {5, kNoEnvironment}, {10, kNoEnvironment}, {14, kNoEnvironment},
-        {37, kNoEnvironment}, {38, kNoEnvironment}, {39, kNoEnvironment}, {100, kNoEnvironment},
+        {5, kNoEnvironment},
+        {10, kNoEnvironment},
+        {14, kNoEnvironment},
+        {37, kNoEnvironment},
+        {38, kNoEnvironment},
+        {39, kNoEnvironment},
+        {100, kNoEnvironment},
     };
     for (const Case& c : cases) EXPECT_EQ(environmentFor(c.n), c.env) << "mission " << c.n;
     // Every mission from 17 to 36 takes the offroad road set.
@@ -51,8 +65,9 @@ TEST(LevelCatalogue, EnvironmentRule) {
 
 TEST(LevelCatalogue, WaterRule) {
     for (int n = -1; n <= 40; ++n) {
-        const Water want = n == 5 ? Water::Green : (n == 10 || n == 14) ? Water::Sunset
-                                                                         : Water::Default;
+        const Water want = n == 5                 ? Water::Green
+                           : (n == 10 || n == 14) ? Water::Sunset
+                                                  : Water::Default;
         EXPECT_EQ(waterFor(n), want) << "mission " << n;
     }
 }
@@ -82,16 +97,26 @@ struct FlagsCase {
 TEST(LevelCatalogue, ChoosingAMissionClearsAllFlagsThenSetsItsOwn) {
     using F = Preferences::ModeFlag;
     const FlagsCase cases[] = {
-        {1, {F::busLevel, F::rccLevel}},       {15, {F::busLevel, F::rccLevel}},
-        {2, {F::carLevel, F::rccLevel}},       {3, {F::heliLevel}},
-        {13, {F::heliLevel}},                  {4, {F::tankLevel}},
-        {5, {F::jetFightLevel}},               {6, {F::trainLevel}},
-        {7, {F::machineGunLevel}},             {8, {F::jetWSLevel}},
-        {9, {F::heliLevel, F::airliftLevel}},  {11, {F::heliLevel, F::airliftLevel}},
-        {12, {F::heliLevel, F::airliftLevel}}, {10, {F::shipLevel}},
-        {14, {F::shipLevel}},                  {16, {F::rccLevel}},
-        {17, {F::rccLevel}},                   {21, {F::rccLevel}},
-        {35, {F::rccLevel}},                   {37, {F::rccLevel}},
+        {1, {F::busLevel, F::rccLevel}},
+        {15, {F::busLevel, F::rccLevel}},
+        {2, {F::carLevel, F::rccLevel}},
+        {3, {F::heliLevel}},
+        {13, {F::heliLevel}},
+        {4, {F::tankLevel}},
+        {5, {F::jetFightLevel}},
+        {6, {F::trainLevel}},
+        {7, {F::machineGunLevel}},
+        {8, {F::jetWSLevel}},
+        {9, {F::heliLevel, F::airliftLevel}},
+        {11, {F::heliLevel, F::airliftLevel}},
+        {12, {F::heliLevel, F::airliftLevel}},
+        {10, {F::shipLevel}},
+        {14, {F::shipLevel}},
+        {16, {F::rccLevel}},
+        {17, {F::rccLevel}},
+        {21, {F::rccLevel}},
+        {35, {F::rccLevel}},
+        {37, {F::rccLevel}},
         {38, {F::rccLevel}},
     };
     app_test::TempDir dir;
@@ -106,7 +131,8 @@ TEST(LevelCatalogue, ChoosingAMissionClearsAllFlagsThenSetsItsOwn) {
         for (int i = 0; i < Preferences::kModeFlagCount; ++i) {
             const auto f = static_cast<F>(i);
             const int want = c.flags.contains(f) ? 1 : 0;
-            EXPECT_EQ(p.modeFlag(f), want) << "mission " << c.n << " " << Preferences::modeFlagName(f);
+            EXPECT_EQ(p.modeFlag(f), want)
+                << "mission " << c.n << " " << Preferences::modeFlagName(f);
             EXPECT_EQ(store.getInt(Preferences::modeFlagName(f), -1), want) << "written";
         }
     }

@@ -1,8 +1,8 @@
 #include "mission/timer_script.hpp"
 
-#include <cstdlib>
-
 #include <fmt/format.h>
+
+#include <cstdlib>
 
 #include "levels/level_selection.hpp"
 #include "mission/hub_util.hpp"
