@@ -82,7 +82,8 @@ private:
 // Frames per second of a mission-sized scene (about 300 boxes, a few vehicles built from
 // primitives, a minimap inset, a HUD canvas with 20 widgets) drawn at 1280x720 in a hidden
 // window with vsync off, while the runtime steps too. The scene is built into `rt` (the
-// render and UI services are installed when missing). Returns a negative number when no
+// render and UI services are installed when missing): pass a runtime with no scene loaded,
+// or its scene is drawn (and counted) as well. Returns a negative number when no
 // GL context could be created (`error` says why).
 double runRenderBench(Runtime& rt, double seconds, std::string* error = nullptr);
 // The benchmark's scene, for tests and tools.
