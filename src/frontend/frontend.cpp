@@ -103,9 +103,17 @@ std::string Frontend::open(const Options& options, Runtime& rt) {
     // A hidden window (screenshots, benchmarks) needs no display at all.
     if (options.offscreen || (options.hidden && noDisplay()))
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0 &&
-        SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        return fmt::format("window: SDL could not start video: {}", SDL_GetError());
+    auto start = [] {
+        return SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) == 0 ||
+               SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    };
+    bool started = start();
+    if (!started && options.hidden && !options.offscreen) {
+        // A display that is named but unreachable: a hidden window needs none.
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+        started = start();
+    }
+    if (!started) return fmt::format("window: SDL could not start video: {}", SDL_GetError());
     m.ownsSdl = true;
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
