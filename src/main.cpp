@@ -18,6 +18,8 @@
 #include "app/game_types.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/platform.hpp"
+#include "platform/input/register.hpp"
+#include "platform/render/materials.hpp"
 #include "platform/script/register.hpp"
 #include "platform/services/settings_store.hpp"
 #ifdef BK_HAS_FRONTEND
@@ -167,6 +169,19 @@ int main(int argc, char** argv) {
     spdlog::set_level(spdlog::level::from_str(opt.logLevel));
     spdlog::set_pattern("%l: %v");
 
+#ifdef BK_HAS_FRONTEND
+    if (opt.benchRender) {
+        // A runtime of its own: the benchmark builds its mission-sized scene in it.
+        plat::Runtime bench;
+        plat::installInput(bench);
+        std::string err;
+        double fps = plat::frontend::runRenderBench(bench, 5.0, &err);
+        if (fps < 0) return fail(err);
+        std::printf("render: %.1f frames per second at 1280x720\n", fps);
+        return 0;
+    }
+#endif
+
     plat::RuntimeConfig config;
     config.seed = opt.seed;
     config.fixedStep = opt.fixedStep;
@@ -188,6 +203,12 @@ int main(int argc, char** argv) {
     plat::registerPlatformTypes(rt.types());
     registerGameTypes(rt.types());
     plat::SceneManager& scenes = plat::installPlatform(rt, pc);
+
+    // Materials beyond the built-in table, when the data folder has them.
+    auto materialsFile = sceneDir.parent_path() / "materials.json";
+    if (std::filesystem::exists(materialsFile))
+        if (auto err = rt.get<plat::Materials>().loadFile(materialsFile.string()); !err.empty())
+            return fail(err);
 
     auto& settings = rt.get<plat::SettingsStore>();
     settings.setObserver([&rt](std::string_view key, const plat::SettingValue& v) {
@@ -217,13 +238,6 @@ int main(int argc, char** argv) {
         return fail(err);
     fo.fullscreen = opt.fullscreen;
     fo.showFps = opt.showFps;
-    if (opt.benchRender) {
-        std::string err;
-        double fps = plat::frontend::runRenderBench(rt, 5.0, &err);
-        if (fps < 0) return fail(err);
-        std::printf("render: %.1f frames per second at %dx%d\n", fps, fo.width, fo.height);
-        return 0;
-    }
     plat::frontend::Frontend fe;
     if (!opt.screenshotPath.empty()) {
         fo.hidden = true;
