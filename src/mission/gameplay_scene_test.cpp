@@ -1,0 +1,224 @@
+// The gameplay scene file as the mission code relies on it: the hub first, 38 mission groups
+// in order and inactive, every per-mission array 38 long, the playable missions' vehicles,
+// start poses, checkpoints, countdowns and trigger points, and a HUD whose buttons are on
+// screen, large enough and not on top of each other at 1280x720 and at 720x1280.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "app/game_types.hpp"
+#include "autopilot/autopilot_route.hpp"
+#include "mission/checkpoint_clear.hpp"
+#include "mission/game_manager.hpp"
+#include "mission/player_manager.hpp"
+#include "mission/register_scene_effects.hpp"
+#include "mission/timer_script.hpp"
+#include "mission/ui_manager.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/packages/car_controller.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/platform.hpp"
+#include "platform/render/render.hpp"
+#include "platform/ui/layout.hpp"
+#include "platform/ui/widgets.hpp"
+#include "triggers/parking_collision.hpp"
+#include "triggers/register.hpp"
+
+namespace {
+
+namespace fs = std::filesystem;
+using plat::Object;
+
+const fs::path kData = fs::path(__FILE__).parent_path().parent_path().parent_path() / "data";
+
+bool isUnder(const Object* o, const Object* ancestor) {
+    for (const Object* p = o ? o->parent() : nullptr; p; p = p->parent())
+        if (p == ancestor) return true;
+    return false;
+}
+
+template <class T>
+void collect(Object* o, std::vector<T*>& out) {
+    if (auto* c = o->getComponent<T>()) out.push_back(c);
+    for (std::size_t i = 0; i < o->childCount(); ++i) collect(o->child(i), out);
+}
+
+struct Playable {
+    int n;
+    point first;           // category of the group's first trigger point
+    sublevelPoint firstKind;  // its sub-kind (ignored for EndingPoint)
+};
+
+TEST(GameplayScene, HoldsWhatTheMissionCodeLooksFor) {
+    plat::Runtime rt;
+    plat::registerPlatformTypes(rt.types());
+    registerGameTypes(rt.types());
+    // The trigger and scene-effect types may not be part of the game types yet.
+    if (!rt.types().find("ParkingCollision")) registerTriggersTypes(rt.types());
+    if (!rt.types().find("CheckPointClear")) registerSceneEffectsTypes(rt.types());
+    plat::PlatformConfig pc;
+    pc.dataDir = (fs::temp_directory_path() / "bk_gameplay_scene_test").string();
+    pc.scenes.sceneDir = (kData / "scenes").string();
+    pc.scenes.templateDir = (kData / "templates").string();
+    auto& scenes = plat::installPlatform(rt, pc);
+    ASSERT_TRUE(scenes.loadNow(2)) << (scenes.errors().empty() ? "" : scenes.errors().front());
+
+    Object* hub = rt.findPath("/GameManager");
+    ASSERT_TRUE(hub);
+    auto* gm = hub->getComponent<GameManager>();
+    auto* ui = hub->getComponent<UiManager>();
+    ASSERT_TRUE(gm && ui) << "GameManager and UiManager share the hub object";
+    auto* pm = rt.findPath("/PlayerManager")->getComponent<PlayerManager>();
+    ASSERT_TRUE(pm);
+
+    // 38 groups in levels order, each its own inactive root; every array 38 long.
+    ASSERT_EQ(gm->levels.size(), 38u);
+    for (int n = 1; n <= 38; ++n) {
+        Object* g = gm->levels[n - 1].get();
+        ASSERT_TRUE(g) << n;
+        EXPECT_EQ(g->name(), "Level" + std::to_string(n));
+        EXPECT_FALSE(g->activeSelf()) << g->name();
+        EXPECT_EQ(g->parent(), nullptr) << g->name();
+    }
+    for (auto [name, size] : {std::pair{"levelCheckPoints", gm->levelCheckPoints.size()},
+                              {"heliLevelCheckPoints", gm->heliLevelCheckPoints.size()},
+                              {"transform_position", gm->transform_position.size()},
+                              {"levelObjectives", ui->levelObjectives.size()},
+                              {"Player", pm->Player.size()},
+                              {"pickups", pm->pickups.size()}})
+        EXPECT_EQ(size, 38u) << name;
+    EXPECT_EQ(gm->Skybox.size(), 3u);
+    for (auto* o : {gm->City_Env.get(), gm->city_train_Track.get(), gm->city_road_Track.get(),
+                    gm->Offroad_Env.get(), gm->offroad_train_Track.get(),
+                    gm->offroad_road_Track.get(), gm->water_Plane.get()})
+        ASSERT_TRUE(o && !o->activeSelf()) << "environment objects and water start inactive";
+    EXPECT_EQ(gm->water_Plane->tag(), "water");
+    EXPECT_NE(gm->water_Plane->name().find("waterPlane"), std::string::npos);
+    EXPECT_TRUE(gm->water_Plane->getComponent<plat::BoxCollider>()->isTrigger);
+    ASSERT_TRUE(gm->RCC_MainCamera && gm->RCC_MainCamera->innerCamera());
+    ASSERT_TRUE(rt.findObject("All Audio Sources"));
+    ASSERT_TRUE(ui->lives.size() >= 3);
+    for (auto& l : ui->lives) EXPECT_TRUE(l && l->child(1)) << "each life icon has a child 1";
+
+    // The playable missions.
+    const Playable playable[] = {
+        {16, point::trailerTransportJeepLevel, sublevelPoint::transportCarParked},
+        {18, point::EndingPoint, sublevelPoint::cameraSwipe},
+        {29, point::goodsTransport, sublevelPoint::pickup},
+    };
+    for (const auto& m : playable) {
+        SCOPED_TRACE("mission " + std::to_string(m.n));
+        Object* group = gm->levels[m.n - 1].get();
+        Object* vehicle = pm->Player[m.n - 1].get();
+        ASSERT_TRUE(vehicle);
+        EXPECT_FALSE(vehicle->activeSelf());
+        EXPECT_EQ(vehicle->tag(), "player");
+        EXPECT_TRUE(vehicle->getComponent<plat::RigidBody>());
+        EXPECT_TRUE(vehicle->getComponent<plat::CarController>());
+        EXPECT_FALSE(isUnder(vehicle, group)) << "vehicles live outside the groups";
+        EXPECT_FALSE(ui->levelObjectives[m.n - 1].empty());
+
+        std::vector<Timer_Script*> timers;
+        collect(group, timers);
+        ASSERT_EQ(timers.size(), 1u) << "one countdown per group";
+        EXPECT_GT(timers[0]->Count, 60);
+
+        Object* start = gm->transform_position[m.n - 1].get();
+        ASSERT_TRUE(start && isUnder(start, group));
+        const auto& cps = gm->levelCheckPoints[m.n - 1].checkPoints;
+        ASSERT_GE(cps.size(), 2u);
+        std::vector<CheckPointClear*> inGroup;
+        collect(group, inGroup);
+        EXPECT_EQ(inGroup.size(), cps.size()) << "every checkpoint of the group is listed";
+        for (auto& cp : cps) {
+            ASSERT_TRUE(cp && isUnder(cp.get(), group));
+            EXPECT_TRUE(cp->getComponent<CheckPointClear>());
+            auto* box = cp->getComponent<plat::BoxCollider>();
+            ASSERT_TRUE(box && box->isTrigger && box->enabled());
+            EXPECT_GE(cp->childCount(), 2u);
+        }
+        // The first checkpoint encloses the start pose, so it clears on the first step.
+        plat::Vec3 d = cps[0]->position() - start->position();
+        auto* box = cps[0]->getComponent<plat::BoxCollider>();
+        EXPECT_LT(std::abs(d.x), box->size.x / 2);
+        EXPECT_LT(std::abs(d.z), box->size.z / 2);
+        EXPECT_LT(std::abs(d.y + box->center.y), box->size.y / 2);
+
+        std::vector<ParkingCollision*> points;
+        collect(group, points);
+        ASSERT_FALSE(points.empty()) << "the mission's trigger points";
+        ParkingCollision* first = points[0];
+        EXPECT_EQ(first->PPoint, m.first);
+        if (m.first != point::EndingPoint) {
+            EXPECT_EQ(first->SublevelPPoint, m.firstKind);
+        }
+        ASSERT_EQ(first->ParkingPoints.size(), 2u) << "the shared point addresses P0 and P1";
+        for (auto* p : points) {
+            ASSERT_TRUE(p->object().getComponent<plat::BoxCollider>());
+            EXPECT_FALSE(p->text.empty()) << p->object().name() << " has a caption";
+            for (auto& pp : p->ParkingPoints) EXPECT_TRUE(pp) << p->object().name();
+        }
+        std::vector<AutopilotRoute*> routes;
+        collect(group, routes);
+        ASSERT_EQ(routes.size(), 1u);
+        EXPECT_GE(routes[0]->points.size(), 3u);
+    }
+    // Mission 18 ends at the base: P1 of its finish line holds the ending camera as child 0.
+    {
+        std::vector<ParkingCollision*> points;
+        collect(gm->levels[17].get(), points);
+        auto* end = points.back();
+        EXPECT_EQ(end->PPoint, point::EndingPoint);
+        Object* p1 = end->ParkingPoints[1].get();
+        ASSERT_GE(p1->childCount(), 3u);
+        EXPECT_TRUE(p1->child(0)->getComponent<plat::Camera>());
+    }
+
+    // Every panel button of UiManager.Btn_Press is there.
+    std::vector<plat::Button*> buttons;
+    collect(rt.findPath("/HUD"), buttons);
+    std::set<std::string> names;
+    for (auto* b : buttons)
+        for (const auto& c : b->onClick.calls)
+            if (c.method == "Btn_Press" && !c.args.empty()) if (auto* s = std::get_if<std::string>(&c.args[0])) names.insert(*s);
+    EXPECT_EQ(names, (std::set<std::string>{"pause", "resume", "restart", "home", "next",
+                                             "revive", "expend", "close"}));
+
+    // Buttons of each screen are on screen, at least 44 px, and apart, in both shapes.
+    const char* screensOf[] = {"/HUD/RCC_Canvas/Gameplay_panel", "/HUD/RCC_Canvas/pause_panel",
+                               "/HUD/RCC_Canvas/levelfail_panel",
+                               "/HUD/RCC_Canvas/mission_complete_panel",
+                               "/HUD/RCC_Canvas/Instruction_panel", "/HUD/Heli_Canvas"};
+    for (auto [w, h] : {std::pair{1280.0f, 720.0f}, {720.0f, 1280.0f}}) {
+        for (const char* path : screensOf) {
+            std::vector<plat::Button*> bs;
+            collect(rt.findPath(path), bs);
+            ASSERT_FALSE(bs.empty()) << path;
+            for (std::size_t i = 0; i < bs.size(); ++i) {
+                plat::Rect a = plat::layoutRect(bs[i]->object(), w, h);
+                SCOPED_TRACE(bs[i]->object().name() + " at " + std::to_string(int(w)) + "x" +
+                             std::to_string(int(h)));
+                EXPECT_GE(a.x, 0);
+                EXPECT_GE(a.y, 0);
+                EXPECT_LE(a.x + a.w, w);
+                EXPECT_LE(a.y + a.h, h);
+                EXPECT_GE(std::min(a.w, a.h), 44);
+                for (std::size_t k = i + 1; k < bs.size(); ++k) {
+                    plat::Rect b = plat::layoutRect(bs[k]->object(), w, h);
+                    bool apart = a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y ||
+                                 b.y + b.h <= a.y;
+                    // The two button sets of the complete panel are never shown together.
+                    bool exclusive = bs[i]->object().parent() != bs[k]->object().parent() &&
+                                     std::string(path).find("complete") != std::string::npos;
+                    EXPECT_TRUE(apart || exclusive) << "overlaps " << bs[k]->object().name();
+                }
+            }
+        }
+    }
+}
+
+}  // namespace
