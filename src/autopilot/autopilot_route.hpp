@@ -20,16 +20,20 @@
 //   "stop-and-wait"  brake to a stop on point `at` and hold still until the condition
 //                    holds: `active` (an object path becomes active in the hierarchy),
 //                    `inactive` (it stops being active), `event` (a trace event of this
-//                    kind appears after the stop, with every member of `fields` equal; a
-//                    parking bar that fills or a caption that ends is waited for this way),
+//                    kind appears once the vehicle set off towards point `at`, with every
+//                    member of `fields` equal; a parking bar that fills or a caption that
+//                    ends is waited for this way),
 //                    or, with no condition, `seconds` of game time. With a condition,
 //                    `seconds` (when > 0) is a time limit after which it drives on.
-//   "click"          at point `at`, wait until the UI button at `button` (an object path)
-//                    is active, then click it as a player would (pointer on its rectangle).
+//   "click"          stop on point `at`, wait until the UI button at `button` (an object
+//                    path) is active, then click it as a player would (pointer on its
+//                    rectangle) and drive on.
 //   "handbrake"      hold the handbrake on the leg into point `at` (tight turns).
 // The autopilot counts a point as passed when the vehicle comes within `arriveRadius` of
 // it, or has gone past it along the leg. It only ever moves the vehicle through the
-// virtual axes, buttons and pointer a player uses.
+// virtual axes, buttons and pointer a player uses. Without any hint it still waits while a
+// parking bar shows or the vehicle is not under the player's control (captions, cut-scenes,
+// fades), and closes the objective panel when it opens.
 
 #include <string>
 #include <vector>
