@@ -1,0 +1,45 @@
+#include "mission/checkpoint_clear.hpp"
+
+#include "app/sound_manager.hpp"
+#include "mission/game_manager.hpp"
+#include "mission/ui_manager.hpp"
+#include "platform/core/object.hpp"
+#include "platform/physics/physics.hpp"
+#include "triggers/scene_ops.hpp"
+
+void CheckPointClear::onTriggerEnter(plat::Collider& other) {
+    if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->soundObject)
+        sm->soundObject->playOneShot(sm->carParked);
+
+    const plat::Object& entrant = other.object();
+    const bool ground = entrant.compareTag("player");
+    const bool heli = !ground && entrant.compareTag("Heli");
+    if (!ground && !heli) return;
+
+    GameManager* gm = GameManager::instance.get();
+    UiManager* ui = UiManager::instance.get();
+    if (!gm || !ui) {
+        logError("CheckPointClear: no GameManager or UiManager in the scene; checkpoint " +
+                 object().path() + " not counted");
+        return;
+    }
+    // Disarming first: a second collider of the same vehicle in this step is then dropped.
+    if (auto* box = object().getComponent<plat::BoxCollider>()) box->setEnabled(false);
+    if (ground) {
+        gm->checkpoint += 1;
+        sceneops::setActive(ui->rcc_RespawnBtn, true);
+        if (popup) sceneops::setActive(gm->rcc_wayPoints_Particles, true);
+        sceneops::setActive(sceneops::child(&object(), 0), false);
+        sceneops::setActive(sceneops::child(&object(), 1), false);
+    } else {
+        sceneops::setActive(ui->heli_RespawnBtn, true);
+        gm->heliCheckPoint += 1;
+        if (popup) sceneops::setActive(gm->heli_wayPoints_Particles, true);
+        sceneops::setActive(sceneops::child(&object(), 0), false);
+    }
+}
+
+void CheckPointClear::Levelfail() {
+    if (UiManager* ui = UiManager::instance.get()) sceneops::setActive(ui->Train_Panel, false);
+    if (GameManager* gm = GameManager::instance.get()) gm->levelFail();
+}

@@ -1,0 +1,706 @@
+#include "triggers/parking_collision.hpp"
+
+#include <fmt/format.h>
+
+#include "app/sound_manager.hpp"
+#include "combat/machine_gun_shooting.hpp"
+#include "combat/ship_controller.hpp"
+#include "levels/level_selection.hpp"
+#include "mission/game_level_data.hpp"
+#include "mission/game_manager.hpp"
+#include "mission/player_manager.hpp"
+#include "mission/timer_script.hpp"
+#include "mission/ui_manager.hpp"
+#include "platform/anim/tween.hpp"
+#include "platform/core/object.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/packages/helicopter_controller.hpp"
+#include "platform/packages/minimap.hpp"
+#include "platform/packages/navigation_agent.hpp"
+#include "platform/packages/path_follower.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/render/render.hpp"
+#include "triggers/scene_ops.hpp"
+
+using sceneops::child;
+using sceneops::setActive;
+
+// --- enumerations in scene files --------------------------------------------------------
+
+namespace {
+template <class E, std::size_t N>
+std::string decodeEnum(const nlohmann::json& j, E& out,
+                       const std::array<std::string_view, N>& names) {
+    if (j.is_number_integer()) {
+        const auto v = j.get<std::int64_t>();
+        if (v < 0 || v >= static_cast<std::int64_t>(N))
+            return fmt::format("expected 0..{}, got {}", N - 1, v);
+        out = static_cast<E>(v);
+        return {};
+    }
+    if (j.is_string()) {
+        const auto s = j.get<std::string>();
+        for (std::size_t i = 0; i < N; ++i)
+            if (names[i] == s) {
+                out = static_cast<E>(i);
+                return {};
+            }
+        std::string all;
+        for (auto n : names) all += (all.empty() ? "" : ", ") + std::string(n);
+        return "unknown name \"" + s + "\" (one of: " + all + ")";
+    }
+    return "expected a name or a number";
+}
+}  // namespace
+
+std::string plat::FieldCodec<point>::decode(const nlohmann::json& j, point& out, LoadContext&) {
+    return decodeEnum(j, out, kPointNames);
+}
+nlohmann::json plat::FieldCodec<point>::encode(const point& v) {
+    return std::string(kPointNames[static_cast<std::size_t>(v)]);
+}
+std::string plat::FieldCodec<sublevelPoint>::decode(const nlohmann::json& j, sublevelPoint& out,
+                                                    LoadContext&) {
+    return decodeEnum(j, out, kSublevelPointNames);
+}
+nlohmann::json plat::FieldCodec<sublevelPoint>::encode(const sublevelPoint& v) {
+    return std::string(kSublevelPointNames[static_cast<std::size_t>(v)]);
+}
+
+// --- registration and entry ----------------------------------------------------------------
+
+void ParkingCollision::describe(plat::TypeInfo<ParkingCollision>& t) {
+    using T = ParkingCollision;
+    t.field("gameManager", &T::gameManager)
+        .field("PPoint", &T::PPoint)
+        .field("SublevelPPoint", &T::SublevelPPoint)
+        .field("ParkingPoints", &T::ParkingPoints)
+        .field("Timeline", &T::Timeline)
+        .field("officers", &T::officers)
+        .field("Other", &T::Other)
+        .field("text", &T::text);
+    t.method("AfterTrigger", &T::AfterTrigger)
+        .method("win", &T::win)
+        .method("vehicleParked", &T::vehicleParked)
+        .method("shipParked", &T::shipParked)
+        .method("Rcc_level", &T::Rcc_level)
+        .method("activateOfficers", &T::activateOfficers)
+        .method("chainAttached", &T::chainAttached)
+        .method("Tanklevel", &T::Tanklevel)
+        .method("levelComplete", &T::levelComplete)
+        .method("jetsResume", &T::jetsResume);
+}
+
+void ParkingCollision::onCreate() {
+    // A handle to a point of an unloaded scene reads as empty, so it counts as none.
+    if (!instance) instance = ref<ParkingCollision>();
+}
+
+void ParkingCollision::onFirstFrame() {
+    if (auto* gm = runtime().findComponent<GameManager>()) gameManager = gm->ref<GameManager>();
+}
+
+void ParkingCollision::onTriggerEnter(plat::Collider& other) {
+    plat::Object& entrant = other.object();  // the tag is that of the collider's object
+    Other = entrant.ref();
+    if (entrant.compareTag("player")) AfterTrigger();
+    if (entrant.compareTag("policeofficer")) AfterTrigger();
+    if (entrant.compareTag("trainchild") || entrant.compareTag("Heli") ||
+        entrant.compareTag("enemy"))
+        AfterTrigger();
+}
+
+void ParkingCollision::onParticleHit(plat::Object& emitter) {
+    if (emitter.compareTag("Bullet")) AfterTrigger();
+}
+
+plat::Object* ParkingCollision::sharedParkingPoint(plat::Runtime& rt, std::size_t index,
+                                                   std::string_view use) {
+    ParkingCollision* shared = instance.get();
+    if (!shared) {
+        rt.log().error(fmt::format(
+            "ParkingCollision: no shared trigger point in this mission, so there is no {} "
+            "(ParkingPoints[{}]) to show",
+            use, index));
+        return nullptr;
+    }
+    if (index >= shared->ParkingPoints.size() || !shared->ParkingPoints[index]) {
+        rt.log().error(fmt::format(
+            "ParkingCollision: the shared trigger point {} has {} ParkingPoints, so there is "
+            "no {} (ParkingPoints[{}]) to show; the first point of the mission group must "
+            "carry it",
+            shared->object().path(), shared->ParkingPoints.size(), use, index));
+        return nullptr;
+    }
+    return shared->ParkingPoints[index].get();
+}
+
+// --- the dispatch ---------------------------------------------------------------------------
+
+void ParkingCollision::AfterTrigger() {
+    switch (PPoint) {
+        case point::startingPoint:
+            startingPointStep();
+            break;
+        case point::EndingPoint:
+            endingPointStep();
+            break;
+        case point::cutscene:
+            cutsceneStep();
+            break;
+        case point::Helicargolevel:
+            helicargoStep();
+            break;
+        case point::TankLevel:
+            Tanklevel();
+            break;
+        case point::trainTransportJeepLevel:
+            trainTransportStep();
+            break;
+        case point::machineGunLevel:
+            machineGunStep();
+            break;
+        case point::trailerTransportJeepLevel:
+            trailerTransportStep();
+            break;
+        case point::goodsTransport:
+            goodsTransportStep();
+            break;
+        default:
+            break;  // a category outside 0..8 does nothing
+    }
+}
+
+// --- shared terms ---------------------------------------------------------------------------
+
+namespace {
+UiManager* ui() { return UiManager::instance.get(); }
+PlayerManager* pm() { return PlayerManager::instance.get(); }
+GameManager* gm() { return GameManager::instance.get(); }
+GameLevelData* gld() {
+    GameManager* g = gm();
+    return g ? g->gameLevelData.get() : nullptr;
+}
+void caption(const std::string& t) {
+    if (UiManager* u = ui()) u->cutscenecanvas(true, t);
+}
+void closeCaption() {
+    if (UiManager* u = ui()) u->cutscenecanvas(false, "0");
+}
+void setBodyKinematic(bool on) {
+    if (PlayerManager* p = pm(); p && p->rb) p->rb->setKinematic(on);
+}
+void playOneShot(plat::ClipRef Sound_Manager::*clip) {
+    if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->soundObject)
+        sm->soundObject->playOneShot(sm->*clip);
+}
+}  // namespace
+
+plat::Object* ParkingCollision::parkingPoint(std::size_t i) const {
+    if (i < ParkingPoints.size() && ParkingPoints[i]) return ParkingPoints[i].get();
+    logError(fmt::format(
+        "ParkingCollision {} ({}/{}): ParkingPoints[{}] is missing (the list "
+        "has {}); the step skips it",
+        object().path(), kPointNames[static_cast<std::size_t>(PPoint)],
+        kSublevelPointNames[static_cast<std::size_t>(SublevelPPoint)], i, ParkingPoints.size()));
+    return nullptr;
+}
+
+plat::Object* ParkingCollision::sibling(std::size_t k) const { return child(object().parent(), k); }
+
+void ParkingCollision::disarm() {
+    if (auto* box = object().getComponent<plat::BoxCollider>()) box->setEnabled(false);
+}
+
+void ParkingCollision::hideOwnVisuals() {
+    disarm();
+    if (auto* a = object().getComponent<plat::Animator>()) a->setEnabled(false);
+    if (auto* r = object().getComponent<plat::MeshRenderer>()) r->setEnabled(false);
+}
+
+void ParkingCollision::removeMarker(plat::Object* o) const {
+    if (!o) return;
+    if (auto* item = o->getComponent<plat::MinimapItem>()) runtime().destroy(item);
+}
+
+void ParkingCollision::audioSourcesStep() const {
+    plat::Object* all = runtime().findObject("All Audio Sources");
+    if (Sound_Manager* sm = Sound_Manager::instance.get())
+        sm->allAudioSources = all ? all->ref() : plat::Ref<plat::Object>();
+    if (all) all->setActive(false);
+}
+
+void ParkingCollision::stopTheCar() const {
+    if (PlayerManager* p = pm()) p->stopCar();
+}
+
+void ParkingCollision::carCameraActive(bool on) const {
+    if (GameManager* g = gm()) setActive(g->RCC_MainCamera, on);
+}
+
+void ParkingCollision::carCameraFirstMode() const {
+    if (GameManager* g = gm(); g && g->RCC_MainCamera) g->RCC_MainCamera->setMode(0);
+}
+
+void ParkingCollision::setCutsceneCamera(plat::Object* camera) const {
+    if (GameManager* g = gm())
+        g->cutsceneCamera = camera ? camera->ref() : plat::Ref<plat::Object>();
+    setActive(camera, true);
+}
+
+void ParkingCollision::notYetBuilt(std::string_view step) const {
+    logInfo(
+        fmt::format("ParkingCollision {}: the {} step is not yet built", object().path(), step));
+}
+
+// --- category 0: the soldier bus stop -----------------------------------------------------
+
+void ParkingCollision::startingPointStep() {
+    if (PlayerManager* p = pm())
+        for (auto& door : p->busDoors)
+            if (door) door->playForward();
+    playOneShot(&Sound_Manager::horn);
+    playOneShot(&Sound_Manager::passengersSitting);
+    stopTheCar();
+    disarm();
+    if (auto* r = object().getComponent<plat::MeshRenderer>()) r->setEnabled(false);
+    if (auto* a = object().getComponent<plat::Animator>()) a->setEnabled(false);
+    removeMarker(object().parent());
+    caption(text);
+    if (UiManager* u = ui()) setActive(u->RCC_Canvas, false);
+    removeMarker(parkingPoint(0));
+    if (UiManager* u = ui()) setActive(u->miniMap_Canvas, false);
+    setCutsceneCamera(sibling(1));
+    setActive(sibling(2), false);
+    carCameraActive(false);
+    invoke("Rcc_level", kRccLevelDelay);
+}
+
+void ParkingCollision::Rcc_level() {
+    if (PlayerManager* p = pm())
+        for (std::size_t k = 0; k < 4; ++k) setActive(child(p->player, k), true);
+    setActive(sibling(0), true);
+    object().setActive(false);
+}
+
+// --- category 1: the finish line -----------------------------------------------------------
+
+void ParkingCollision::endingPointStep() {
+    stopTheCar();
+    audioSourcesStep();
+    if (Timer_Script* timer = Timer_Script::instance.get()) timer->timerStart = false;
+    if (UiManager* u = ui()) {
+        setActive(u->Gameplay_panel, false);
+        setActive(u->pause_panel, false);
+        setActive(u->RCC_Timer, false);
+    }
+    caption(text);
+    if (UiManager* u = ui()) setActive(u->miniMap, false);
+    hideOwnVisuals();
+    carCameraActive(false);
+    if (plat::Object* p1 = parkingPoint(1)) {
+        setActive(child(p1, 0), true);
+        setActive(child(p1, 1), true);
+        setActive(child(p1, 2), false);
+    }
+    const int n = LevelSelection::levelNumber;
+    if (n == 1 || n == 15) {
+        if (PlayerManager* p = pm())
+            for (auto& door : p->busDoors)
+                if (door) door->playForward();
+    } else if (n == 2) {
+        if (GameManager* g = gm())
+            for (std::size_t k = 0; k < 2; ++k)
+                if (plat::Object* rotor = child(g->level2_Helicopter, k))
+                    if (auto* spin = rotor->getComponent<plat::RotorSpin>())
+                        spin->rotorSpeed = kHelicopterRotorSpeed;
+    }
+    invoke("win", kEndingWinDelay);
+}
+
+void ParkingCollision::win() {
+    MachineGunShooting::isfire = false;
+    if (GameManager* g = gm()) g->levelComplete();
+}
+
+void ParkingCollision::vehicleParked() {
+    if (GameLevelData* d = gld()) d->carParked = true;
+}
+
+void ParkingCollision::shipParked() {
+    if (GameLevelData* d = gld()) d->shipParked = true;
+}
+
+// --- category 2: soldiers and the oil tanker ---------------------------------------------
+
+void ParkingCollision::cutsceneStep() {
+    switch (SublevelPPoint) {
+        case sublevelPoint::passengerSeated: {
+            GameManager* g = gm();
+            PlayerManager* p = pm();
+            if (!g || !p) break;
+            g->passengerPicked += 1;
+            if (g->passengerPicked > kDoorsCloseAfter) {
+                for (auto& door : p->busDoors)
+                    if (door) door->playBackward();
+                if (g->passengerPicked == kSoldiersToBoard) {
+                    setActive(g->cutsceneCamera, false);
+                    setBodyKinematic(false);
+                    for (std::size_t k = 0; k < 3; ++k) setActive(child(p->player, k), false);
+                    carCameraActive(true);
+                    if (UiManager* u = ui()) setActive(u->RCC_Canvas, true);
+                    closeCaption();
+                    if (UiManager* u = ui()) setActive(u->miniMap_Canvas, true);
+                    const int index = LevelSelection::levelNumber - 1;
+                    if (index >= 0 && index < static_cast<int>(g->levels.size()))
+                        setActive(child(g->levels[static_cast<std::size_t>(index)], 1), true);
+                    if (p->rcc_player) p->rcc_player->canControl = true;
+                }
+            }
+            setActive(Other, false);
+            break;
+        }
+        case sublevelPoint::passengerPickup: {
+            if (PlayerManager* p = pm()) setActive(child(child(p->player, 4), 0), true);
+            if (plat::Object* soldier = Other.get()) {
+                if (auto* agent = soldier->getComponent<plat::NavigationAgent>())
+                    agent->setEnabled(false);
+                if (auto* follower = soldier->getComponent<plat::PathFollower>()) {
+                    follower->changeSpeed(1);
+                    follower->enable();
+                }
+            }
+            break;
+        }
+        case sublevelPoint::oilTanker: {
+            if (GameManager* g = gm()) g->cutscenestart();
+            setBodyKinematic(true);
+            setActive(parkingPoint(1), true);
+            setActive(parkingPoint(0), false);
+            if (UiManager* u = ui()) {
+                setActive(u->RCC_Canvas, false);
+                setActive(u->miniMap, false);
+            }
+            caption(text);
+            object().setActive(false);
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+// --- categories 3 to 6: the steps of later mission modes ---------------------------------
+
+void ParkingCollision::helicargoStep() {
+    switch (SublevelPPoint) {
+        case sublevelPoint::cameraSwipe:
+            notYetBuilt("Helicargolevel/cameraSwipe");
+            break;
+        case sublevelPoint::HeliLanded:
+            notYetBuilt("Helicargolevel/HeliLanded");
+            break;
+        case sublevelPoint::heliLerp:
+            notYetBuilt("Helicargolevel/heliLerp");
+            break;
+        case sublevelPoint::levelCompleted:
+            notYetBuilt("Helicargolevel/levelCompleted");
+            break;
+        case sublevelPoint::heliChainAttached:
+            chainAttached();
+            break;
+        default:
+            break;
+    }
+}
+
+void ParkingCollision::chainAttached() { notYetBuilt("Helicargolevel/heliChainAttached"); }
+
+void ParkingCollision::levelComplete() { notYetBuilt("airlift levelComplete"); }
+
+void ParkingCollision::Tanklevel() {
+    switch (SublevelPPoint) {
+        case sublevelPoint::beforeTankLevelcutscene2:
+            notYetBuilt("TankLevel/beforeTankLevelcutscene2");
+            break;
+        case sublevelPoint::afterTankLevelcutscene1:
+            notYetBuilt("TankLevel/afterTankLevelcutscene1");
+            break;
+        case sublevelPoint::TankLevelcutscene2:
+            notYetBuilt("TankLevel/TankLevelcutscene2");
+            break;
+        case sublevelPoint::TankLevelcutscene3:
+            notYetBuilt("TankLevel/TankLevelcutscene3");
+            break;
+        case sublevelPoint::afterTankLevelcutscene3:
+            notYetBuilt("TankLevel/afterTankLevelcutscene3");
+            break;
+        default:
+            break;
+    }
+}
+
+void ParkingCollision::jetsResume() { notYetBuilt("tank jetsResume"); }
+
+void ParkingCollision::trainTransportStep() {
+    switch (SublevelPPoint) {
+        case sublevelPoint::transportCarParked:
+            notYetBuilt("trainTransportJeepLevel/transportCarParked");
+            break;
+        case sublevelPoint::trainLastStation:
+            notYetBuilt("trainTransportJeepLevel/trainLastStation");
+            break;
+        case sublevelPoint::trainStopCube:
+            notYetBuilt("trainTransportJeepLevel/trainStopCube");
+            break;
+        case sublevelPoint::stopTrainInstruction:
+            notYetBuilt("trainTransportJeepLevel/stopTrainInstruction");
+            break;
+        default:
+            break;  // trainFirstStation and the rest do nothing
+    }
+}
+
+void ParkingCollision::machineGunStep() {
+    switch (SublevelPPoint) {
+        case sublevelPoint::carTrain:
+            notYetBuilt("machineGunLevel/carTrain");
+            break;
+        case sublevelPoint::levelCompleted:
+            notYetBuilt("machineGunLevel/levelCompleted");
+            break;
+        default:
+            break;
+    }
+}
+
+// --- category 7: vehicles onto trailers and into garages --------------------------------
+
+void ParkingCollision::trailerTransportStep() {
+    switch (SublevelPPoint) {
+        case sublevelPoint::transportCarParked:
+            transportCarParkedStep();
+            break;
+        case sublevelPoint::timeline:
+            timelineStep();
+            break;
+        case sublevelPoint::trailerParked:
+            trailerParkedStep();
+            break;
+        case sublevelPoint::carParkingGarage:
+            carParkingGarageStep();
+            break;
+        default:
+            break;
+    }
+}
+
+void ParkingCollision::transportCarParkedStep() {
+    UiManager* u = ui();
+    GameLevelData* d = gld();
+    caption(text);
+    if (u) {
+        setActive(u->Gameplay_panel, false);
+        setActive(u->pauseBtn, false);
+        setActive(u->RCC_Timer, false);
+        setActive(u->RCC_Canvas, true);
+    }
+    plat::Object* p0 = parkingPoint(0);
+    removeMarker(p0);
+    if (u) setActive(u->miniMap, false);
+    setActive(child(p0, 0), false);
+    int delivered = 0;
+    if (d) delivered = d->transportcar += 1;
+    if (delivered == 2) {
+        if (plat::Object* p1 = parkingPoint(1)) setActive(child(p1, 2), true);
+    } else if (delivered == 1) {
+        setCutsceneCamera(child(p0, 2));
+    }
+    if (!Timeline.empty()) {
+        setActive(Timeline[0], false);
+        if (Timeline.size() > 1) setActive(Timeline[1], false);
+    }
+    if (PlayerManager* p = pm()) setActive(p->player, false);
+    setActive(child(p0, 3), true);
+    if (u) setActive(u->rcc_Parking_Slider, true);
+    if (d) d->carParked = true;
+    carCameraActive(false);
+    setActive(child(p0, 1), false);
+    if (delivered == 2) {
+        audioSourcesStep();
+        invoke("win", kSecondCarWinDelay);
+    }
+}
+
+void ParkingCollision::timelineStep() {
+    UiManager* u = ui();
+    if (u) {
+        setActive(u->Gameplay_panel, false);
+        setActive(u->miniMap, false);
+    }
+    caption(text);
+    carCameraFirstMode();
+    carCameraActive(false);
+    stopTheCar();
+    const int delivered = gld() ? gld()->transportcar : 0;
+    if (delivered == 1) {
+        if (plat::Object* p1 = parkingPoint(1)) setActive(child(p1, 2), true);
+        if (Timeline.size() > 1)
+            setActive(Timeline[1], true);
+        else
+            logError("ParkingCollision " + object().path() + ": Timeline[1] is missing");
+    } else if (delivered == 0) {
+        setCutsceneCamera(child(parkingPoint(0), 2));
+        if (!Timeline.empty())
+            setActive(Timeline[0], true);
+        else
+            logError("ParkingCollision " + object().path() + ": Timeline[0] is missing");
+    }
+}
+
+void ParkingCollision::trailerParkedStep() {
+    UiManager* u = ui();
+    audioSourcesStep();
+    caption(text);
+    carCameraFirstMode();
+    carCameraActive(false);
+    setCutsceneCamera(sibling(0));
+    stopTheCar();
+    if (u) {
+        setActive(u->Gameplay_panel, false);
+        setActive(u->pauseBtn, false);
+        setActive(u->RCC_Timer, false);
+        setActive(u->miniMap, false);
+        setActive(u->rcc_Parking_Slider, true);
+    }
+    if (GameLevelData* d = gld()) {
+        d->levelComplete = true;
+        d->carParked = true;
+    }
+    setActive(sibling(1), false);
+    setActive(sibling(2), false);
+}
+
+void ParkingCollision::carParkingGarageStep() {
+    UiManager* u = ui();
+    GameLevelData* d = gld();
+    caption(text);
+    if (u) {
+        setActive(u->RCC_Canvas, true);
+        setActive(u->Gameplay_panel, false);
+        setActive(u->pauseBtn, false);
+        setActive(u->RCC_Timer, false);
+        setActive(u->miniMap, false);
+        setActive(u->rcc_Parking_Slider, true);
+    }
+    stopTheCar();
+    plat::Object* p0 = parkingPoint(0);
+    removeMarker(p0);
+    setActive(child(p0, 0), false);
+    if (PlayerManager* p = pm()) setActive(p->player, false);
+    setActive(child(p0, 2), true);
+    int delivered = 0;
+    if (d) {
+        delivered = d->transportcar += 1;
+        d->carParked = true;
+    }
+    setActive(child(p0, 1), false);
+    carCameraFirstMode();
+    if (GameManager* g = gm())
+        g->cutsceneCamera = child(p0, 3) ? child(p0, 3)->ref() : plat::Ref<plat::Object>();
+    carCameraActive(false);
+    if (GameManager* g = gm()) setActive(g->cutsceneCamera, true);
+    if (delivered == 2) {
+        audioSourcesStep();
+        if (d) d->levelComplete = true;
+    }
+}
+
+// --- category 8: goods pick-up and delivery ---------------------------------------------
+
+void ParkingCollision::goodsTransportStep() {
+    switch (SublevelPPoint) {
+        case sublevelPoint::levelCompleted:
+            goodsLevelCompletedStep();
+            break;
+        case sublevelPoint::pickup:
+            pickupStep();
+            break;
+        default:
+            break;
+    }
+}
+
+void ParkingCollision::goodsLevelCompletedStep() {
+    UiManager* u = ui();
+    audioSourcesStep();
+    if (u) {
+        setActive(u->miniMap, false);
+        setActive(u->Gameplay_panel, false);
+        setActive(u->RCC_Timer, false);
+        setActive(u->pauseBtn, false);
+        setActive(u->Ship_Panel, false);
+    }
+    PlayerManager* p = pm();
+    if (p && p->rcc_player) {
+        stopTheCar();
+        invoke("vehicleParked", kVehicleParkedDelay);
+    } else {
+        if (Ship_Controller* ship = Ship_Controller::instance.get()) {
+            ship->left = false;
+            ship->right = false;
+        }
+        shipParked();
+    }
+    audioSourcesStep();
+    if (GameLevelData* d = gld()) d->levelComplete = true;
+    caption(text);
+    carCameraActive(false);
+    plat::Object* p1 = parkingPoint(1);
+    setActive(child(p1, 0), true);
+    setActive(child(p1, 1), false);
+    if (u) setActive(u->rcc_Parking_Slider, true);
+    setActive(child(p1, 2), false);
+}
+
+void ParkingCollision::pickupStep() {
+    UiManager* u = ui();
+    if (u) {
+        setActive(u->Gameplay_panel, false);
+        setActive(u->RCC_Timer, false);
+        setActive(u->pauseBtn, false);
+        setActive(u->rcc_RespawnBtn, false);
+    }
+    caption(text);
+    if (u) setActive(u->RCC_Canvas, true);
+    stopTheCar();
+    setBodyKinematic(true);
+    carCameraActive(false);
+    setActive(sibling(0), true);
+    if (GameManager* g = gm())
+        g->cutsceneCamera = sibling(0) ? sibling(0)->ref() : plat::Ref<plat::Object>();
+    if (u) setActive(u->rcc_Parking_Slider, true);
+    if (GameLevelData* d = gld()) {
+        d->carParked = true;
+        d->pickUp = true;
+    }
+    removeMarker(child(&object(), 0));
+    setActive(parkingPoint(0), false);
+    setActive(sibling(1), false);
+    setActive(sibling(2), false);
+    if (PlayerManager* p = pm()) p->SetPlayerPosition(&object());
+    if (u) setActive(u->miniMap, false);
+    disarm();
+}
+
+// --- officers ---------------------------------------------------------------------------
+
+void ParkingCollision::activateOfficers(int i) { startSequence(officerAfter(i)); }
+
+plat::Sequence ParkingCollision::officerAfter(int i) {
+    co_await plat::RealSeconds(i + 1.0);
+    if (i >= 0 && i < static_cast<int>(officers.size()) && officers[static_cast<std::size_t>(i)])
+        officers[static_cast<std::size_t>(i)]->object().setActive(true);
+    else
+        logError(fmt::format("ParkingCollision {}: officers[{}] is missing", object().path(), i));
+}
