@@ -4,12 +4,16 @@
 #include "app/register.hpp"
 #include "autopilot/register.hpp"
 #include "levels/register.hpp"
+#include "mission/register_scene_effects.hpp"
 #include "mission/register_timer.hpp"
+#include "triggers/register.hpp"
 
 void registerGameTypes(plat::TypeRegistry& types) {
     registerAppTypes(types);
     registerAdsTypes(types);
     registerLevelsTypes(types);
     registerMissionTimerTypes(types);
+    registerSceneEffectsTypes(types);
+    registerTriggersTypes(types);
     registerAutopilotTypes(types);
 }
