@@ -16,6 +16,9 @@
 #include <spdlog/spdlog.h>
 
 #include "app/game_types.hpp"
+#include "autopilot/autopilot.hpp"
+#include "autopilot/register.hpp"
+#include "levels/level_catalogue.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/platform.hpp"
 #include "platform/input/register.hpp"
@@ -52,6 +55,11 @@ struct Options {
 
 // Headless runs with nothing else to end them stop after this much game time.
 constexpr double kDefaultHeadlessSeconds = 60;
+// An autopilot run ends with its mission; this only bounds a mission that never ends.
+constexpr double kDefaultAutopilotSeconds = 1200;
+
+// The gameplay scene's index in the build list.
+constexpr int kGameplayScene = 2;
 
 int fail(std::string_view line) {
     std::fprintf(stderr, "brakmoor: %.*s\n", static_cast<int>(line.size()), line.data());
@@ -61,7 +69,9 @@ int fail(std::string_view line) {
 int runHeadless(plat::Runtime& rt, plat::SceneManager& scenes, const Options& opt) {
     long frames = opt.frames;
     if (frames <= 0) {
-        double s = opt.seconds > 0 ? opt.seconds : kDefaultHeadlessSeconds;
+        double s = opt.seconds > 0 ? opt.seconds
+                   : opt.autopilot ? kDefaultAutopilotSeconds
+                                   : kDefaultHeadlessSeconds;
         frames = static_cast<long>(std::ceil(s / opt.frameTime));
     }
     auto* script = rt.find<plat::ScriptPlayer>();
@@ -166,6 +176,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return fail(fmt::format("{} (see --help)", e.what()));
     }
+    if (opt.autopilot && opt.mission == 0) return fail("--autopilot needs --mission N (see --help)");
     spdlog::set_level(spdlog::level::from_str(opt.logLevel));
     spdlog::set_pattern("%l: %v");
 
@@ -200,6 +211,7 @@ int main(int argc, char** argv) {
         pc.script = std::move(parsed.script);
     }
     pc.record = !opt.recordPath.empty();
+    if (opt.autopilot) pc.beforeInput = [](plat::Runtime& r) { installAutopilot(r); };
     plat::registerPlatformTypes(rt.types());
     registerGameTypes(rt.types());
     plat::SceneManager& scenes = plat::installPlatform(rt, pc);
@@ -230,6 +242,13 @@ int main(int argc, char** argv) {
     if (!scenes.loadNow(0)) {
         for (auto& e : scenes.errors()) std::fprintf(stderr, "%s\n", e.c_str());
         return 2;
+    }
+    // Straight into a mission: the splash scene's survivors (the store, the loader, the ads)
+    // exist now; choose the mission as the selection screen does and ask for the gameplay
+    // scene at once (it replaces the splash at the end of the first frame).
+    if (opt.mission > 0) {
+        levels::chooseMission(rt, opt.mission);
+        scenes.loadScene(kGameplayScene);
     }
     int status = 0;
 #ifdef BK_HAS_FRONTEND
@@ -263,5 +282,9 @@ int main(int argc, char** argv) {
 #endif
     if (auto* rec = rt.find<plat::InputRecorder>())
         if (auto err = rec->stop(); !err.empty()) std::fprintf(stderr, "brakmoor: %s\n", err.c_str());
+    if (auto* pilot = rt.find<autopilot::Autopilot>(); pilot && status == 0) {
+        std::printf("%s\n", pilot->summary().c_str());
+        status = pilot->exitStatus();
+    }
     return status;
 }

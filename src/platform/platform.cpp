@@ -28,6 +28,7 @@ void registerPlatformTypes(TypeRegistry& types) {
 SceneManager& installPlatform(Runtime& rt, const PlatformConfig& config) {
     rt.emplace<SettingsStore>(config.dataDir);
     if (config.script) installScriptPlayer(rt, *config.script);
+    if (config.beforeInput) config.beforeInput(rt);
     installInput(rt);
     installPhysics(rt);
     if (config.record) installInputRecorder(rt);

@@ -3,6 +3,7 @@
 // frame: input first (step 2 latches what was fed), then the UI (step 5), then the movers
 // and animators (step 6), then the scene manager (step 11).
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -17,6 +18,9 @@ struct PlatformConfig {
     SceneConfig scenes;
     std::optional<Script> script;  // an input script to replay (fed before input is latched)
     bool record = false;           // install a session recorder (started by the program)
+    // Installs the program's own input feeders (a bot) where they must go: after the script
+    // player, before Input, so what they feed is latched in the same frame.
+    std::function<void(Runtime&)> beforeInput;
 };
 
 // Registers the component types of every engine area.
