@@ -24,6 +24,7 @@
 #include "platform/input/register.hpp"
 #include "platform/render/materials.hpp"
 #include "platform/script/register.hpp"
+#include "platform/services/app_services.hpp"
 #include "platform/services/settings_store.hpp"
 #ifdef BK_HAS_FRONTEND
 #include "frontend/frontend.hpp"
@@ -271,6 +272,8 @@ int main(int argc, char** argv) {
                          err.c_str());
             status = runHeadless(rt, scenes, opt);
         } else {
+            // With a window open, web pages go to the system browser.
+            rt.get<plat::Device>().setLaunchOpener(true);
             status = runWindowed(rt, scenes, opt, fe);
         }
     } else {
