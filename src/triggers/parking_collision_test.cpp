@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "combat/machine_gun_shooting.hpp"
+#include "combat/ship_controller.hpp"
 #include "platform/packages/minimap.hpp"
 #include "platform/scene/scene.hpp"
 #include "triggers/mission_test_scene.hpp"
@@ -191,6 +192,51 @@ TEST_F(Points, GoodsPickupPlacesTheVehicleOnThePointAndStartsTheLoadingBar) {
     EXPECT_NEAR(plat::distance(s.vehicle->position(), p.object().position()), 0, 1e-4);
     s.frames(1);
     EXPECT_EQ(icon.getComponent<plat::MinimapItem>(), nullptr) << "its marker is removed";
+}
+
+// The delivery: a car's bar starts 2 s later; a ship (no car controller) brakes at once.
+TEST_F(Points, GoodsDeliveryByCarWaitsTwoSecondsAndByShipBrakesAtOnce) {
+    plat::Object& unload = objective("Unloading", 3, true);
+    ParkingCollision& l =
+        makePoint("Delivery", point::goodsTransport, sublevelPoint::levelCompleted, {0, 0, 30});
+    l.ParkingPoints = {objective("Marker", 0).ref(), unload.ref()};
+    s.physicsStep();
+    s.driveTo({0, 0.6f, 30});
+    EXPECT_TRUE(s.data->levelComplete);
+    EXPECT_FALSE(s.data->carParked);
+    EXPECT_FALSE(s.data->shipParked);
+    EXPECT_TRUE(unload.child(0)->activeSelf());
+    EXPECT_FALSE(unload.child(1)->activeSelf());
+    EXPECT_FALSE(unload.child(2)->activeSelf());
+    s.seconds(1.9);
+    EXPECT_FALSE(s.data->carParked);
+    s.seconds(0.2);
+    EXPECT_TRUE(s.data->carParked) << "vehicleParked 2 s later";
+
+    plat::Object& shipObj = s.rt->createObject("Ship");
+    auto& ship = shipObj.addComponent<Ship_Controller>();
+    ship.left = ship.right = true;
+    s.pm->rcc_player = {};
+    s.data->carParked = false;
+    l.AfterTrigger();
+    EXPECT_TRUE(s.data->shipParked) << "the ship brakes at once";
+    EXPECT_FALSE(ship.left);
+    EXPECT_FALSE(ship.right);
+}
+
+TEST_F(Points, OfficersAppearAfterIPlusOneRealSecondsEvenUnderAPause) {
+    ParkingCollision& pc =
+        makePoint("Stop", point::startingPoint, sublevelPoint::cameraSwipe, {90, 0, 90});
+    plat::Object& officer = s.rt->createObject("Officer", nullptr, false);
+    pc.officers.push_back(officer.addComponent<plat::Animator>().ref<plat::Animator>());
+    s.physicsStep();
+    s.rt->setTimeScale(0);
+    pc.activateOfficers(0);
+    const double t0 = s.rt->time().realTime;
+    while (s.rt->time().realTime < t0 + 0.95) s.rt->frame(mission_test::kFrame);
+    EXPECT_FALSE(officer.activeSelf());
+    while (s.rt->time().realTime < t0 + 1.05) s.rt->frame(mission_test::kFrame);
+    EXPECT_TRUE(officer.activeSelf());
 }
 
 // The goods delivery reads the shared point's P1; a short list is a clear line, not a crash.
