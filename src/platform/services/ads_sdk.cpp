@@ -123,6 +123,18 @@ bool AdsSdk::bannerVisible(AdId id) const {
     return ad && ad->format == AdFormat::Banner && ad->state == State::Loaded && ad->visible;
 }
 
+AdPosition AdsSdk::bannerPosition(AdId id) const {
+    const Ad* ad = find(id);
+    return ad ? ad->position : AdPosition::Top;
+}
+
+void AdsSdk::visibleBanners(std::vector<AdId>& out) const {
+    out.clear();
+    for (const auto& [id, ad] : ads_)
+        if (ad.format == AdFormat::Banner && ad.state == State::Loaded && ad.visible)
+            out.push_back(id);
+}
+
 AdId AdsSdk::createInterstitial(std::string unit, AdEvents events) {
     return create(AdFormat::Interstitial, std::move(unit), std::move(events));
 }

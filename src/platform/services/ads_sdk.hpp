@@ -17,6 +17,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/core/field_codec.hpp"
 #include "platform/core/runtime.hpp"
@@ -101,6 +102,9 @@ public:
     [[nodiscard]] float bannerWidthPixels(AdId id) const;
     [[nodiscard]] float bannerHeightPixels(AdId id) const;
     [[nodiscard]] bool bannerVisible(AdId id) const;
+    [[nodiscard]] AdPosition bannerPosition(AdId id) const;
+    // The banners on screen (loaded and not hidden), for the window to draw.
+    void visibleBanners(std::vector<AdId>& out) const;
 
     // --- interstitials and rewarded videos: one show per loaded ad ---
     AdId createInterstitial(std::string unit, AdEvents events = {});

@@ -103,8 +103,14 @@ TEST_F(Sdk, BannerShowsWhenLoadedUnlessHiddenAndReportsPixelSize) {
     ads->hideBanner(b);
     frames(3);
     EXPECT_FALSE(ads->bannerVisible(b));
+    std::vector<plat::AdId> shown;
+    ads->visibleBanners(shown);
+    EXPECT_TRUE(shown.empty());
     ads->showBanner(b);
     EXPECT_TRUE(ads->bannerVisible(b));
+    ads->visibleBanners(shown);
+    EXPECT_EQ(shown, std::vector<plat::AdId>{b});
+    EXPECT_EQ(ads->bannerPosition(b), plat::AdPosition::BottomLeft);
     EXPECT_FLOAT_EQ(ads->bannerWidthPixels(b), 240 * ads->config().density);
     EXPECT_FLOAT_EQ(ads->bannerHeightPixels(b), 200 * ads->config().density);
 }
