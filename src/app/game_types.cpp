@@ -4,15 +4,15 @@
 #include "app/register.hpp"
 #include "autopilot/register.hpp"
 #include "levels/register.hpp"
+#include "mission/register.hpp"
 #include "mission/register_scene_effects.hpp"
-#include "mission/register_timer.hpp"
 #include "triggers/register.hpp"
 
 void registerGameTypes(plat::TypeRegistry& types) {
     registerAppTypes(types);
     registerAdsTypes(types);
     registerLevelsTypes(types);
-    registerMissionTimerTypes(types);
+    registerMissionTypes(types);
     registerSceneEffectsTypes(types);
     registerTriggersTypes(types);
     registerAutopilotTypes(types);

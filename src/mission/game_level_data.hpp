@@ -131,4 +131,9 @@ public:
     void revive();
 
     static void describe(plat::TypeInfo<GameLevelData>& t);
+
+private:
+    // Bars without a fill image in the scene still fill (and complete).
+    float rccFill_ = 0;
+    float heliFill_ = 0;
 };

@@ -8,7 +8,6 @@
 //
 // Every mission component reaches it through GameManager::instance (the first one created).
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,10 +32,6 @@ public:
     static constexpr float kCutsceneCameraFraction = 0.005f;
 
     inline static plat::Ref<GameManager> instance;
-
-    // The device model the water rule compares with "Galaxy J6+". The device service is not
-    // part of the engine yet; the program (or a test) may set this. Empty: no device rule.
-    inline static std::function<std::string(plat::Runtime&)> deviceModelName;
 
     std::vector<plat::Ref<plat::Object>> levels;
     std::vector<CheckPoint> levelCheckPoints;

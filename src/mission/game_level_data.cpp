@@ -1,0 +1,310 @@
+#include "mission/game_level_data.hpp"
+
+#include <algorithm>
+#include <string>
+
+#include "app/preferences.hpp"
+#include "app/sound_manager.hpp"
+#include "combat/heli_transport.hpp"
+#include "combat/jet_firing.hpp"
+#include "combat/ship_controller.hpp"
+#include "levels/level_selection.hpp"
+#include "mission/game_manager.hpp"
+#include "mission/hub_util.hpp"
+#include "mission/player_manager.hpp"
+#include "mission/ui_manager.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/packages/helicopter_controller.hpp"
+#if __has_include("triggers/parking_collision.hpp")
+#include "triggers/parking_collision.hpp"
+#define BK_HAS_PARKING_COLLISION 1
+#endif
+
+using mission::show;
+
+namespace {
+
+// The shared trigger point's objectives (the first point of the mission group).
+const std::vector<plat::Ref<plat::Object>>* sharedParkingPoints() {
+#ifdef BK_HAS_PARKING_COLLISION
+    if (ParkingCollision* shared = ParkingCollision::instance.get()) return &shared->ParkingPoints;
+#endif
+    return nullptr;
+}
+
+// Adds one step to a bar's fill; true once it is full. The fill is the image's own value,
+// in single precision, so a bar takes 201 steps (200 steps of 0.005 stay just below 1).
+bool stepBar(const plat::Ref<plat::Image>& fill, float& fallback) {
+    if (plat::Image* img = fill.get()) {
+        img->setFillAmount(img->fillAmount + GameLevelData::kBarStep);
+        return img->fillAmount >= 1;
+    }
+    fallback = std::min(1.0f, fallback + GameLevelData::kBarStep);
+    return fallback >= 1;
+}
+
+void resetBar(const plat::Ref<plat::Image>& fill) {
+    if (fill) fill->setFillAmount(0);
+}
+
+}  // namespace
+
+void GameLevelData::onFirstFrame() {
+    // The machine-gun mission paints its enemy jeeps here; it arrives with that mission.
+}
+
+void GameLevelData::onFrame() {
+    cameraTimer();
+    carParkedOntrain();
+    trainDistanceCount();
+    stopTrainBtn();
+    trainStopCountdown();
+}
+
+void GameLevelData::onPhysicsStep() {
+    soundplay(true);
+    UiManager* ui = UiManager::instance.get();
+    PlayerManager* pm = PlayerManager::instance.get();
+
+    if (LerpHeli) {
+        heli_transport* anchors = heli_transport::instance.get();
+        if (pm && pm->player && anchors && anchors->target) {
+            const plat::Vec3 p = pm->player->position();
+            const float t = std::clamp(kHeliPull, 0.0f, 1.0f);
+            pm->player->setPosition(p + (anchors->target->position() - p) * t);
+        }
+        if (auto* heli = plat::HelicopterController::current(); heli && heli->engineForce > 10)
+            heli->engineForce -= kHeliEngineDrop;
+    } else if (isLanded) {
+        if (stepBar(ui ? ui->heli_Parking_Slider_Fill : plat::Ref<plat::Image>{}, heliFill_)) {
+            isLanded = false;
+            if (ui) show(ui->heli_Parking_Slider, false);
+            heliLanded();
+        }
+    }
+
+    const plat::Ref<plat::Image> rccFill = ui ? ui->rcc_Parking_Slider_Fill : plat::Ref<plat::Image>{};
+    if (carParked) {
+        if (stepBar(rccFill, rccFill_)) carIsParked();
+    } else if (trainParked) {
+        if (stepBar(rccFill, rccFill_)) trainIsPArked();
+    } else if (shipParked) {
+        Ship_Controller* ship = Ship_Controller::instance.get();
+        float speed = ship ? ship->Speed : 0;
+        if (ui && ui->shipSlider) {
+            ui->shipSlider->setValue(ui->shipSlider->value() - kShipBrake);
+            speed = ui->shipSlider->value();
+        } else {
+            speed -= kShipBrake;
+        }
+        if (ship) ship->Speed = speed;
+        if (speed < kShipStopSpeed) {
+            shipParked = false;
+            carIsParked();
+        }
+    }
+}
+
+void GameLevelData::carIsParked() {
+    plat::Runtime& rt = runtime();
+    UiManager* ui = UiManager::instance.get();
+    PlayerManager* pm = PlayerManager::instance.get();
+    GameManager* gm = GameManager::instance.get();
+    carParked = false;
+    rccFill_ = 0;
+
+    if (transportcar == 1) {
+        if (ui) {
+            ui->cutscenecanvas(false, "0");
+            show(ui->rcc_Parking_Slider, false);
+            for (auto* o : {&ui->miniMap, &ui->RCC_Canvas, &ui->Gameplay_panel, &ui->pauseBtn,
+                            &ui->RCC_Timer})
+                show(*o, true);
+        }
+        if (const auto* points = sharedParkingPoints(); points && points->size() == 2)
+            show((*points)[1], true);
+        if (ui)
+            ui->instructionPanel(ui->RCC_Instruction_Panel.get(),
+                                 "TRANSPORT CAR " + std::to_string(transportcar) + " /2 PARKED",
+                                 2, true);
+        if (gm) gm->resetCheckPoints();
+        startSequence(resetPlayer());
+        return;
+    }
+    if (levelComplete) {
+        mission::silenceAllAudioSources(rt);
+        if (gm) gm->levelComplete();
+        return;
+    }
+    if (pickUp) {
+        if (pm) {
+            if (pm->rb) pm->rb->setKinematic(false);
+            if (pm->rcc_player) pm->rcc_player->canControl = true;
+            const auto i = static_cast<std::size_t>(LevelSelection::levelNumber - 1);
+            if (LevelSelection::levelNumber >= 1 && i < pm->pickups.size())
+                show(pm->pickups[i], true);
+        }
+        if (gm) {
+            show(gm->cutsceneCamera, false);
+            if (gm->RCC_MainCamera) gm->RCC_MainCamera->object().setActive(true);
+        }
+        if (ui) {
+            ui->cutscenecanvas(false, "0");
+            show(ui->rcc_Parking_Slider, false);
+            resetBar(ui->rcc_Parking_Slider_Fill);
+            for (auto* o : {&ui->Gameplay_panel, &ui->RCC_Canvas, &ui->RCC_Timer, &ui->pauseBtn,
+                            &ui->miniMap})
+                show(*o, true);
+        }
+        // The delivery objective: entry 1 of the shared point's list, which may be short.
+        const auto* points = sharedParkingPoints();
+        if (points && points->size() > 1)
+            show((*points)[1], true);
+        else
+            logWarning("goods loaded: the shared trigger point has no delivery objective "
+                       "(ParkingPoints[1]); nothing to show");
+    }
+}
+
+plat::Sequence GameLevelData::resetPlayer() {
+    co_await plat::RealSeconds(kResetPlayerDelay);
+    UiManager* ui = UiManager::instance.get();
+    PlayerManager* pm = PlayerManager::instance.get();
+    if (ui) {
+        show(ui->rcc_Parking_Slider, false);
+        resetBar(ui->rcc_Parking_Slider_Fill);
+        show(ui->Gameplay_panel, true);
+    }
+    if (!pm) co_return;
+    const int n = LevelSelection::levelNumber;
+    pm->LoadPlayer(n - 1);
+    if (pm->rb) pm->rb->setKinematic(false);
+    if (pm->rcc_player) pm->rcc_player->canControl = true;
+    if (n == 16 || n == 22) pm->Rcc_CameraSettings(6, 1.5f, false);
+    else if (n == 18) pm->Rcc_CameraSettings(5, 0.5f, false);
+    else pm->Rcc_CameraSettings(8, 3, false);
+}
+
+void GameLevelData::heliLanded() {
+    plat::Runtime& rt = runtime();
+    UiManager* ui = UiManager::instance.get();
+    PlayerManager* pm = PlayerManager::instance.get();
+    GameManager* gm = GameManager::instance.get();
+    if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->heli_Pilot)
+        sm->heli_Pilot->mute = true;
+    if (gm) show(gm->heliData, false);
+    if (!pm) return;
+    show(pm->player, false);
+    if (pm->Player.size() < 2 || !pm->Player[1]) {
+        logWarning("heliLanded: no car (Player[1]) to continue with");
+        return;
+    }
+    pm->usePlayerObject(pm->Player[1].get());
+    if (ui) show(ui->miniMap, true);
+    Preferences& prefs = Preferences::instance(rt);
+    prefs.heliLevel(0);
+    prefs.rccLevel(1);
+    prefs.Rcccontrols(1);
+    prefs.Helicontrols(0);
+    heli_transport* anchors = heli_transport::instance.get();
+    if (anchors) show(anchors->heli_Dumy, true);
+    show(pm->player, true);
+    if (anchors) pm->SetPlayerPosition(anchors->heli_Car_Pos.get());
+    pm->Rcc_CameraSettings(6.5f, 0.7f, true);
+    if (ui) {
+        show(ui->Heli_Canvas, false);
+        show(ui->RCC_Canvas, true);
+        ui->SetMiniMapCameraSettings(pm->player.get(), static_cast<int>(ui->mapMask()));
+        show(ui->Gameplay_panel, true);
+    }
+}
+
+void GameLevelData::describe(plat::TypeInfo<GameLevelData>& t) {
+    using T = GameLevelData;
+    t.field("level3_HeliPad", &T::level3_HeliPad)
+        .field("level13_HeliPad", &T::level13_HeliPad)
+        .field("heliCargoLevel", &T::heliCargoLevel)
+        .field("LerpHeli", &T::LerpHeli)
+        .field("isLanded", &T::isLanded)
+        .field("Stones", &T::Stones)
+        .field("walls", &T::walls)
+        .field("FinalStone", &T::FinalStone)
+        .field("abc", &T::abc)
+        .field("Bullet", &T::Bullet)
+        .field("JetBlast", &T::JetBlast)
+        .field("enemy", &T::enemy)
+        .field("companion", &T::companion)
+        .field("jetCamera", &T::jetCamera)
+        .field("ShotPoint", &T::ShotPoint)
+        .field("respawnPos", &T::respawnPos)
+        .field("health", &T::health)
+        .field("jet_fring", &T::jet_fring)
+        .field("EnemyJets_Text", &T::EnemyJets_Text)
+        .field("PlayerJets_Text", &T::PlayerJets_Text)
+        .field("enemyIndex", &T::enemyIndex)
+        .field("r", &T::r)
+        .field("rand", &T::rand)
+        .field("win", &T::win)
+        .field("playerObjects", &T::playerObjects)
+        .field("enemyObjects", &T::enemyObjects)
+        .field("TrainParts", &T::TrainParts)
+        .field("TransportCarParking", &T::TransportCarParking)
+        .field("TransportDummyCars", &T::TransportDummyCars)
+        .field("transformPositions", &T::transformPositions)
+        .field("Train", &T::Train)
+        .field("trainCamera", &T::trainCamera)
+        .field("Start_Pos1", &T::Start_Pos1)
+        .field("Start_Pos2", &T::Start_Pos2)
+        .field("TrainCamPos", &T::TrainCamPos)
+        .field("Dis_Object", &T::Dis_Object)
+        .field("StopCube", &T::StopCube)
+        .field("transportcarcount", &T::transportcarcount)
+        .field("CamTimer", &T::CamTimer)
+        .field("TimeRate", &T::TimeRate)
+        .field("splinePoint", &T::splinePoint)
+        .field("isfinalstation", &T::isfinalstation)
+        .field("isgameStarted", &T::isgameStarted)
+        .field("followTrain", &T::followTrain)
+        .field("calculateDistance", &T::calculateDistance)
+        .field("istrainspeed", &T::istrainspeed)
+        .field("g", &T::g)
+        .field("b", &T::b)
+        .field("a", &T::a)
+        .field("trainSpline", &T::trainSpline)
+        .field("enemyCars", &T::enemyCars)
+        .field("StopTrain", &T::StopTrain)
+        .field("Car_No", &T::Car_No)
+        .field("healthImage", &T::healthImage)
+        .field("istrainstop", &T::istrainstop)
+        .field("isgamestarted", &T::isgamestarted)
+        .field("time", &T::time)
+        .field("healthValue", &T::healthValue)
+        .field("trainstoptimer", &T::trainstoptimer)
+        .field("totaldestroycars", &T::totaldestroycars)
+        .field("carColor", &T::carColor)
+        .field("TrainExplosion", &T::TrainExplosion)
+        .field("transportcar", &T::transportcar)
+        .field("pickUp", &T::pickUp)
+        .field("carParked", &T::carParked)
+        .field("trainParked", &T::trainParked)
+        .field("shipParked", &T::shipParked)
+        .field("levelComplete", &T::levelComplete);
+    t.method("carIsParked", &T::carIsParked)
+        .method("heliLanded", &T::heliLanded)
+        .method("trainIsPArked", &T::trainIsPArked)
+        .method("FinalStation", &T::FinalStation)
+        .method("transportcarParked", &T::transportcarParked)
+        .method("CarParkedonTrain", &T::CarParkedonTrain)
+        .method("allcarsparked", &T::allcarsparked)
+        .method("OnStartCar", &T::OnStartCar)
+        .method("TrainMovement", &T::TrainMovement)
+        .method("soundplay", &T::soundplay)
+        .method("IsGameStarted", &T::IsGameStarted)
+        .method("hit", &T::hit)
+        .method("destroyPlane", &T::destroyPlane)
+        .method("playerShooting", &T::playerShooting)
+        .method("Enemyshooting", &T::Enemyshooting)
+        .method("pauseTrainSpline", &T::pauseTrainSpline)
+        .method("OnTrainStopBtn", &T::OnTrainStopBtn)
+        .method("revive", &T::revive);
+}

@@ -1,0 +1,500 @@
+#include "mission/game_manager.hpp"
+
+#include <string>
+
+#include "ads/ads_manager.hpp"
+#include "app/fade_in_out.hpp"
+#include "app/preferences.hpp"
+#include "app/sound_manager.hpp"
+#include "camera_input/orbital_mouse.hpp"
+#include "combat/camera_script.hpp"
+#include "combat/heli_explosion.hpp"
+#include "combat/plane_controller_base.hpp"
+#include "combat/ship_controller.hpp"
+#include "levels/level_catalogue.hpp"
+#include "levels/level_selection.hpp"
+#include "mission/game_level_data.hpp"
+#include "mission/hub_util.hpp"
+#include "mission/player_manager.hpp"
+#include "mission/timer_script.hpp"
+#include "mission/ui_manager.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/input/input.hpp"
+#include "platform/packages/path_follower.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/render/render.hpp"
+#include "platform/services/app_services.hpp"
+
+using mission::show;
+
+namespace {
+
+constexpr std::string_view kJ6Device = "Galaxy J6+";
+
+bool isHeliMission(int n) { return n == 3 || n == 9 || n == 11 || n == 12 || n == 13; }
+
+void setSharedMaterial(const plat::Ref<plat::Object>& o, const plat::MaterialRef& m) {
+    if (!o || !m) return;
+    auto* r = o->getComponent<plat::MeshRenderer>();
+    if (!r) return;
+    if (r->sharedMaterials.empty()) r->sharedMaterials.push_back(m);
+    else r->sharedMaterials[0] = m;
+}
+
+std::string analyticsName(int n, std::string_view what) {
+    return "Level_" + std::to_string(n) + "_" + std::string(what);
+}
+
+void logEvent(const std::string& name) {
+    if (AdsManager* ads = AdsManager::Instance.get()) ads->LogEvent(name);
+}
+
+void stopCountdown() {
+    if (Timer_Script* t = Timer_Script::instance.get()) t->timerStart = false;
+}
+void startCountdown() {
+    if (Timer_Script* t = Timer_Script::instance.get()) t->timerStart = true;
+}
+
+}  // namespace
+
+void GameManager::onCreate() {
+    if (!instance) instance = ref<GameManager>();
+    if (auto* device = runtime().find<plat::Device>()) device->setKeepAwake(true);
+}
+
+void GameManager::onFirstFrame() {
+    plat::Runtime& rt = runtime();
+    rt.setTimeScale(1);
+    Preferences::instance(rt).Life(3);
+    if (auto* device = rt.find<plat::Device>(); device && device->modelName() == kJ6Device)
+        setSharedMaterial(water_Plane, J6_water_material);
+    if (AdsManager* ads = AdsManager::Instance.get()) ads->ShowBannerAd();
+    islvlfail = false;
+    iscutscene = false;
+    failed_ = false;
+    levelNumber = LevelSelection::levelNumber;
+    StartLevel(levelNumber);
+    show(water_Plane, true);
+    mission::traceMission(rt, "start", {{"number", levelNumber}});
+    logEvent(analyticsName(levelNumber, "Start"));
+}
+
+void GameManager::StartLevel(int levelNo) {
+    const auto i = static_cast<std::size_t>(levelNo - 1);
+    if (levelNo >= 1 && i < levels.size() && levels[i])
+        levels[i]->setActive(true);
+    else
+        logWarning("GameManager: no mission group for mission " + std::to_string(levelNo));
+    LevelSettings(levelNo);
+}
+
+void GameManager::LevelSettings(int LevelNo) {
+    SkyboxSet(LevelNo);
+    EnvironmentSet(LevelNo);
+    waterSettings(LevelNo);
+}
+
+void GameManager::SkyboxSet(int levelNo) {
+    const auto sky = static_cast<std::size_t>(levels::skyFor(levelNo));
+    auto* settings = runtime().find<plat::RenderSettings>();
+    if (settings && sky < Skybox.size()) settings->setSky(Skybox[sky]);
+}
+
+void GameManager::EnvironmentSet(int levelNo) {
+    const std::uint8_t bits = levels::environmentFor(levelNo);
+    // In the catalogue's bit order.
+    const plat::Ref<plat::Object>* objects[6] = {&Offroad_Env, &offroad_road_Track,
+                                                 &offroad_train_Track, &City_Env,
+                                                 &city_road_Track, &city_train_Track};
+    for (int b = 0; b < 6; ++b)
+        if (bits & (1u << b)) show(*objects[b], true);
+}
+
+void GameManager::waterSettings(int levelNo) {
+    switch (levels::waterFor(levelNo)) {
+    case levels::Water::Green: setSharedMaterial(water_Plane, green_water_materials); break;
+    case levels::Water::Sunset: setSharedMaterial(water_Plane, sunset_water_materials); break;
+    case levels::Water::Default: break;
+    }
+}
+
+void GameManager::onFrame() {
+    camChange();
+    if (iscutscene && RCC_MainCamera && Oiltanker) {
+        plat::Object& cam = RCC_MainCamera->object();
+        if (plat::Object* aim = Oiltanker->child(1)) {
+            const plat::Vec3 p = cam.position();
+            cam.setPosition(p + (aim->position() - p) * kCutsceneCameraFraction);
+        }
+        cam.lookAt(Oiltanker->position());
+    }
+    traceCheckpoints();
+    if (auto* input = runtime().find<plat::Input>(); input && input->keyWentDown(plat::Key::Space))
+        levelComplete();
+}
+
+void GameManager::traceCheckpoints() {
+    // Checkpoints count themselves; the trace notes each new one here, in the same frame.
+    while (tracedCheckpoint_ < checkpoint) {
+        ++tracedCheckpoint_;
+        mission::traceMission(runtime(), "checkpoint", {{"count", tracedCheckpoint_}});
+    }
+    if (checkpoint < tracedCheckpoint_) tracedCheckpoint_ = checkpoint;
+}
+
+bool GameManager::missionLost() const { return failed_ || Timer_Script::countdownRanOut(); }
+
+void GameManager::levelComplete() {
+    plat::Runtime& rt = runtime();
+    if (missionLost()) {
+        // The failure panel is (or is about to be) up: nothing may be won behind it.
+        logInfo("levelComplete ignored: mission " + std::to_string(levelNumber) +
+                " is already lost");
+        return;
+    }
+    UiManager* ui = UiManager::instance.get();
+    Sound_Manager* sm = Sound_Manager::instance.get();
+    stopCountdown();
+    if (sm) sm->SFXoff();
+    if (ui) {
+        ui->cutscenecanvas(false, "0");
+        for (auto* o : {&ui->pauseBtn, &ui->RCC_Timer, &ui->Heli_Controls, &ui->Level8_Panel,
+                        &ui->Jet_panel, &ui->tank_panel, &ui->Gameplay_panel,
+                        &ui->MachineGun_Panel, &ui->miniMap, &ui->rcc_Parking_Slider})
+            show(*o, false);
+    }
+    mission::silenceAllAudioSources(rt);
+    if (!ui || !mission::isActive(ui->pause_panel)) {
+        Isjetstop = true;
+        if (sm && sm->winObject) sm->winObject->playOneShot(sm->win);
+        Preferences::instance(rt).CheckForANewLevel();
+        if (ui) {
+            show(ui->RCC_Canvas, true);
+            show(ui->victory_Panel, true);
+        }
+        mission::traceMission(rt, "complete", {{"number", levelNumber}});
+        mission::tracePanel(rt, "victory");
+    } else {
+        logInfo("levelComplete while paused: nothing recorded");
+    }
+    logEvent(analyticsName(levelNumber, "Complete"));
+}
+
+void GameManager::levelFail() {
+    plat::Runtime& rt = runtime();
+    UiManager* ui = UiManager::instance.get();
+    if (Sound_Manager* sm = Sound_Manager::instance.get()) {
+        sm->SFXoff();
+        if (sm->heli_Pilot) sm->heli_Pilot->mute = true;
+        if (sm->jet_Pilot) sm->jet_Pilot->mute = true;
+    }
+    if (ui) {
+        ui->cutscenecanvas(false, "0");
+        for (auto* o : {&ui->miniMap, &ui->Heli_Controls, &ui->Level8_Panel, &ui->Jet_panel,
+                        &ui->tank_panel, &ui->Gameplay_panel, &ui->MachineGun_Panel,
+                        &ui->rcc_Parking_Slider, &ui->pauseBtn, &ui->RCC_Timer})
+            show(*o, false);
+    }
+    stopCountdown();
+    mission::silenceAllAudioSources(rt);
+    Isjetstop = true;
+    if (ui) {
+        show(ui->RCC_Canvas, true);
+        show(ui->levelFail_Anim, true);
+    }
+    if (PlayerManager* pm = PlayerManager::instance.get()) show(pm->player, false);
+    if (weaponController) crosshair(false);
+    islvlfail = false;
+    failed_ = true;
+    mission::traceMission(rt, "fail", {{"number", levelNumber}});
+    logEvent(analyticsName(levelNumber, "Fail"));
+    invoke("activateFailPanel", kFailPanelDelay);
+}
+
+void GameManager::activateFailPanel() {
+    if (UiManager* ui = UiManager::instance.get()) show(ui->levelfail_panel, true);
+    runtime().setTimeScale(0);
+    mission::tracePanel(runtime(), "failure");
+}
+
+void GameManager::playerRespawn() {
+    if (!continuePlaying) return;
+    Preferences& prefs = Preferences::instance(runtime());
+    if (prefs.Life() > 0) prefs.Life(prefs.Life() - 1);
+    const int lifeNow = prefs.Life();
+    if (UiManager* ui = UiManager::instance.get()) {
+        const auto i = static_cast<std::size_t>(lifeNow);
+        if (lifeNow >= 0 && i < ui->lives.size() && ui->lives[i])
+            show(ui->lives[i]->child(1), false);
+    }
+    if (lifeNow <= 0) {
+        islvlfail = true;
+        levelFail();
+    } else {
+        ResetCar();
+    }
+    continuePlaying = false;
+}
+
+void GameManager::ResetCar() {
+    plat::Runtime& rt = runtime();
+    Preferences& prefs = Preferences::instance(rt);
+    Sound_Manager* sm = Sound_Manager::instance.get();
+    UiManager* ui = UiManager::instance.get();
+    PlayerManager* pm = PlayerManager::instance.get();
+    GameLevelData* data = gameLevelData.get();
+    if (sm && sm->musicObject) sm->musicObject->mute = false;
+    auto showMinimap = [&] {
+        if (ui) show(ui->miniMap, true);
+    };
+
+    const int n = levelNumber;
+    if (isHeliMission(n)) {
+        startCountdown();
+        if (prefs.Helicontrols() == 1) heliRespawn();
+        else groundRespawn();
+        showMinimap();
+    } else if (n == 5) {
+        showMinimap();
+        if (data && data->health) data->health->setFillAmount(1);
+        if (pm && data) pm->SetPlayerPosition(data->respawnPos.get());
+        startCountdown();
+    } else if (n == 8) {
+        if (pm) {
+            if (CameraScript* director = CameraScript::instance.get())
+                pm->SetPlayerPosition(director->jetPos.get());
+            if (pm->player)
+                if (auto* plane = pm->player->getComponent<PlaneControllerBase>())
+                    plane->setEnabled(true);
+        }
+        if (sm && sm->jetEngine) sm->jetEngine->mute = false;
+    } else if (n == 4) {
+        groundRespawn();
+    } else if (n == 6 && prefs.trainLevel() == 0) {
+        groundRespawn();
+        if (ui && ui->Train_Panel) show(ui->Train_Panel->child(1), false);
+    } else if (n == 7) {
+        if (data) data->revive();
+    } else if (n == 10 || n == 14) {
+        if (Ship_Controller* ship = Ship_Controller::instance.get()) ship->revive();
+    } else {
+        groundRespawn();
+        showMinimap();
+    }
+    show(water_Plane, true);
+    if (fadeInOut* fade = fadeInOut::instance.get()) fade->FadeIn(kRespawnFadeDelay);
+    mission::traceMission(rt, "respawn", {{"lives", prefs.Life()}});
+}
+
+void GameManager::heliRespawn() {
+    if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->heli_Pilot)
+        sm->heli_Pilot->mute = false;
+    if (OrbitalMouse* orbit = OrbitalMouse::instance.get()) orbit->swipe = true;
+    if (HeliExplosion* blast = HeliExplosion::instance.get()) blast->isblast = false;
+    if (UiManager* ui = UiManager::instance.get()) {
+        show(ui->RCC_Canvas, false);
+        show(ui->Heli_Canvas, true);
+        show(ui->miniMap, true);
+    }
+    placeAtCheckpoint(heliLevelCheckPoints, heliCheckPoint);
+}
+
+void GameManager::groundRespawn() {
+    PlayerManager* pm = PlayerManager::instance.get();
+    plat::RigidBody* body = pm ? pm->rb.get() : nullptr;
+    if (body) body->setKinematic(true);
+    placeAtCheckpoint(levelCheckPoints, checkpoint);
+    if (body) body->setKinematic(false);
+}
+
+void GameManager::placeAtCheckpoint(const std::vector<CheckPoint>& list, int count) {
+    PlayerManager* pm = PlayerManager::instance.get();
+    if (!pm) return;
+    const auto mission = static_cast<std::size_t>(levelNumber - 1);
+    plat::Object* target = nullptr;
+    if (count <= 0) {
+        // Before the first checkpoint there is no checkpoint to go back to: the start pose.
+        if (levelNumber >= 1 && mission < transform_position.size())
+            target = transform_position[mission].get();
+    } else if (levelNumber >= 1 && mission < list.size() && !list[mission].checkPoints.empty()) {
+        const auto& points = list[mission].checkPoints;
+        auto i = static_cast<std::size_t>(count - 1);
+        if (i >= points.size()) {
+            logWarning("respawn: checkpoint " + std::to_string(count) + " of mission " +
+                       std::to_string(levelNumber) + " is beyond its list of " +
+                       std::to_string(points.size()) + "; using the last one");
+            i = points.size() - 1;
+        }
+        target = points[i].get();
+    }
+    if (!target) {
+        logWarning("respawn: mission " + std::to_string(levelNumber) +
+                   " has no respawn pose for checkpoint count " + std::to_string(count));
+        return;
+    }
+    pm->SetPlayerPosition(target);
+}
+
+void GameManager::videoReward() {
+    plat::Runtime& rt = runtime();
+    UiManager* ui = UiManager::instance.get();
+    // Back into play: the failure panel (shown, or still pending) goes away and time runs.
+    cancelInvoke();
+    failed_ = false;
+    rt.setTimeScale(1);
+    if (ui) {
+        show(ui->levelFail_Anim, false);
+        show(ui->levelfail_panel, false);
+        show(ui->revival_panel, false);
+    }
+    if (fadeInOut* fade = fadeInOut::instance.get()) fade->FadeOut();
+    ResetCar();
+    startCountdown();
+    Isjetstop = false;
+    restoreMissionHud();
+    mission::traceMission(rt, "revive", {{"number", levelNumber}});
+}
+
+void GameManager::restoreMissionHud() {
+    UiManager* ui = UiManager::instance.get();
+    if (!ui) return;
+    const Preferences& prefs = Preferences::instance(runtime());
+    const int n = levelNumber;
+    auto showOnMain = [&](const plat::Ref<plat::Object>& panel) {
+        show(ui->RCC_Canvas, true);
+        show(panel, true);
+        show(ui->pauseBtn, true);
+        show(ui->RCC_Timer, true);
+    };
+    if (n == 5) {
+        showOnMain(ui->Jet_panel);
+        show(ui->miniMap, true);
+    } else if (isHeliMission(n) && prefs.Helicontrols() == 1) {
+        show(ui->RCC_Canvas, false);
+        show(ui->Heli_Canvas, true);
+        show(ui->Heli_Controls, true);
+        show(ui->RCC_Timer, true);  // the countdown display, as at mission start
+    } else if (n == 4) {
+        showOnMain(ui->tank_panel);
+    } else if (n == 6) {
+        showOnMain(prefs.trainLevel() == 1 ? ui->Train_Panel : ui->Gameplay_panel);
+    } else if (n == 7) {
+        showOnMain(ui->MachineGun_Panel);
+    } else if (n == 8) {
+        showOnMain(ui->Level8_Panel);
+    } else if (n == 10 || n == 14) {
+        showOnMain(ui->Ship_Panel);
+    } else {
+        showOnMain(ui->Gameplay_panel);
+    }
+    if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->allAudioSources)
+        sm->allAudioSources->setActive(true);
+}
+
+void GameManager::resetCheckPoints() {
+    if (UiManager* ui = UiManager::instance.get()) show(ui->rcc_RespawnBtn, false);
+    checkpoint = 0;
+    const auto mission = static_cast<std::size_t>(LevelSelection::levelNumber - 1);
+    if (LevelSelection::levelNumber < 1 || mission >= levelCheckPoints.size()) return;
+    for (const auto& cp : levelCheckPoints[mission].checkPoints) {
+        if (!cp) continue;
+        if (auto* box = cp->getComponent<plat::BoxCollider>()) box->setEnabled(true);
+        show(cp->child(0), true);
+        show(cp->child(1), true);
+    }
+}
+
+void GameManager::cutscenestart() {
+    if (PlayerManager* pm = PlayerManager::instance.get()) pm->stopCar();
+    iscutscene = true;
+    if (UiManager* ui = UiManager::instance.get()) {
+        show(ui->Gameplay_panel, false);
+        show(ui->RCC_Canvas, false);
+    }
+    if (RCC_MainCamera) {
+        RCC_MainCamera->targetCar.reset();
+        if (Oiltanker_camera_pos)
+            if (plat::Object* pose = Oiltanker_camera_pos->child(0))
+                RCC_MainCamera->object().setPose(pose->position(), pose->rotation());
+    }
+    if (Oiltanker)
+        if (auto* follower = Oiltanker->getComponent<plat::PathFollower>())
+            follower->setEnabled(true);
+}
+
+void GameManager::camChange() {
+    if (!isCamChange) return;
+    if (RCC_MainCamera) RCC_MainCamera->setMode(switchCamIndex);
+    isCamChange = false;
+}
+
+void GameManager::ChangeCamera() {
+    isCamChange = true;
+    switchCamIndex = switchCamIndex == 3 ? 0 : switchCamIndex + 1;
+}
+
+void GameManager::crosshair(bool flag) {
+    if (weaponController) weaponController->crosshair(flag);
+}
+
+void GameManager::describe(plat::TypeInfo<GameManager>& t) {
+    using T = GameManager;
+    t.field("levels", &T::levels)
+        .field("levelCheckPoints", &T::levelCheckPoints)
+        .field("heliLevelCheckPoints", &T::heliLevelCheckPoints)
+        .field("transform_position", &T::transform_position)
+        .field("gameLevelData", &T::gameLevelData)
+        .field("cutsceneCamera", &T::cutsceneCamera)
+        .field("RCC_MainCamera", &T::RCC_MainCamera)
+        .field("rcc_cameraorbit", &T::rcc_cameraorbit)
+        .field("rcc_wayPoints_Particles", &T::rcc_wayPoints_Particles)
+        .field("heli_wayPoints_Particles", &T::heli_wayPoints_Particles)
+        .field("Oiltanker", &T::Oiltanker)
+        .field("femaleBusPassengers", &T::femaleBusPassengers)
+        .field("maleBusPassengers", &T::maleBusPassengers)
+        .field("level2_Helicopter", &T::level2_Helicopter)
+        .field("heliData", &T::heliData)
+        .field("chainAnimator", &T::chainAnimator)
+        .field("Oiltanker_camera_pos", &T::Oiltanker_camera_pos)
+        .field("iscutscene", &T::iscutscene)
+        .field("isCamChange", &T::isCamChange)
+        .field("islvlfail", &T::islvlfail)
+        .field("continuePlaying", &T::continuePlaying)
+        .field("open", &T::open)
+        .field("close", &T::close)
+        .field("Isjetstop", &T::Isjetstop)
+        .field("Skybox", &T::Skybox)
+        .field("City_Env", &T::City_Env)
+        .field("city_train_Track", &T::city_train_Track)
+        .field("city_road_Track", &T::city_road_Track)
+        .field("Offroad_Env", &T::Offroad_Env)
+        .field("offroad_train_Track", &T::offroad_train_Track)
+        .field("offroad_road_Track", &T::offroad_road_Track)
+        .field("water_Plane", &T::water_Plane)
+        .field("J6_water_material", &T::J6_water_material)
+        .field("MiniMap_water_Plane", &T::MiniMap_water_Plane)
+        .field("sunset_water_materials", &T::sunset_water_materials)
+        .field("dark_water_materials", &T::dark_water_materials)
+        .field("green_water_materials", &T::green_water_materials)
+        .field("levelNumber", &T::levelNumber)
+        .field("life", &T::life)
+        .field("checkpoint", &T::checkpoint)
+        .field("heliCheckPoint", &T::heliCheckPoint)
+        .field("passengerPicked", &T::passengerPicked)
+        .field("switchCamIndex", &T::switchCamIndex)
+        .field("weaponController", &T::weaponController);
+    t.method("StartLevel", &T::StartLevel)
+        .method("LevelSettings", &T::LevelSettings)
+        .method("levelComplete", &T::levelComplete)
+        .method("levelFail", &T::levelFail)
+        .method("activateFailPanel", &T::activateFailPanel)
+        .method("playerRespawn", &T::playerRespawn)
+        .method("ResetCar", &T::ResetCar)
+        .method("videoReward", &T::videoReward)
+        .method("resetCheckPoints", &T::resetCheckPoints)
+        .method("cutscenestart", &T::cutscenestart)
+        .method("camChange", &T::camChange)
+        .method("ChangeCamera", &T::ChangeCamera)
+        .method("crosshair", &T::crosshair);
+}
