@@ -22,6 +22,7 @@
 #include "platform/packages/car_controller.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/platform.hpp"
+#include "platform/render/materials.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/widgets.hpp"
@@ -65,6 +66,7 @@ TEST(GameplayScene, HoldsWhatTheMissionCodeLooksFor) {
     pc.scenes.sceneDir = (kData / "scenes").string();
     pc.scenes.templateDir = (kData / "templates").string();
     auto& scenes = plat::installPlatform(rt, pc);
+    ASSERT_EQ(rt.get<plat::Materials>().loadFile((kData / "materials.json").string()), "");
     ASSERT_TRUE(scenes.loadNow(2)) << (scenes.errors().empty() ? "" : scenes.errors().front());
 
     Object* hub = rt.findPath("/GameManager");
