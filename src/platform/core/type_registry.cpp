@@ -1,8 +1,16 @@
 #include "platform/core/type_registry.hpp"
 
+#include <cstdio>
+#include <cstdlib>
+
 #include <nlohmann/json.hpp>
 
 namespace plat {
+
+void TypeRegistry::duplicateName(const std::string& name) {
+    std::fprintf(stderr, "internal error: two component types registered as '%s'\n", name.c_str());
+    std::abort();
+}
 
 const FieldInfo* TypeInfoBase::findField(std::string_view n) const {
     for (auto& f : fields_)

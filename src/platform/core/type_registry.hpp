@@ -128,8 +128,10 @@ public:
 class TypeRegistry {
 public:
     // Registers T under `name` and lets it describe itself.
+    // Two types under one name would make scene files ambiguous: a programming error.
     template <class T>
     TypeInfo<T>& add(std::string name) {
+        if (byName_.count(name)) duplicateName(name);
         auto info = std::make_unique<TypeInfo<T>>(name);
         if constexpr (requires(TypeInfo<T>& t) { T::describe(t); }) T::describe(*info);
         auto* raw = info.get();
@@ -152,6 +154,7 @@ public:
     bool call(Component& c, std::string_view method, std::span<const Value> args = {}) const;
 
 private:
+    [[noreturn]] static void duplicateName(const std::string& name);
     std::map<std::string, std::unique_ptr<TypeInfoBase>, std::less<>> byName_;
     std::map<std::type_index, const TypeInfoBase*> byType_;
 };
