@@ -26,7 +26,7 @@ endfunction()
 
 # bk_add_tests(NAME DIRS <dirs> LIBS <libs>) builds NAME from the test files of DIRS.
 function(bk_add_tests name)
-    cmake_parse_arguments(ARG "" "" "DIRS;LIBS;EXTRA" ${ARGN})
+    cmake_parse_arguments(ARG "" "LABELS" "DIRS;LIBS;EXTRA" ${ARGN})
     if(NOT BK_TESTS)
         return()
     endif()
@@ -39,6 +39,13 @@ function(bk_add_tests name)
     target_compile_options(${name} PRIVATE ${BK_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE BK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    # Each test case becomes its own CTest test, so `ctest -j` runs them in parallel; its
+    # label (LABELS, else the executable's name) lets `ctest -L e2e` / `-LE e2e` pick or
+    # skip a group. One label only: the discovery step flattens lists.
+    set(label ${name})
+    if(ARG_LABELS)
+        set(label ${ARG_LABELS})
+    endif()
     gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-        PROPERTIES ENVIRONMENT "BK_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+        PROPERTIES ENVIRONMENT "BK_SOURCE_DIR=${PROJECT_SOURCE_DIR}" LABELS ${label})
 endfunction()

@@ -172,7 +172,10 @@ void Autopilot::onTrace(const plat::Trace::Json& e) {
         events_.push_back(e);
 }
 
-void Autopilot::setActivity(std::string a) { activity_ = std::move(a); }
+void Autopilot::setActivity(std::string a) {
+    if (!finished()) lastDriving_ = a;
+    activity_ = std::move(a);
+}
 
 double Autopilot::missionSeconds() const {
     if (!started_) return 0;
@@ -186,8 +189,9 @@ std::string Autopilot::summary() const {
     switch (outcome_) {
         case Outcome::Complete:
             return fmt::format("{}: complete in {:.1f} s, {}", who, missionSeconds(), lives);
-        case Outcome::Failed:
-            return fmt::format("{}: failed after {:.1f} s, {}", who, missionSeconds(), lives);
+        case Outcome::Failed:  // what it was doing tells a broken route from a hard mission
+            return fmt::format("{}: failed after {:.1f} s ({}), {}", who, missionSeconds(),
+                               lastDriving_.empty() ? "no drive" : lastDriving_, lives);
         case Outcome::Running:
             break;
     }

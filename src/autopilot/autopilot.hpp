@@ -77,7 +77,9 @@ public:
     [[nodiscard]] bool finished() const { return outcome_ != Outcome::Running; }
     // 0 after a victory, 1 after a failure or when the run ended before the mission did.
     [[nodiscard]] int exitStatus() const { return outcome_ == Outcome::Complete ? 0 : 1; }
-    // "mission 18: complete in 74.3 s, 3 lives left" (also for failures and unfinished runs).
+    // "mission 18: complete in 74.3 s, 3 lives left"; failures and unfinished runs add what
+    // the autopilot was last doing: "mission 18: failed after 240.0 s (waiting at point 3
+    // for the event mission), 0 lives left".
     [[nodiscard]] std::string summary() const;
     // Mission number seen in the trace's start event (0 before it).
     [[nodiscard]] int mission() const { return mission_; }
@@ -139,6 +141,7 @@ private:
     double stuckSince_ = -1;
     double reverseUntil_ = -1;
     std::string activity_;
+    std::string lastDriving_;  // the activity before the end
 };
 
 }  // namespace autopilot

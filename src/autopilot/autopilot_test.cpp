@@ -253,7 +253,8 @@ TEST_F(Drive, AFailureEndsTheRunWithStatusOne) {
     rt.frame(kDt);
     EXPECT_EQ(pilot->outcome(), Outcome::Failed);
     EXPECT_EQ(pilot->exitStatus(), 1);
-    EXPECT_EQ(pilot->summary().rfind("mission 99: failed after 2.0 s, ", 0), 0u)
+    EXPECT_EQ(pilot->summary().rfind("mission 99: failed after 2.0 s (driving to point 1), ", 0),
+              0u)
         << pilot->summary();
     EXPECT_FLOAT_EQ(rt.get<VirtualInput>().axis("Throttle"), 0) << "hands off";
 }
