@@ -3,10 +3,12 @@
 #include "ads/register.hpp"
 #include "app/register.hpp"
 #include "autopilot/register.hpp"
+#include "camera_input/register.hpp"
 #include "levels/register.hpp"
 #include "mission/register.hpp"
 #include "mission/register_scene_effects.hpp"
 #include "triggers/register.hpp"
+#include "triggers/register_convoy.hpp"
 
 void registerGameTypes(plat::TypeRegistry& types) {
     registerAppTypes(types);
@@ -15,5 +17,7 @@ void registerGameTypes(plat::TypeRegistry& types) {
     registerMissionTypes(types);
     registerSceneEffectsTypes(types);
     registerTriggersTypes(types);
+    registerConvoyTypes(types);
+    registerCameraInputTypes(types);
     registerAutopilotTypes(types);
 }

@@ -1,0 +1,8 @@
+#include "camera_input/register.hpp"
+
+#include "camera_input/camera_rigs.hpp"
+
+void registerCameraInputTypes(plat::TypeRegistry& types) {
+    types.add<CameraNear>("CameraNear");
+    types.add<PassengerCamera>("PassengerCamera");
+}
