@@ -89,6 +89,7 @@ struct SoldierBus : ::testing::Test {
             soldier.push_back(o);
         }
         s.car->canControl = true;
+        s.body->setKinematic(false);  // the bus is driven, and stays dynamic at the stop
         s.frames(2);
     }
 };
@@ -96,6 +97,8 @@ struct SoldierBus : ::testing::Test {
 TEST_F(SoldierBus, EightSoldiersWalkToTheBusAndIntoItThenTheBusDrivesOn) {
     s.driveTo({0, 0.6f, 0});
     EXPECT_FALSE(s.car->canControl) << "the bus waits at the stop";
+    s.seconds(0.5);
+    const plat::Vec3 parked = s.vehicle->position();
     s.seconds(ParkingCollision::kRccLevelDelay + 0.1);
     ASSERT_TRUE(soldiers->activeSelf()) << "the soldiers come out 2 s after the stop";
     EXPECT_EQ(Officers::instance.get(), soldier[0]->getComponent<Officers>());
@@ -123,6 +126,8 @@ TEST_F(SoldierBus, EightSoldiersWalkToTheBusAndIntoItThenTheBusDrivesOn) {
         EXPECT_GT(o->getComponent<plat::PathFollower>()->distanceTravelled(), 1) << o->name();
     }
     EXPECT_TRUE(seatedVisual->activeSelf());
+    EXPECT_LT(plat::distance(s.vehicle->position(), parked), 0.25f)
+        << "soldiers walking into the bus do not shove it";
     EXPECT_TRUE(dropOff->activeSelf()) << "the drop-off objective";
     EXPECT_TRUE(s.car->canControl);
     EXPECT_FALSE(s.body->isKinematic());
