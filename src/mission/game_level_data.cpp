@@ -15,10 +15,7 @@
 #include "mission/ui_manager.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/packages/helicopter_controller.hpp"
-#if __has_include("triggers/parking_collision.hpp")
 #include "triggers/parking_collision.hpp"
-#define BK_HAS_PARKING_COLLISION 1
-#endif
 
 using mission::show;
 
@@ -26,10 +23,8 @@ namespace {
 
 // The shared trigger point's objectives (the first point of the mission group).
 const std::vector<plat::Ref<plat::Object>>* sharedParkingPoints() {
-#ifdef BK_HAS_PARKING_COLLISION
-    if (ParkingCollision* shared = ParkingCollision::instance.get()) return &shared->ParkingPoints;
-#endif
-    return nullptr;
+    ParkingCollision* shared = ParkingCollision::instance.get();
+    return shared ? &shared->ParkingPoints : nullptr;
 }
 
 // Adds one step to a bar's fill; true once it is full. The fill is the image's own value,

@@ -37,6 +37,7 @@
 #include "platform/services/app_services.hpp"
 #include "platform/services/settings_store.hpp"
 #include "platform/ui/widgets.hpp"
+#include "triggers/parking_collision.hpp"
 
 namespace {
 
@@ -364,6 +365,33 @@ TEST_F(Hubs, TheFirstOfTwoTrailerCarsResetsThePlayerOneRealSecondLater) {
     EXPECT_EQ(camera->distance, 5.0f) << "mission 18's reset camera";
     EXPECT_EQ(camera->height, 0.5f);
     EXPECT_EQ(ui->rcc_Parking_Slider_Fill->fillAmount, 0.0f);
+}
+
+TEST_F(Hubs, LoadedGoodsShowTheDeliveryObjectiveOfTheSharedPointWhenItHasOne) {
+    for (int entries : {2, 1}) {
+        build(29);
+        startDriving();
+        plat::Object& point = obj("PickupPoint", group);
+        auto& shared = point.addComponent<ParkingCollision>();
+        if (!ParkingCollision::instance) ParkingCollision::instance = shared.ref<ParkingCollision>();
+        plat::Object& approach = obj("Approach", nullptr, false);
+        plat::Object& delivery = obj("Delivery", nullptr, false);
+        ParkingCollision::instance->ParkingPoints = {approach.ref()};
+        if (entries == 2) ParkingCollision::instance->ParkingPoints.push_back(delivery.ref());
+        plat::Object& cargo = obj("Barrels", vehicle, false);
+        pm->pickups.assign(29, {});
+        pm->pickups.back() = cargo.ref();
+        pm->stopCar();
+        data->pickUp = true;
+        data->carParked = true;
+        steps(201);
+        EXPECT_TRUE(cargo.activeSelf()) << entries;
+        EXPECT_TRUE(pm->rcc_player->canControl) << entries;
+        EXPECT_TRUE(on(ui->Gameplay_panel)) << entries;
+        EXPECT_EQ(ui->rcc_Parking_Slider_Fill->fillAmount, 0.0f) << entries;
+        EXPECT_EQ(delivery.activeSelf(), entries == 2) << "a short list is logged, not read past";
+        EXPECT_FALSE(approach.activeSelf());
+    }
 }
 
 TEST_F(Hubs, LivesRespawnAtTheLastCheckpointAndTheThirdWaterFallFails) {

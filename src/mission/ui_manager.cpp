@@ -17,10 +17,7 @@
 #include "mission/game_level_data.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/hub_util.hpp"
-#if __has_include("mission/instruction_hand.hpp")
 #include "mission/instruction_hand.hpp"
-#define BK_HAS_HAND_HINT 1
-#endif
 #include "mission/player_manager.hpp"
 #include "mission/timer_script.hpp"
 #include "platform/core/runtime.hpp"
@@ -86,10 +83,8 @@ void enableSwipe(const plat::Ref<plat::Object>& o, bool on) {
 
 // The train mission's hand hint stops showing while paused.
 void hideHandHint() {
-#ifdef BK_HAS_HAND_HINT
     if (HandspriteInstruction* hand = HandspriteInstruction::instance.get(); hand && hand->handImage)
         hand->handImage->setEnabled(false);
-#endif
 }
 
 }  // namespace
