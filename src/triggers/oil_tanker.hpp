@@ -22,18 +22,18 @@ class Tanker_Speed : public plat::Component {
 public:
     // The far clipping distance the chase camera gets back when the cut-scene ends.
     static constexpr float kCarCameraFarClip = 90;
-    static constexpr std::size_t kFireChild = 2;    // the tanker's fire effect
+    static constexpr std::size_t kFireChild = 2;        // the tanker's fire effect
     static constexpr std::size_t kCameraPoseChild = 4;  // of the player vehicle
 
     inline static plat::Ref<Tanker_Speed> instance;  // the first created
 
-    float speed = 0;                   // not read
-    plat::Ref<plat::Object> Blast;     // not read
+    float speed = 0;                          // not read
+    plat::Ref<plat::Object> Blast;            // not read
     plat::Ref<plat::MeshRenderer> container;  // the tank body
     plat::Ref<plat::MeshRenderer> truck;      // the cab
-    plat::MaterialRef Black;           // the burnt look
-    plat::MaterialRef current_Mat;     // the container's normal look
-    plat::ClipRef oilTanker;           // played once at waypoint event 2
+    plat::MaterialRef Black;                  // the burnt look
+    plat::MaterialRef current_Mat;            // the container's normal look
+    plat::ClipRef oilTanker;                  // played once at waypoint event 2
     plat::Ref<plat::AudioSource> oilTankerEngine;
 
     void onCreate() override;

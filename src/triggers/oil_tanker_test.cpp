@@ -11,8 +11,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/packages/path_follower.hpp"
 #include "platform/audio/register.hpp"
+#include "platform/packages/path_follower.hpp"
 #include "platform/render/register.hpp"
 #include "platform/render/render.hpp"
 #include "platform/scene/layers.hpp"
@@ -228,8 +228,8 @@ TEST(OilTankerTemplate, TheSetRunsTheCutSceneAndHandsTheCarBack) {
     EXPECT_FALSE(root->find("Marker")->activeSelf());
     EXPECT_TRUE(root->find("Clear")->activeSelf());
     s.seconds(40);
-    EXPECT_EQ(handlers, (std::vector<std::string>{"OnWP_1", "OnWP_2", "OnWP_4", "OnWP_6",
-                                                  "OnWP_5"}));
+    EXPECT_EQ(handlers,
+              (std::vector<std::string>{"OnWP_1", "OnWP_2", "OnWP_4", "OnWP_6", "OnWP_5"}));
     EXPECT_FALSE(s.gm->iscutscene);
     EXPECT_TRUE(s.car->canControl);
     EXPECT_EQ(speed->container->material.get()->name, "Black");
@@ -265,9 +265,9 @@ TEST(TankerWheels, SpinUpStopsAboveFiftyAndAFastStartKeepsItsSpeed) {
         float expectedSpeed;
     };
     const Case cases[] = {
-        {0, 1, 3},       // 3 degrees per second per second
+        {0, 1, 3},           // 3 degrees per second per second
         {49.5f, 1, 50.05f},  // stops growing at the first value above 50
-        {120, 2, 120},   // a scene speed above 50 stays constant
+        {120, 2, 120},       // a scene speed above 50 stays constant
     };
     for (const Case& c : cases) {
         MissionScene s;

@@ -41,8 +41,8 @@ public:
 
 class personmovemnttwo : public plat::Component {
 public:
-    static constexpr float kTurnRate = 3;       // slerp fraction per second
-    static constexpr float kArrivalReach = 1;   // in x and in z, height ignored
+    static constexpr float kTurnRate = 3;      // slerp fraction per second
+    static constexpr float kArrivalReach = 1;  // in x and in z, height ignored
 
     inline static plat::Ref<personmovemnttwo> instance;  // the most recently created
     static plat::Ref<personmovemnttwo> Instance() { return instance; }

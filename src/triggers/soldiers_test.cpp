@@ -197,14 +197,22 @@ TEST_F(Walker, GoalsAfterTheFirstFrame) {
         const char* goal;
     };
     const Case cases[] = {
-        {"away from pointw: walks to it", {{10, 0, 0}, {10, 0, 10}, {0, 0, 10}, {0, 0, 20}},
-         {0, 0, 0}, "w"},
+        {"away from pointw: walks to it",
+         {{10, 0, 0}, {10, 0, 10}, {0, 0, 10}, {0, 0, 20}},
+         {0, 0, 0},
+         "w"},
         {"placed at pointw: takes pointx at once",
-         {{0, 0, 0}, {10, 0, 10}, {0, 0, 10}, {0, 0, 20}}, {0.5f, 3, 0}, "x"},
+         {{0, 0, 0}, {10, 0, 10}, {0, 0, 10}, {0, 0, 20}},
+         {0.5f, 3, 0},
+         "x"},
         {"pointx within 1 in x and z of pointw: skipped",
-         {{0, 0, 0}, {0.6f, 5, -0.6f}, {0, 0, 10}, {0, 0, 20}}, {0, 0, 0}, "y"},
-        {"all four on one spot: stands", {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
-         {0, 0, 0}, "-"},
+         {{0, 0, 0}, {0.6f, 5, -0.6f}, {0, 0, 10}, {0, 0, 20}},
+         {0, 0, 0},
+         "y"},
+        {"all four on one spot: stands",
+         {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}},
+         {0, 0, 0},
+         "-"},
     };
     for (const Case& c : cases) {
         s.rt->destroy(person);
