@@ -227,6 +227,10 @@ TEST(OilTankerTemplate, TheSetRunsTheCutSceneAndHandsTheCarBack) {
     EXPECT_TRUE(s.gm->iscutscene);
     EXPECT_FALSE(root->find("Marker")->activeSelf());
     EXPECT_TRUE(root->find("Clear")->activeSelf());
+    s.seconds(1);
+    // The camera glides toward a point on the player's side of the crossing tanker.
+    EXPECT_LT(tanker->child(1)->position().z, tanker->position().z - 5);
+    EXPECT_GT(tanker->child(1)->position().z, 40);
     s.seconds(40);
     EXPECT_EQ(handlers,
               (std::vector<std::string>{"OnWP_1", "OnWP_2", "OnWP_4", "OnWP_6", "OnWP_5"}));
