@@ -1,11 +1,13 @@
 // The victory panel: steps revealed in order on real time, and the one switch to the
 // mission-complete panels after the eighth step.
 
+#include "levels/victory_panel.hpp"
+
 #include <gtest/gtest.h>
 
 #include <vector>
 
-#include "levels/victory_panel.hpp"
+#include "mission/ui_manager.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/scene/scene.hpp"
 
@@ -29,6 +31,23 @@ struct Victory : ::testing::Test {
             victory->animations.push_back({{s.ref()}});
         }
     }
+    // The HUD hub with the panels the switch shows and hides; its own steps do not run.
+    plat::Object *complete = nullptr, *complete2 = nullptr, *pauseBtn = nullptr, *timer = nullptr;
+    void addHud() {
+        plat::Object& hub = rt.createObject("Hub", nullptr, false);
+        auto& ui = hub.addComponent<UiManager>();
+        ui.setEnabled(false);
+        complete = &rt.createObject("mission_complete_panel", nullptr, false);
+        complete2 = &rt.createObject("mission_complete_panel2", nullptr, false);
+        pauseBtn = &rt.createObject("pauseBtn");
+        timer = &rt.createObject("RCC_Timer");
+        ui.mission_complete_panel = complete->ref();
+        ui.mission_complete_panel2 = complete2->ref();
+        ui.pauseBtn = pauseBtn->ref();
+        ui.RCC_Timer = timer->ref();
+        hub.setActive(true);
+        UiManager::instance = ui.ref<UiManager>();
+    }
     void frame() { rt.frame(1.0 / 60); }
     int revealed() const {
         int n = 0;
@@ -47,6 +66,7 @@ struct Victory : ::testing::Test {
 };
 
 TEST_F(Victory, RevealsStepsInOrderOnRealTimeThenSwitchesOnceAfterTheEighth) {
+    addHud();
     rt.setTimeScale(0);  // a completion under a frozen game: the panel still runs
     panel->setActive(true);
     frame();  // the first frame reveals step 0 at once
@@ -71,7 +91,10 @@ TEST_F(Victory, RevealsStepsInOrderOnRealTimeThenSwitchesOnceAfterTheEighth) {
     for (int i = 0; i < 120; ++i) frame();
     EXPECT_EQ(revealed(), atSwitch);
     EXPECT_LT(atSwitch, 14);
-    // TODO(UiManager): assert the mission-complete panels shown, pauseBtn and RCC_Timer hidden.
+    EXPECT_TRUE(complete->activeSelf());
+    EXPECT_TRUE(complete2->activeSelf());
+    EXPECT_FALSE(pauseBtn->activeSelf());
+    EXPECT_FALSE(timer->activeSelf());
 }
 
 TEST_F(Victory, SwitchHappensOnceEvenWhenTheTriggerStepStaysActive) {
@@ -91,9 +114,11 @@ TEST_F(Victory, SwitchHappensOnceEvenWhenTheTriggerStepStaysActive) {
 
 TEST_F(Victory, FewerThanEightStepsNeverSwitches) {
     victory->animations.resize(5);
+    addHud();
     panel->setActive(true);
     for (int i = 0; i < 600; ++i) frame();
     EXPECT_FALSE(victory->a);
+    EXPECT_FALSE(complete->activeSelf());
     EXPECT_TRUE(panel->activeSelf());
 }
 

@@ -1,10 +1,16 @@
 // The mission countdown: its minutes:seconds display, the time-out with the failure panel
 // 5 seconds later, and the tank mission's gate.
 
+#include "mission/timer_script.hpp"
+
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "levels/level_selection.hpp"
-#include "mission/timer_script.hpp"
+#include "mission/register_timer.hpp"
+#include "mission/ui_manager.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/packages/mover_system.hpp"
 #include "platform/ui/widgets.hpp"
@@ -21,6 +27,7 @@ struct Countdown : ::testing::Test {
     Timer_Script* timer = nullptr;
 
     void SetUp() override {
+        registerMissionTimerTypes(rt.types());  // the delayed panel is called by name
         LevelSelection::levelNumber = 18;
         carTimer = &rt.createObject("RCC_Timer");
         carText = &carTimer->addComponent<plat::Text>();
@@ -49,8 +56,8 @@ TEST(CountdownFormat, MinutesAndTwoDigitSeconds) {
         int seconds;
         const char* text;
     };
-    for (const Case& c : {Case{125, "2:05"}, Case{59, "0:59"}, Case{0, "0:00"},
-                          Case{600, "10:00"}, Case{61, "1:01"}, Case{-1, "0:-01"}})
+    for (const Case& c : {Case{125, "2:05"}, Case{59, "0:59"}, Case{0, "0:00"}, Case{600, "10:00"},
+                          Case{61, "1:01"}, Case{-1, "0:-01"}})
         EXPECT_EQ(Timer_Script::formatTime(c.seconds), c.text) << c.seconds;
 }
 
@@ -60,8 +67,8 @@ TEST_F(Countdown, ShowsTheTimeLeftTruncatedToWholeSeconds) {
         const char* text;
         int abc;
     };
-    for (const Case& c : {Case{125.7f, "2:05", 125}, Case{59.99f, "0:59", 59},
-                          Case{0.4f, "0:00", 0}}) {
+    for (const Case& c :
+         {Case{125.7f, "2:05", 125}, Case{59.99f, "0:59", 59}, Case{0.4f, "0:00", 0}}) {
         timer->Count = c.count;
         frame();
         EXPECT_EQ(carText->text, c.text) << c.count;
@@ -117,6 +124,46 @@ TEST_F(Countdown, TimeOutOpensTheFailurePanelFiveSecondsOfGameTimeLater) {
     EXPECT_TRUE(timer->isInvoking());
     for (int i = 0; i < 2; ++i) frame();
     EXPECT_FALSE(timer->isInvoking());
+}
+
+// The HUD hub with only the panels the time-out touches; its own steps do not run.
+struct HudPanels {
+    plat::Object *miniMap, *canvas, *failAnim, *failPanel;
+    explicit HudPanels(plat::Runtime& rt) {
+        plat::Object& hub = rt.createObject("Hub", nullptr, false);
+        auto& ui = hub.addComponent<UiManager>();
+        ui.setEnabled(false);
+        miniMap = &rt.createObject("miniMap");
+        canvas = &rt.createObject("RCC_Canvas", nullptr, false);
+        failAnim = &rt.createObject("levelFail_Anim", nullptr, false);
+        failPanel = &rt.createObject("levelfail_panel", nullptr, false);
+        ui.miniMap = miniMap->ref();
+        ui.RCC_Canvas = canvas->ref();
+        ui.levelFail_Anim = failAnim->ref();
+        ui.levelfail_panel = failPanel->ref();
+        hub.setActive(true);
+        UiManager::instance = ui.ref<UiManager>();
+    }
+};
+
+TEST_F(Countdown, TimeOutShowsTheFailureAnimationAtOnceAndThePanelFiveSecondsLater) {
+    HudPanels hud(rt);
+    std::vector<std::string> events;
+    rt.trace().addListener([&](const plat::Trace::Json& e) {
+        if (e.value("kind", "") == "mission")
+            events.push_back(e.value("event", "") + ":" + e.value("panel", e.value("cause", "")));
+    });
+    start(0.5f);
+    frame();
+    EXPECT_FALSE(hud.miniMap->activeSelf());
+    EXPECT_TRUE(hud.canvas->activeSelf());
+    EXPECT_TRUE(hud.failAnim->activeSelf());
+    EXPECT_FALSE(hud.failPanel->activeSelf());
+    for (int i = 0; i < 299; ++i) frame();
+    EXPECT_FALSE(hud.failPanel->activeSelf());
+    for (int i = 0; i < 2; ++i) frame();
+    EXPECT_TRUE(hud.failPanel->activeSelf());
+    EXPECT_EQ(events, (std::vector<std::string>{"fail:countdown", "panel:failure"}));
 }
 
 TEST_F(Countdown, RestartAfterATimeOutTimesOutAgainAtOnce) {
