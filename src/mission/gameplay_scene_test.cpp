@@ -15,7 +15,6 @@
 #include "mission/checkpoint_clear.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/player_manager.hpp"
-#include "mission/register_scene_effects.hpp"
 #include "mission/timer_script.hpp"
 #include "mission/ui_manager.hpp"
 #include "platform/core/runtime.hpp"
@@ -27,7 +26,6 @@
 #include "platform/ui/layout.hpp"
 #include "platform/ui/widgets.hpp"
 #include "triggers/parking_collision.hpp"
-#include "triggers/register.hpp"
 
 namespace {
 
@@ -58,9 +56,6 @@ TEST(GameplayScene, HoldsWhatTheMissionCodeLooksFor) {
     plat::Runtime rt;
     plat::registerPlatformTypes(rt.types());
     registerGameTypes(rt.types());
-    // The trigger and scene-effect types may not be part of the game types yet.
-    if (!rt.types().find("ParkingCollision")) registerTriggersTypes(rt.types());
-    if (!rt.types().find("CheckPointClear")) registerSceneEffectsTypes(rt.types());
     plat::PlatformConfig pc;
     pc.dataDir = (fs::temp_directory_path() / "bk_gameplay_scene_test").string();
     pc.scenes.sceneDir = (kData / "scenes").string();
