@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "levels/level_selection.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/platform.hpp"
+#include "platform/render/materials.hpp"
 #include "platform/services/settings_store.hpp"
 #include "platform/ui/ui_system.hpp"
 
@@ -53,7 +55,9 @@ inline std::filesystem::path shellScenes(const std::filesystem::path& dir,
 class Shell {
 public:
     // `sceneDir` empty: the game's own scenes.
-    explicit Shell(const std::filesystem::path& dataDir, std::filesystem::path sceneDir = {}) {
+    // `beforeInput` installs systems that feed input (the autopilot).
+    explicit Shell(const std::filesystem::path& dataDir, std::filesystem::path sceneDir = {},
+                   std::function<void(plat::Runtime&)> beforeInput = {}) {
         // Class-wide state of an earlier run of the app in this process.
         AdsManager::init_once = true;
         AdsManager::GiveReward = nullptr;
@@ -67,8 +71,12 @@ public:
         if (sceneDir.empty()) sceneDir = repoDataDir() / "scenes";
         pc.scenes.sceneDir = sceneDir.string();
         pc.scenes.templateDir = (repoDataDir() / "templates").string();
+        pc.beforeInput = std::move(beforeInput);
         scenes = &plat::installPlatform(*rt, pc);
         rt->get<plat::SettingsStore>().load();
+        // The game's materials, as the program loads them.
+        if (auto file = repoDataDir() / "materials.json"; std::filesystem::exists(file))
+            rt->get<plat::Materials>().loadFile(file.string());
         rt->trace().addListener([this](const plat::Trace::Json& e) { events.push_back(e); });
     }
 
