@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include "run_game.hpp"
 
 using e2e::runGame;
@@ -37,7 +39,13 @@ INSTANTIATE_TEST_SUITE_P(
                       BadInput{{"--frames", "abc"}, "--frames"},
                       BadInput{{"--mission", "39"}, "--mission"},
                       BadInput{{"--window", "12by34"}, "WIDTHxHEIGHT"},
-                      BadInput{{"--script", "/no/such/script.txt"}, "script"}));
+                      BadInput{{"--script", "/no/such/script.txt"}, "script"}),
+    [](const ::testing::TestParamInfo<BadInput>& info) {
+        std::string name;
+        for (char c : info.param.args.front())
+            if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+        return name;
+    });
 
 TEST(CommandLine, ScriptErrorNamesFileAndLine) {
     auto dir = e2e::freshDir("badscript");
