@@ -89,7 +89,8 @@ TEST_P(AutopilotWins, ExitsZeroWithTheVictoryAndTheNextMissionUnlocked) {
     EXPECT_EQ(values.value("currentLevel", json{}).value("int", 0), n);
 }
 
-INSTANTIATE_TEST_SUITE_P(Missions, AutopilotWins, ::testing::Values(16, 18, 29),
+INSTANTIATE_TEST_SUITE_P(Missions, AutopilotWins,
+                         ::testing::Values(16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 29),
                          [](const auto& info) { return "Mission" + std::to_string(info.param); });
 
 // --- lost through input scripts ------------------------------------------------------------
