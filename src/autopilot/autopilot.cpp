@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include <fmt/format.h>
+#include <spdlog/spdlog.h>
 
 #include "app/preferences.hpp"
 #include "mission/player_manager.hpp"
@@ -134,12 +135,14 @@ float pursuitSteer(Vec3 pos, Quat rotation, Vec3 aim, float wheelbase, float loc
     return std::clamp(wheel / lockDegrees, -1.0f, 1.0f);
 }
 
-std::size_t nearestLeg(const std::vector<Vec3>& pts, Vec3 pos, std::size_t upTo) {
+std::size_t nearestLeg(const std::vector<Vec3>& pts, Vec3 pos, std::size_t from,
+                       std::size_t upTo) {
     if (pts.size() < 2) return 0;
     upTo = std::min(upTo, pts.size() - 1);
-    std::size_t best = 1;
+    from = std::clamp<std::size_t>(from, 1, upTo);
+    std::size_t best = from;
     float bestD = 1e30f;
-    for (std::size_t i = 1; i <= upTo; ++i) {
+    for (std::size_t i = from; i <= upTo; ++i) {
         Vec3 a = flat(pts[i - 1]), b = flat(pts[i]), p = flat(pos);
         Vec3 ab = b - a;
         float l2 = dot(ab, ab);
@@ -173,7 +176,10 @@ void Autopilot::onTrace(const plat::Trace::Json& e) {
 }
 
 void Autopilot::setActivity(std::string a) {
-    if (!finished()) lastDriving_ = a;
+    if (a == activity_) return;
+    // Console only (--log-level debug): the trace stays what the game wrote.
+    spdlog::debug("autopilot at {:.2f} s: {}", rt_.time().gameTime, a);
+    if (!finished() && !completeSeen_ && !failedSeen_) lastDriving_ = a;
     activity_ = std::move(a);
 }
 
@@ -235,6 +241,12 @@ void Autopilot::onFrameBegin(Runtime& rt) {
     }
     if (!started_) {
         setActivity("waiting for the mission to start");
+        return;
+    }
+    if (completeSeen_ || failedSeen_) {  // hands off while the end panels come up
+        setActivity(completeSeen_ ? "waiting for the mission-complete buttons"
+                                  : "waiting for the failure panel");
+        feed(rt, {});
         return;
     }
     if (closeObjectivePanel(rt)) {
@@ -326,6 +338,7 @@ bool Autopilot::mustWait(Runtime& rt, plat::CarController* car) {
     if (UiManager* ui = UiManager::instance.get()) {
         if (live(ui->rcc_Parking_Slider) || live(ui->heli_Parking_Slider)) {
             setActivity("waiting for the parking bar");
+            stageStart_ = std::max(stageStart_, target_);  // a stage of the mission is done
             return true;
         }
         if (live(ui->cutScene_Canvas)) {
@@ -438,13 +451,14 @@ Autopilot::Drive Autopilot::follow(Runtime& rt, AutopilotRoute& route, Object& v
         hintPoint_ = SIZE_MAX;
         hintCursor_ = 0;
         targetSpeed_ = 0;
+        stageStart_ = 1;
         legEvents_.clear();
     }
     if (relocate_) {
         relocate_ = false;
         // Back on the leg nearest to where the respawn put the vehicle; a wait it was in
         // starts again when the point is reached again.
-        target_ = nearestLeg(pts, pos, std::max<std::size_t>(target_, 1));
+        target_ = nearestLeg(pts, pos, stageStart_, std::max<std::size_t>(target_, 1));
         hintPoint_ = SIZE_MAX;
         waitStarted_ = false;
         stuckSince_ = reverseUntil_ = -1;
@@ -454,6 +468,7 @@ Autopilot::Drive Autopilot::follow(Runtime& rt, AutopilotRoute& route, Object& v
     if (hintPoint_ != SIZE_MAX) {
         if (!runHints(rt, route)) return hold(speed);
         target_ = hintPoint_ + 1;
+        stageStart_ = target_;
         hintPoint_ = SIZE_MAX;
         legEvents_.clear();
     }

@@ -53,8 +53,11 @@ plat::Vec3 aimPoint(const std::vector<plat::Vec3>& points, std::size_t target, p
 float pursuitSteer(plat::Vec3 pos, plat::Quat rotation, plat::Vec3 aim, float wheelbase,
                    float lockDegrees);
 
-// The index of the leg end nearest to `pos` among legs 1..upTo (a respawn's new target).
-std::size_t nearestLeg(const std::vector<plat::Vec3>& points, plat::Vec3 pos, std::size_t upTo);
+// The index of the leg end nearest to `pos` among legs from..upTo (leg i runs from point
+// i - 1 to point i): a respawn's new target. `from` is the first leg after the last place the
+// vehicle waited, so a respawn never sends it back to a stage it has finished.
+std::size_t nearestLeg(const std::vector<plat::Vec3>& points, plat::Vec3 pos, std::size_t from,
+                       std::size_t upTo);
 
 // The speed (m/s) to have now so as to stop `distance` metres ahead with `decel` m/s².
 float stoppingSpeed(float distance, float decel);
@@ -137,6 +140,7 @@ private:
     double waitStart_ = 0;
     float targetSpeed_ = 0;  // m/s from speed hints (0: cruise)
     bool relocate_ = false;  // a respawn moved the vehicle
+    std::size_t stageStart_ = 1;  // first leg after the last wait (see nearestLeg)
     double lastClick_ = -1e9;
     double stuckSince_ = -1;
     double reverseUntil_ = -1;

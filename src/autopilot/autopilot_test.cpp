@@ -140,9 +140,10 @@ TEST(AutopilotGeometry, PointsAreReachedNearOrPastAndTheAimStopsAtTheLimit) {
     EXPECT_NEAR(aim.x, 0, 1e-3f);
     EXPECT_NEAR(aim.z, 20, 1e-3f);
 
-    EXPECT_EQ(autopilot::nearestLeg(pts, {19, 0, 30}, 3), 3u);
-    EXPECT_EQ(autopilot::nearestLeg(pts, {19, 0, 30}, 2), 2u) << "not beyond the drive so far";
-    EXPECT_EQ(autopilot::nearestLeg(pts, {1, 0, 5}, 3), 1u);
+    EXPECT_EQ(autopilot::nearestLeg(pts, {19, 0, 30}, 1, 3), 3u);
+    EXPECT_EQ(autopilot::nearestLeg(pts, {19, 0, 30}, 1, 2), 2u) << "not beyond the drive so far";
+    EXPECT_EQ(autopilot::nearestLeg(pts, {1, 0, 5}, 1, 3), 1u);
+    EXPECT_EQ(autopilot::nearestLeg(pts, {1, 0, 5}, 2, 3), 2u) << "not back before a wait";
     EXPECT_FLOAT_EQ(autopilot::stoppingSpeed(6, 3), 6);
     EXPECT_FLOAT_EQ(autopilot::stoppingSpeed(-1, 3), 0);
 }
@@ -249,6 +250,9 @@ TEST_F(Drive, AFailureEndsTheRunWithStatusOne) {
     start();
     for (int i = 0; i < 100; ++i) rt.frame(kDt);
     rt.trace().event("mission", {{"event", "fail"}});
+    for (int i = 0; i < 10; ++i) rt.frame(kDt);  // the failure panel comes a little later
+    EXPECT_FALSE(pilot->finished());
+    EXPECT_FLOAT_EQ(rt.get<VirtualInput>().axis("Throttle"), 0) << "hands off once lost";
     rt.trace().event("mission", {{"event", "panel"}, {"panel", "failure"}});
     rt.frame(kDt);
     EXPECT_EQ(pilot->outcome(), Outcome::Failed);
