@@ -177,7 +177,8 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return fail(fmt::format("{} (see --help)", e.what()));
     }
-    if (opt.autopilot && opt.mission == 0) return fail("--autopilot needs --mission N (see --help)");
+    if (opt.autopilot && opt.mission == 0)
+        return fail("--autopilot needs --mission N (see --help)");
     spdlog::set_level(spdlog::level::from_str(opt.logLevel));
     spdlog::set_pattern("%l: %v");
 

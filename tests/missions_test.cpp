@@ -6,11 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "run_game.hpp"
 
@@ -73,8 +72,8 @@ TEST_P(AutopilotWins, ExitsZeroWithTheVictoryAndTheNextMissionUnlocked) {
     auto dir = e2e::freshDir("autopilot" + std::to_string(n));
     seedProgress(dir / "data", n);
     auto trace = dir / "t.jsonl";
-    auto r = e2e::runGame({"--headless", "--mission", std::to_string(n), "--autopilot",
-                           "--trace", trace.string(), "--data-dir", (dir / "data").string()});
+    auto r = e2e::runGame({"--headless", "--mission", std::to_string(n), "--autopilot", "--trace",
+                           trace.string(), "--data-dir", (dir / "data").string()});
     const std::string head = "mission " + std::to_string(n) + ": complete in ";
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(r.out.rfind(head, 0), 0u) << r.out;
@@ -131,8 +130,8 @@ TEST(MissionLost, ByThreeFallsIntoWaterEachCostingALife) {
     auto trace = dir / "t.jsonl";
     auto r = e2e::runGame({"--headless", "--mission", "18", "--scene-dir",
                            (dir / "game" / "scenes").string(), "--script",
-                           script("mission18_three_water_falls.txt"), "--seconds", "200",
-                           "--trace", trace.string(), "--data-dir", (dir / "data").string()});
+                           script("mission18_three_water_falls.txt"), "--seconds", "200", "--trace",
+                           trace.string(), "--data-dir", (dir / "data").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(missionEvents(readTrace(trace)),
               (std::vector<std::string>{"start 18", "respawn 2", "respawn 1", "fail 18",

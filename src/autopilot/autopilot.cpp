@@ -1,11 +1,11 @@
 #include "autopilot/autopilot.hpp"
 
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-
-#include <fmt/format.h>
-#include <spdlog/spdlog.h>
 
 #include "app/preferences.hpp"
 #include "mission/player_manager.hpp"
@@ -42,8 +42,7 @@ bool live(const plat::Ref<Object>& o) { return live(o.get()); }
 // The first button in the subtree (pre-order) that is live and interactable.
 Object* liveButtonUnder(Object& o) {
     if (!o.activeInHierarchy()) return nullptr;
-    if (auto* b = o.getComponent<plat::Button>(); b && b->enabled() && b->interactable)
-        return &o;
+    if (auto* b = o.getComponent<plat::Button>(); b && b->enabled() && b->interactable) return &o;
     for (std::size_t i = 0; i < o.childCount(); ++i)
         if (Object* hit = liveButtonUnder(*o.child(i))) return hit;
     return nullptr;
@@ -57,8 +56,7 @@ bool fieldMatches(const nlohmann::ordered_json& have, const nlohmann::json& want
 
 bool eventMatches(const plat::Trace::Json& e, const AutopilotHint& h) {
     auto kind = e.find("kind");
-    if (kind == e.end() || !kind->is_string() || kind->get<std::string>() != h.event)
-        return false;
+    if (kind == e.end() || !kind->is_string() || kind->get<std::string>() != h.event) return false;
     for (auto it = h.fields.begin(); it != h.fields.end(); ++it) {
         auto f = e.find(it.key());
         if (f == e.end() || !fieldMatches(*f, it.value())) return false;
@@ -67,8 +65,7 @@ bool eventMatches(const plat::Trace::Json& e, const AutopilotHint& h) {
 }
 
 // Length of the route from `pos` (projected on the leg into `target`) to point `until`.
-float distanceAlong(const std::vector<Vec3>& pts, std::size_t target, Vec3 pos,
-                    std::size_t until) {
+float distanceAlong(const std::vector<Vec3>& pts, std::size_t target, Vec3 pos, std::size_t until) {
     if (target >= pts.size()) return 0;
     float d = distance(flat(pos), flat(pts[target]));
     for (std::size_t i = target; i < until && i + 1 < pts.size(); ++i)
@@ -128,15 +125,14 @@ float pursuitSteer(Vec3 pos, Quat rotation, Vec3 aim, float wheelbase, float loc
     local.y = 0;
     float ld = local.length();
     if (ld < 1e-3f || lockDegrees <= 0) return 0;
-    float alpha = std::atan2(local.x, local.z);  // + right
+    float alpha = std::atan2(local.x, local.z);                             // + right
     if (std::fabs(alpha) > plat::kPi / 2) return alpha > 0 ? 1.0f : -1.0f;  // behind: full lock
     float curvature = 2 * std::sin(alpha) / ld;
     float wheel = std::atan(wheelbase * curvature) * plat::kRad2Deg;
     return std::clamp(wheel / lockDegrees, -1.0f, 1.0f);
 }
 
-std::size_t nearestLeg(const std::vector<Vec3>& pts, Vec3 pos, std::size_t from,
-                       std::size_t upTo) {
+std::size_t nearestLeg(const std::vector<Vec3>& pts, Vec3 pos, std::size_t from, std::size_t upTo) {
     if (pts.size() < 2) return 0;
     upTo = std::min(upTo, pts.size() - 1);
     from = std::clamp<std::size_t>(from, 1, upTo);
@@ -266,11 +262,13 @@ void Autopilot::onFrameBegin(Runtime& rt) {
     if (!vehicle)
         if (auto* pm = PlayerManager::instance.get()) vehicle = pm->player.get();
     if (!vehicle) vehicle = rt.findWithTag("player");
-    plat::CarController* car = vehicle ? vehicle->getComponentInChildren<plat::CarController>(false)
-                                       : nullptr;
+    plat::CarController* car =
+        vehicle ? vehicle->getComponentInChildren<plat::CarController>(false) : nullptr;
     if (mustWait(rt, car) || !route || !vehicle) {
-        if (!route) setActivity("no active AutopilotRoute");
-        else if (!vehicle) setActivity("no player vehicle");
+        if (!route)
+            setActivity("no active AutopilotRoute");
+        else if (!vehicle)
+            setActivity("no player vehicle");
         feed(rt, hold(car ? car->speed() / 3.6f : 0));
         return;
     }
@@ -351,8 +349,10 @@ bool Autopilot::mustWait(Runtime& rt, plat::CarController* car) {
 
 Autopilot::Drive Autopilot::hold(float speedMs) const {
     Drive d;
-    if (speedMs > kStoppedSpeed) d.brake = 1;
-    else d.handbrake = true;
+    if (speedMs > kStoppedSpeed)
+        d.brake = 1;
+    else
+        d.handbrake = true;
     return d;
 }
 
@@ -373,8 +373,10 @@ bool Autopilot::handbrakeLeg(const AutopilotRoute& route, std::size_t point) {
 void Autopilot::applySpeedHints(const AutopilotRoute& route, std::size_t point) {
     for (const auto& h : route.hints) {
         if (static_cast<std::size_t>(h.at) != point) continue;
-        if (h.hint == "slow") targetSpeed_ = h.speed > 0 ? h.speed : 5.0f;
-        else if (h.hint == "cruise") targetSpeed_ = h.speed > 0 ? h.speed : 0.0f;
+        if (h.hint == "slow")
+            targetSpeed_ = h.speed > 0 ? h.speed : 5.0f;
+        else if (h.hint == "cruise")
+            targetSpeed_ = h.speed > 0 ? h.speed : 0.0f;
     }
 }
 
@@ -408,9 +410,9 @@ bool Autopilot::hintDone(Runtime& rt, const AutopilotHint& h) {
     if (!h.event.empty())
         for (const auto& e : legEvents_)
             if (eventMatches(e, h)) return true;
-    std::string what = !h.event.empty()      ? "the event " + h.event
-                       : !h.active.empty()   ? h.active + " to show"
-                                             : h.inactive + " to hide";
+    std::string what = !h.event.empty()    ? "the event " + h.event
+                       : !h.active.empty() ? h.active + " to show"
+                                           : h.inactive + " to hide";
     setActivity(fmt::format("waiting at point {} for {}", h.at, what));
     return false;
 }
@@ -420,8 +422,10 @@ bool Autopilot::runHints(Runtime& rt, const AutopilotRoute& route) {
         const AutopilotHint& h = route.hints[hintCursor_];
         if (static_cast<std::size_t>(h.at) == hintPoint_) {
             if (h.hint == "slow" || h.hint == "cruise") {
-                if (h.hint == "slow") targetSpeed_ = h.speed > 0 ? h.speed : 5.0f;
-                else targetSpeed_ = h.speed > 0 ? h.speed : 0.0f;
+                if (h.hint == "slow")
+                    targetSpeed_ = h.speed > 0 ? h.speed : 5.0f;
+                else
+                    targetSpeed_ = h.speed > 0 ? h.speed : 0.0f;
             } else if (h.hint == "stop-and-wait" || h.hint == "click") {
                 if (!hintDone(rt, h)) return false;
             }
@@ -438,7 +442,8 @@ Autopilot::Drive Autopilot::follow(Runtime& rt, AutopilotRoute& route, Object& v
     const Vec3 pos = vehicle.position();
     const Quat rot = vehicle.rotation();
     float speed = 0;  // m/s, + forward
-    if (car) speed = car->speed() / 3.6f;
+    if (car)
+        speed = car->speed() / 3.6f;
     else if (auto* body = vehicle.getComponentInParent<plat::RigidBody>())
         speed = dot(body->velocity(), vehicle.forward());
     if (pts.empty()) {
@@ -570,8 +575,10 @@ void Autopilot::feed(Runtime& rt, const Drive& d) {
     vi->setAxis("Steer", d.steer);
     if (d.handbrake != handbrakeHeld_) {
         handbrakeHeld_ = d.handbrake;
-        if (d.handbrake) vi->press("Handbrake");
-        else vi->release("Handbrake");
+        if (d.handbrake)
+            vi->press("Handbrake");
+        else
+            vi->release("Handbrake");
     }
 }
 

@@ -117,7 +117,7 @@ private:
     plat::Runtime& rt_;
     AutopilotOptions options_;
     int traceListener_ = 0;
-    std::deque<plat::Trace::Json> events_;  // mission events not yet handled
+    std::deque<plat::Trace::Json> events_;      // mission events not yet handled
     std::vector<plat::Trace::Json> legEvents_;  // every event since the current leg began
 
     int mission_ = 0;
@@ -133,13 +133,13 @@ private:
     plat::Ref<AutopilotRoute> route_;
     std::size_t target_ = 0;
     bool routeStarted_ = false;
-    std::size_t hintCursor_ = 0;          // next hint (in list order) at the reached point
-    std::size_t hintPoint_ = SIZE_MAX;    // the stop point whose hints run now
+    std::size_t hintCursor_ = 0;        // next hint (in list order) at the reached point
+    std::size_t hintPoint_ = SIZE_MAX;  // the stop point whose hints run now
     bool handbrakeHeld_ = false;
     bool waitStarted_ = false;
     double waitStart_ = 0;
-    float targetSpeed_ = 0;  // m/s from speed hints (0: cruise)
-    bool relocate_ = false;  // a respawn moved the vehicle
+    float targetSpeed_ = 0;       // m/s from speed hints (0: cruise)
+    bool relocate_ = false;       // a respawn moved the vehicle
     std::size_t stageStart_ = 1;  // first leg after the last wait (see nearestLeg)
     double lastClick_ = -1e9;
     double stuckSince_ = -1;

@@ -4,8 +4,8 @@
 #include <string_view>
 
 namespace {
-constexpr std::array<std::string_view, 5> kHintKinds = {"slow", "cruise", "stop-and-wait",
-                                                        "click", "handbrake"};
+constexpr std::array<std::string_view, 5> kHintKinds = {"slow", "cruise", "stop-and-wait", "click",
+                                                        "handbrake"};
 }
 
 std::string plat::FieldCodec<AutopilotHint>::decode(const nlohmann::json& j, AutopilotHint& out,

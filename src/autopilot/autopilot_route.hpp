@@ -35,10 +35,9 @@
 // parking bar shows or the vehicle is not under the player's control (captions, cut-scenes,
 // fades), and closes the objective panel when it opens.
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "platform/core/component.hpp"
 #include "platform/core/field_codec.hpp"
@@ -54,8 +53,8 @@ struct AutopilotHint {
     std::string inactive;  // stop-and-wait: path that must stop being active
     std::string event;     // stop-and-wait: trace event kind to wait for
     nlohmann::json fields = nlohmann::json::object();  // ... and its members that must match
-    float seconds = 0;     // stop-and-wait: fixed wait, or the time limit of a condition
-    std::string button;    // click: path of the button object
+    float seconds = 0;   // stop-and-wait: fixed wait, or the time limit of a condition
+    std::string button;  // click: path of the button object
 };
 
 template <>

@@ -2,16 +2,16 @@
 // a trigger, with stops, a respawn and route files with mistakes; and the steering geometry
 // on its own.
 
+#include "autopilot/autopilot.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
-#include "autopilot/autopilot.hpp"
 #include "autopilot/autopilot_route.hpp"
 #include "autopilot/register.hpp"
 #include "platform/core/object.hpp"
@@ -112,16 +112,18 @@ TEST(AutopilotGeometry, SteersTowardsTheAimOnTheRightSide) {
         float sign;  // expected sign of the steering
     };
     const Quat ahead{};  // facing +Z
-    for (const Case& c : {Case{{5, 0, 10}, 1}, Case{{-5, 0, 10}, -1}, Case{{0, 0, 10}, 0},
-                          Case{{3, 0, -10}, 1}}) {
+    for (const Case& c :
+         {Case{{5, 0, 10}, 1}, Case{{-5, 0, 10}, -1}, Case{{0, 0, 10}, 0}, Case{{3, 0, -10}, 1}}) {
         float s = autopilot::pursuitSteer({0, 0, 0}, ahead, c.aim, 2.6f, 35);
-        if (c.sign == 0) EXPECT_NEAR(s, 0, 1e-4f);
-        else EXPECT_GT(s * c.sign, 0.05f) << c.aim.x << "," << c.aim.z;
+        if (c.sign == 0)
+            EXPECT_NEAR(s, 0, 1e-4f);
+        else
+            EXPECT_GT(s * c.sign, 0.05f) << c.aim.x << "," << c.aim.z;
         EXPECT_LE(std::fabs(s), 1.0f);
     }
     // Facing +X (yawed 90 degrees), a point ahead on +X needs no steering.
-    EXPECT_NEAR(autopilot::pursuitSteer({0, 0, 0}, fromEuler({0, 90, 0}), {10, 0, 0}, 2.6f, 35),
-                0, 1e-3f);
+    EXPECT_NEAR(autopilot::pursuitSteer({0, 0, 0}, fromEuler({0, 90, 0}), {10, 0, 0}, 2.6f, 35), 0,
+                1e-3f);
 }
 
 TEST(AutopilotGeometry, PointsAreReachedNearOrPastAndTheAimStopsAtTheLimit) {
@@ -154,14 +156,14 @@ TEST_F(Drive, DoesNothingUntilTheMissionStarts) {
     for (int i = 0; i < 100; ++i) rt.frame(kDt);
     EXPECT_LT(flatDistance(carPos(), {0, 0, 0}), 0.3f);
     EXPECT_EQ(pilot->activity(), "waiting for the mission to start");
-    EXPECT_EQ(pilot->summary(), "mission ?: unfinished after 0.0 s (waiting for the mission to "
-                                "start), 0 lives left");
+    EXPECT_EQ(pilot->summary(),
+              "mission ?: unfinished after 0.0 s (waiting for the mission to "
+              "start), 0 lives left");
 }
 
 TEST_F(Drive, FollowsATurningRouteIntoTheFinish) {
     jeep();
-    const std::vector<Vec3> pts = {{0, 0, 5}, {0, 0, 50}, {40, 0, 60}, {40, 0, 110},
-                                   {-10, 0, 130}};
+    const std::vector<Vec3> pts = {{0, 0, 5}, {0, 0, 50}, {40, 0, 60}, {40, 0, 110}, {-10, 0, 130}};
     routeThrough(pts);
     finishAt({-10, 1, 130});
     start();
@@ -281,7 +283,8 @@ TEST(AutopilotRouteFile, HintsAreCheckedWhenRead) {
     for (const Case& c : {
              Case{R"({"at": 2, "hint": "slow", "speed": 4})", ""},
              Case{R"({"at": 1, "hint": "stop-and-wait", "event": "mission",
-                      "fields": {"event": "checkpoint"}, "seconds": 20})", ""},
+                      "fields": {"event": "checkpoint"}, "seconds": 20})",
+                  ""},
              Case{R"({"at": 3, "hint": "click", "button": "/HUD/Ok"})", ""},
              Case{R"({"at": 1, "hint": "fly"})", "hint: unknown kind 'fly'"},
              Case{R"({"at": -1, "hint": "slow"})", "at: expected a point index"},
@@ -292,14 +295,13 @@ TEST(AutopilotRouteFile, HintsAreCheckedWhenRead) {
              Case{R"({"at": 1, "hint": "slow", "speed": "fast"})", "speed: expected a number"},
          }) {
         AutopilotHint h;
-        std::string err =
-            FieldCodec<AutopilotHint>::decode(nlohmann::json::parse(c.json), h, ctx);
+        std::string err = FieldCodec<AutopilotHint>::decode(nlohmann::json::parse(c.json), h, ctx);
         if (*c.error == 0) {
             EXPECT_EQ(err, "") << c.json;
             AutopilotHint again;
-            EXPECT_EQ(FieldCodec<AutopilotHint>::decode(FieldCodec<AutopilotHint>::encode(h),
-                                                        again, ctx),
-                      "");
+            EXPECT_EQ(
+                FieldCodec<AutopilotHint>::decode(FieldCodec<AutopilotHint>::encode(h), again, ctx),
+                "");
             EXPECT_EQ(FieldCodec<AutopilotHint>::encode(again),
                       FieldCodec<AutopilotHint>::encode(h));
         } else {
