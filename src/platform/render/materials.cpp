@@ -176,7 +176,8 @@ std::string Materials::loadFile(const std::string& path) {
     nlohmann::json j;
     try {
         in >> j;
-    } catch (const nlohmann::json::parse_error& e) {
+    } catch (const nlohmann::json::exception& e) {
+        // parse_error, and out_of_range for a number beyond what a double holds ("1e999").
         return path + ": " + e.what();
     }
     return loadJson(j, path);

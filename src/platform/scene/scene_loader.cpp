@@ -76,6 +76,12 @@ bool readJsonFile(const std::string& path, json& out, std::vector<std::string>& 
         addError(errors,
                  fmt::format("{}: line {}, column {}: bad JSON: {}", path, line, col, cause));
         return false;
+    } catch (const json::exception& e) {
+        // A number beyond what a double holds ("1e999") is out_of_range, without a place.
+        std::string cause = e.what();
+        if (auto p = cause.find("] "); p != std::string::npos) cause = cause.substr(p + 2);
+        addError(errors, fmt::format("{}: bad JSON: {}", path, cause));
+        return false;
     }
     return true;
 }

@@ -98,6 +98,9 @@ const BadCase kBadCases[] = {
      {{"main.json", "{\"objects\": [\n  {\"name\": \"A\",, }\n]}"}},
      "@/main.json: line 2, column 16: bad JSON: syntax error while parsing object key - "
      "unexpected ','; expected string literal"},
+    {"number beyond a double",
+     {{"main.json", "{\"objects\": [{\"name\": \"A\", \"position\": [1e999, 0, 0]}]}"}},
+     "@/main.json: bad JSON: number overflow parsing '1e999'"},
     {"not a scene", {{"main.json", "[1, 2]"}}, "@/main.json: /: expected {\"objects\": [ ... ]}"},
     {"unknown component type",
      {{"main.json", R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})"}},

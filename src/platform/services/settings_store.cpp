@@ -251,6 +251,14 @@ bool parseSettings(const std::string& bytes, std::map<std::string, SettingValue,
             cause = printable(what);
         }
         return false;
+    } catch (const json::exception& e) {
+        // A number beyond what a double holds ("1e999") is out_of_range, not parse_error,
+        // and comes without a place.
+        std::string_view what = e.what();
+        if (auto pos = what.find("] "); pos != std::string_view::npos) what.remove_prefix(pos + 2);
+        where = "a number";
+        cause = printable(what);
+        return false;
     }
     if (!doc.is_object()) {
         where = "/";
@@ -482,11 +490,20 @@ bool SettingsStore::persist(std::string_view key) {
     }
     std::string error;
     if (!writer_->writeAtomically(filePath_, serialize(), error)) {
+        // Said once per run of failures (a full disk fails every slider step alike); the
+        // file on disk keeps the last values that were saved.
+        if (!dirty_) {
+            spdlog::error(
+                "settings: could not write {}: {}; it keeps the last saved values, and "
+                "changes from \"{}\" on last for this run only",
+                filePath_.string(), error, printable(key));
+        } else {
+            spdlog::debug("settings: could not write {}: {}", filePath_.string(), error);
+        }
         dirty_ = true;
-        spdlog::error("settings: could not write {}: {}; \"{}\" kept for this run only",
-                      filePath_.string(), error, printable(key));
         return false;
     }
+    if (dirty_) spdlog::info("settings: {} is saved again", filePath_.string());
     dirty_ = false;
     return true;
 }

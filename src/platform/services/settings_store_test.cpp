@@ -380,6 +380,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "32-bit signed range"},
         DamageCase{"floatTooBig", "{\"version\":1,\"values\":{\"s\":{\"float\":1e300}}}",
                    "32-bit float range"},
+        DamageCase{"numberBeyondDouble", "{\"version\":1,\"values\":{\"s\":{\"float\":-1e999}}}",
+                   "number overflow parsing '-1e999'"},
         DamageCase{"unknownTag", "{\"version\":1,\"values\":{\"s\":{\"bool\":true}}}",
                    "unknown type tag"},
         DamageCase{"twoTags", "{\"version\":1,\"values\":{\"s\":{\"int\":1,\"float\":1}}}",
