@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
-
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,7 +28,8 @@ std::vector<Json> readTrace(const fs::path& p) {
 }
 
 // The first event of `kind` whose fields all match, or null.
-const Json* first(const std::vector<Json>& trace, const std::string& kind, const Json& fields = {}) {
+const Json* first(const std::vector<Json>& trace, const std::string& kind,
+                  const Json& fields = {}) {
     for (const auto& e : trace) {
         if (e["kind"] != kind) continue;
         bool ok = true;
@@ -93,11 +93,11 @@ TEST(ShellFlow, FirstRunAsksConsentThenAReturningPlayerGoesStraightToTheMenu) {
     auto dir = e2e::freshDir("shell_first_run");
     auto data = dir / "data";
     auto run1 = play(dir, "first", data,
-                      "wait-active /SplashCanvas/PrivacyPanel timeout 3\n"
-                      "click /SplashCanvas/PrivacyPanel/Box/AcceptButton\n"
-                      "wait-event scene index=1 timeout 10\n"
-                      "wait-event analytics name=Main_Menu timeout 2\n"
-                      "quit\n");
+                     "wait-active /SplashCanvas/PrivacyPanel timeout 3\n"
+                     "click /SplashCanvas/PrivacyPanel/Box/AcceptButton\n"
+                     "wait-event scene index=1 timeout 10\n"
+                     "wait-event analytics name=Main_Menu timeout 2\n"
+                     "quit\n");
     ASSERT_EQ(run1.result.status, 0) << run1.result.err;
     const Json* accepted = first(run1.trace, "settings", {{"key", "ISPRIVACYPOLICYACCEPTED"}});
     const Json* menu = first(run1.trace, "scene", {{"index", 1}});
@@ -124,15 +124,23 @@ TEST(ShellFlow, Mission18BriefingAndNextLoadTheGameplaySceneAndARestartKeepsTheP
                     "click /SplashCanvas/PrivacyPanel/Box/AcceptButton\n"
                     "wait-event analytics name=Main_Menu timeout 10\n"
                     "click /MenuCanvas/Mainmenu_panel/PlayButton\n"
-                    "wait-active " + kSel + " timeout 6\n"
-                    "wait-event analytics name=Level_Selection timeout 2\n"
-                    "click " + kList + "Mission18/Button\n"
-                    "wait-frames 1\n"
-                    "expect-active " + kList + "Mission18/Glow\n"
-                    "click " + kSel + "/Briefing/NextButton\n"
-                    "wait-event scene index=2 timeout 6\n"
-                    "wait 1\n"
-                    "quit\n");
+                    "wait-active " +
+                        kSel +
+                        " timeout 6\n"
+                        "wait-event analytics name=Level_Selection timeout 2\n"
+                        "click " +
+                        kList +
+                        "Mission18/Button\n"
+                        "wait-frames 1\n"
+                        "expect-active " +
+                        kList +
+                        "Mission18/Glow\n"
+                        "click " +
+                        kSel +
+                        "/Briefing/NextButton\n"
+                        "wait-event scene index=2 timeout 6\n"
+                        "wait 1\n"
+                        "quit\n");
     ASSERT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_EQ(count(run.trace, "ad", {{"action", "show"}, {"format", "interstitial"}}), 1)
         << "one interstitial on arrival from the play button";
@@ -150,12 +158,20 @@ TEST(ShellFlow, Mission18BriefingAndNextLoadTheGameplaySceneAndARestartKeepsTheP
     auto again = play(dir, "again", data,
                       "wait-event analytics name=Main_Menu timeout 10\n"
                       "click /MenuCanvas/Mainmenu_panel/PlayButton\n"
-                      "wait-active " + kSel + " timeout 6\n"
-                      "wait-frames 2\n"
-                      "expect-inactive " + kList + "Mission18/WatchVideo\n"
-                      "expect-active " + kList + "Mission17/Played\n"
-                      "expect-active " + kList + "Mission19/WatchVideo\n"
-                      "quit\n");
+                      "wait-active " +
+                          kSel +
+                          " timeout 6\n"
+                          "wait-frames 2\n"
+                          "expect-inactive " +
+                          kList +
+                          "Mission18/WatchVideo\n"
+                          "expect-active " +
+                          kList +
+                          "Mission17/Played\n"
+                          "expect-active " +
+                          kList +
+                          "Mission19/WatchVideo\n"
+                          "quit\n");
     ASSERT_EQ(again.result.status, 0) << again.result.err;
     EXPECT_EQ(first(again.trace, "settings", {{"key", "ISPRIVACYPOLICYACCEPTED"}}), nullptr);
     values = stored(data);
@@ -171,19 +187,33 @@ TEST(ShellFlow, ALockedMissionUnlockedByVideoCanBeStartedAndStaysUnlocked) {
                     "click /SplashCanvas/PrivacyPanel/Box/AcceptButton\n"
                     "wait-event analytics name=Main_Menu timeout 10\n"
                     "click /MenuCanvas/Mainmenu_panel/PlayButton\n"
-                    "wait-active " + kSel + " timeout 6\n"
-                    "wait-frames 2\n"
-                    "click " + kList + "Mission2/WatchVideo\n"
-                    "wait-active " + kSel + "/WatchVideoPopup timeout 1\n"
-                    "click " + kSel + "/WatchVideoPopup/Box/WatchButton\n"
-                    "wait-event ad action=reward timeout 2\n"
-                    "wait-event settings key=Level2 timeout 1\n"
-                    "wait-frames 1\n"
-                    "expect-inactive " + kSel + "/WatchVideoPopup\n"
-                    "click " + kList + "Mission2/Button\n"
-                    "click " + kSel + "/Briefing/NextButton\n"
-                    "wait-event scene index=2 timeout 6\n"
-                    "quit\n");
+                    "wait-active " +
+                        kSel +
+                        " timeout 6\n"
+                        "wait-frames 2\n"
+                        "click " +
+                        kList +
+                        "Mission2/WatchVideo\n"
+                        "wait-active " +
+                        kSel +
+                        "/WatchVideoPopup timeout 1\n"
+                        "click " +
+                        kSel +
+                        "/WatchVideoPopup/Box/WatchButton\n"
+                        "wait-event ad action=reward timeout 2\n"
+                        "wait-event settings key=Level2 timeout 1\n"
+                        "wait-frames 1\n"
+                        "expect-inactive " +
+                        kSel +
+                        "/WatchVideoPopup\n"
+                        "click " +
+                        kList +
+                        "Mission2/Button\n"
+                        "click " +
+                        kSel +
+                        "/Briefing/NextButton\n"
+                        "wait-event scene index=2 timeout 6\n"
+                        "quit\n");
     ASSERT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_EQ(count(run.trace, "analytics", {{"name", "rewarded_showed"}}), 1);
     EXPECT_NE(first(run.trace, "settings", {{"key", "currentLevel"}, {"value", 2}}), nullptr);
@@ -197,16 +227,28 @@ TEST(ShellFlow, WithNoVideoToShowTheMessageAppearsAndNothingUnlocks) {
     auto run = play(dir, "run", data,
                     "wait-event analytics name=Main_Menu timeout 10\n"
                     "click /MenuCanvas/Mainmenu_panel/PlayButton\n"
-                    "wait-active " + kSel + " timeout 6\n"
-                    "wait-frames 2\n"
-                    "click " + kList + "Mission2/WatchVideo\n"
-                    "wait-frames 1\n"
-                    "click " + kSel + "/WatchVideoPopup/Box/WatchButton\n"
-                    "wait-active " + kSel + "/VideoNotAvailable timeout 1\n"
-                    "click " + kSel + "/VideoNotAvailable/Box/OkButton\n"
-                    "wait-frames 1\n"
-                    "expect-inactive " + kSel + "/VideoNotAvailable\n"
-                    "quit\n");
+                    "wait-active " +
+                        kSel +
+                        " timeout 6\n"
+                        "wait-frames 2\n"
+                        "click " +
+                        kList +
+                        "Mission2/WatchVideo\n"
+                        "wait-frames 1\n"
+                        "click " +
+                        kSel +
+                        "/WatchVideoPopup/Box/WatchButton\n"
+                        "wait-active " +
+                        kSel +
+                        "/VideoNotAvailable timeout 1\n"
+                        "click " +
+                        kSel +
+                        "/VideoNotAvailable/Box/OkButton\n"
+                        "wait-frames 1\n"
+                        "expect-inactive " +
+                        kSel +
+                        "/VideoNotAvailable\n"
+                        "quit\n");
     ASSERT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_FALSE(stored(data).contains("Level2"));
     EXPECT_EQ(count(run.trace, "ad", {{"action", "show"}, {"format", "rewarded"}}), 0);
@@ -221,18 +263,28 @@ TEST(ShellFlow, VolumesAndQuitFromTheMenu) {
                     "wait-event analytics name=Main_Menu timeout 10\n"
                     "click /MenuCanvas/Mainmenu_panel/SettingsButton\n"
                     "wait-frames 2\n"
-                    "drag-slider " + box + "MusicSlider 0\n"
-                    "wait-frames 1\n"
-                    "expect-active " + box + "MusicOff\n"
-                    "drag-slider " + box + "SoundSlider 0.6\n"
-                    "wait-frames 1\n"
-                    "expect-inactive " + box + "SoundOff\n"
-                    "click " + box + "CloseButton\n"
-                    "wait-frames 1\n"
-                    "click /MenuCanvas/Mainmenu_panel/QuitButton\n"
-                    "wait-frames 1\n"
-                    "click /MenuCanvas/quit_panel/Box/YesButton\n"
-                    "wait 5\n");
+                    "drag-slider " +
+                        box +
+                        "MusicSlider 0\n"
+                        "wait-frames 1\n"
+                        "expect-active " +
+                        box +
+                        "MusicOff\n"
+                        "drag-slider " +
+                        box +
+                        "SoundSlider 0.6\n"
+                        "wait-frames 1\n"
+                        "expect-inactive " +
+                        box +
+                        "SoundOff\n"
+                        "click " +
+                        box +
+                        "CloseButton\n"
+                        "wait-frames 1\n"
+                        "click /MenuCanvas/Mainmenu_panel/QuitButton\n"
+                        "wait-frames 1\n"
+                        "click /MenuCanvas/quit_panel/Box/YesButton\n"
+                        "wait 5\n");
     ASSERT_EQ(run.result.status, 0) << run.result.err;
     EXPECT_NE(first(run.trace, "device", {{"action", "quit"}}), nullptr);
     auto values = stored(data);

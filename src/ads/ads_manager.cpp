@@ -289,8 +289,8 @@ void AdsManager::describe(plat::TypeInfo<AdsManager>& t) {
     t.method("ShowBannerAd", &AdsManager::ShowBannerAd)
         .method("LoadBannerView", &AdsManager::LoadBannerView)
         .method("ShowInterstitialAd", &AdsManager::ShowInterstitialAd)
-        .method("ShowRewardedVideoAd", static_cast<void (AdsManager::*)()>(
-                                           &AdsManager::ShowRewardedVideoAd))
+        .method("ShowRewardedVideoAd",
+                static_cast<void (AdsManager::*)()>(&AdsManager::ShowRewardedVideoAd))
         .method("videoRewardDone", &AdsManager::videoRewardDone)
         .method("ShowRectBannerAd", &AdsManager::ShowRectBannerAd)
         .method("HideRectBannerAd", &AdsManager::HideRectBannerAd)

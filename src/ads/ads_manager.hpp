@@ -89,7 +89,7 @@ public:
     bool nativeLoaded = false;
     std::string idApp, idBanner, idNative;
     plat::Ref<plat::Object> adNativePanel;
-    plat::Ref<plat::Object> adBody, adIcon, adChoices;            // raw images
+    plat::Ref<plat::Object> adBody, adIcon, adChoices;                 // raw images
     plat::Ref<plat::Object> adHeadline, adCallToAction, adAdvertiser;  // texts
 
     void onCreate() override;

@@ -2,12 +2,13 @@
 // by the frame step, the reward hand-off between a targeted action and the revive, and the
 // analytics start-up and LogEvent that never let an error through.
 
+#include "ads/ads_manager.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-#include "ads/ads_manager.hpp"
 #include "app/test_support.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"

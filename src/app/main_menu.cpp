@@ -32,7 +32,8 @@ bool isActive(const plat::Ref<plat::Object>& o) {
 // --- MainMenu -----------------------------------------------------------------------------
 
 void MainMenu::onCreate() {
-    if (auto* own = object().getComponent<plat::AudioSource>()) SoundObject = own->ref<plat::AudioSource>();
+    if (auto* own = object().getComponent<plat::AudioSource>())
+        SoundObject = own->ref<plat::AudioSource>();
     if (!instance) instance = ref<MainMenu>();
 }
 
@@ -82,8 +83,10 @@ void MainMenu::Onbtn_press(std::string Btn) {
         show(quit_panel, true);
         show(Mainmenu_panel, false);
     } else if (Btn == "yes") {
-        if (auto* device = runtime().find<plat::Device>()) device->quit();
-        else runtime().requestQuit();
+        if (auto* device = runtime().find<plat::Device>())
+            device->quit();
+        else
+            runtime().requestQuit();
     } else if (Btn == "no") {
         show(quit_panel, false);
         show(Setting_panel, false);

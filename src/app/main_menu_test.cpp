@@ -2,9 +2,10 @@
 // volume sliders and their muted indicators, the first and later visits' volumes, and the
 // share and store links.
 
+#include "app/main_menu.hpp"
+
 #include <gtest/gtest.h>
 
-#include "app/main_menu.hpp"
 #include "app/preferences.hpp"
 #include "app/shell_fixture.hpp"
 #include "platform/core/object.hpp"
@@ -89,8 +90,9 @@ TEST_F(Menu, ASliderAtHalfAHundredthShowsItsMutedIndicatorAndAHundredthDoesNot) 
         EXPECT_EQ(active("Setting_panel/Box/SoundOff"), c.muted) << c.value;
         EXPECT_FLOAT_EQ(shell->settings().getFloat("music", -1), c.value);
         EXPECT_FLOAT_EQ(shell->settings().getFloat("sound", -1), c.value);
-        EXPECT_FLOAT_EQ(shell->find("/MenuController/Music")->getComponent<plat::AudioSource>()
-                            ->volume, c.value);
+        EXPECT_FLOAT_EQ(
+            shell->find("/MenuController/Music")->getComponent<plat::AudioSource>()->volume,
+            c.value);
     }
     ASSERT_TRUE(shell->click(kC + "Setting_panel/Box/CloseButton"));  // "back"
     EXPECT_FALSE(active("Setting_panel"));
@@ -104,8 +106,8 @@ TEST_F(Menu, TheFirstVisitStoresFullVolumesAndLaterVisitsApplyTheStoredOnes) {
     EXPECT_FLOAT_EQ(shell->settings().getFloat("sound", -1), 1.0f);
 
     open(false);
-    EXPECT_FLOAT_EQ(
-        shell->find("/MenuController/Music")->getComponent<plat::AudioSource>()->volume, 0.25f);
+    EXPECT_FLOAT_EQ(shell->find("/MenuController/Music")->getComponent<plat::AudioSource>()->volume,
+                    0.25f);
     EXPECT_FLOAT_EQ(shell->find("/MenuController")->getComponent<plat::AudioSource>()->volume,
                     0.5f);
     press("setting");

@@ -97,7 +97,8 @@ void ScenesManager::onEnable() {
 
 void ScenesManager::onDisable() {
     if (subscription_ == 0) return;
-    if (auto* scenes = runtime().find<plat::SceneManager>()) scenes->unsubscribeLoaded(subscription_);
+    if (auto* scenes = runtime().find<plat::SceneManager>())
+        scenes->unsubscribeLoaded(subscription_);
     subscription_ = 0;
 }
 

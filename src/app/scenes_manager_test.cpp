@@ -2,9 +2,10 @@
 // scene activates only when both the bar and the load are done, the named load leaves the
 // fill alone, the timed bar loads nothing, and every completed load hides the canvas.
 
+#include "app/scenes_manager.hpp"
+
 #include <gtest/gtest.h>
 
-#include "app/scenes_manager.hpp"
 #include "app/shell_fixture.hpp"
 #include "platform/core/object.hpp"
 

@@ -102,8 +102,10 @@ void LevelSelection::onFrame() {
     auto* input = runtime().find<plat::Input>();
     if (!input) return;
     const float x = input->axis("Mouse X");
-    if (x < 0) mouse_Pos = MousePosition::RightToLeft;
-    else if (x > 0) mouse_Pos = MousePosition::LeftToRight;
+    if (x < 0)
+        mouse_Pos = MousePosition::RightToLeft;
+    else if (x > 0)
+        mouse_Pos = MousePosition::LeftToRight;
 }
 
 void LevelSelection::OpenUnlockLevelByAdPanel(int levelNo) {
@@ -183,8 +185,8 @@ void lvlinteract::onFirstFrame() {
     store(rt).setInt(Preferences::levelKey(1), 1);
     if (plat::Text* t = Mission_no.get()) t->setText("Mission");
     if (totalLevels > 1) {
-        ScrollerPos = LevelSelection::scrollPositionFor(
-            rt, Preferences::instance(rt).totalLevels, static_cast<float>(totalLevels));
+        ScrollerPos = LevelSelection::scrollPositionFor(rt, Preferences::instance(rt).totalLevels,
+                                                        static_cast<float>(totalLevels));
         if (plat::ScrollView* view = scrollRect.get())
             view->setHorizontalNormalizedPosition(ScrollerPos);
         logInfo("scroll position " + std::to_string(ScrollerPos));

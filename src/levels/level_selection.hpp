@@ -83,7 +83,7 @@ public:
     plat::Ref<plat::Object> videoNotAvailable, watchvideopopup;
     bool videoWatched = false;  // nothing reads it
     float ScrollerPos = 0;
-    int totalLevels = 38;       // the scroll divisor
+    int totalLevels = 38;  // the scroll divisor
     int unlockedLevel = 0, selectedLevel = 0;
     plat::Ref<LevelButton> levelButton;  // configured; nothing reads it
 

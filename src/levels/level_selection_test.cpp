@@ -3,6 +3,8 @@
 // successor's unlock, unlock by video stores the mark at once, and the briefing arms the
 // Next button, which starts the mission chosen.
 
+#include "levels/level_selection.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +13,6 @@
 #include "app/preferences.hpp"
 #include "app/shell_fixture.hpp"
 #include "levels/level_catalogue.hpp"
-#include "levels/level_selection.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/core/object.hpp"
 
@@ -66,9 +67,9 @@ TEST_F(Selection, EveryPerMissionEntryOfTheSceneNamesItsOwnMission) {
     ASSERT_NE(sel, nullptr);
     ASSERT_NE(brief, nullptr);
     const std::vector<std::pair<const std::vector<plat::Ref<plat::Object>>*, std::string>> lists{
-        {&sel->levelButtons, "Button"},       {&sel->watchVideoButtons, "WatchVideo"},
-        {&sel->unlockedButtons, "Unlocked"},  {&sel->levelPlayedButtons, "Played"},
-        {&brief->rewardedBtn, "WatchVideo"},  {&brief->Glow, "Glow"},
+        {&sel->levelButtons, "Button"},      {&sel->watchVideoButtons, "WatchVideo"},
+        {&sel->unlockedButtons, "Unlocked"}, {&sel->levelPlayedButtons, "Played"},
+        {&brief->rewardedBtn, "WatchVideo"}, {&brief->Glow, "Glow"},
         {&brief->levelButtons, "Button"}};
     for (const auto& [list, part] : lists) {
         ASSERT_EQ(list->size(), 38u) << part;

@@ -9,9 +9,12 @@ namespace plat {
 
 std::string_view adFormatName(AdFormat f) {
     switch (f) {
-        case AdFormat::Banner: return "banner";
-        case AdFormat::Interstitial: return "interstitial";
-        case AdFormat::Rewarded: return "rewarded";
+        case AdFormat::Banner:
+            return "banner";
+        case AdFormat::Interstitial:
+            return "interstitial";
+        case AdFormat::Rewarded:
+            return "rewarded";
     }
     return "?";
 }
@@ -25,8 +28,7 @@ std::string_view adPositionName(AdPosition p) {
     return kPositionNames[static_cast<std::size_t>(p)];
 }
 
-std::string FieldCodec<AdPosition>::decode(const nlohmann::json& j, AdPosition& p,
-                                           LoadContext&) {
+std::string FieldCodec<AdPosition>::decode(const nlohmann::json& j, AdPosition& p, LoadContext&) {
     std::string choices;
     for (std::size_t i = 0; i < std::size(kPositionNames); ++i) {
         if (j.is_string() && j.get<std::string>() == kPositionNames[i]) {
@@ -74,8 +76,8 @@ const AdsSdk::Ad* AdsSdk::find(AdId id) const {
 }
 
 void AdsSdk::trace(std::string_view action, const Ad& ad, AdId id, std::string_view extra) {
-    Trace::Json f{{"action", action}, {"format", adFormatName(ad.format)}, {"unit", ad.unit},
-                  {"id", id}};
+    Trace::Json f{
+        {"action", action}, {"format", adFormatName(ad.format)}, {"unit", ad.unit}, {"id", id}};
     if (!extra.empty()) f["message"] = extra;
     rt_.trace().event("ad", f);
 }
@@ -167,8 +169,7 @@ void AdsSdk::show(AdId id) {
     showing_ = id;
     trace("show", *ad, id);
     queue(0, id, Ev::Opening, ad->generation);
-    if (ad->format == AdFormat::Rewarded)
-        queue(config_.showFrames, id, Ev::Reward, ad->generation);
+    if (ad->format == AdFormat::Rewarded) queue(config_.showFrames, id, Ev::Reward, ad->generation);
     queue(config_.showFrames, id, Ev::Closed, ad->generation);
 }
 
@@ -233,7 +234,8 @@ void AdsSdk::deliver(const Pending& p) {
             trace("closed", *ad, p.id);
             if (ev.closed) ev.closed();
             break;
-        case Ev::Init: break;
+        case Ev::Init:
+            break;
     }
 }
 

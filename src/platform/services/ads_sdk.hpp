@@ -133,7 +133,7 @@ private:
         AdPosition position = AdPosition::Top;
         AdEvents events;
         State state = State::Created;
-        bool visible = true;  // banners
+        bool visible = true;           // banners
         std::uint32_t generation = 0;  // bumps on each load, so stale fills are dropped
     };
     enum class Ev : std::uint8_t { Init, Loaded, Failed, Opening, Reward, Closed };

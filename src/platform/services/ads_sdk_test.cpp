@@ -2,17 +2,17 @@
 // order a real network sends them; no-fill fails loads; shows need a loaded ad; the device
 // refuses anything but plain web addresses.
 
+#include "platform/services/ads_sdk.hpp"
+
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
 #include "platform/core/runtime.hpp"
-#include "platform/services/ads_sdk.hpp"
 #include "platform/services/app_services.hpp"
 #include "platform/services/register.hpp"
 #include "platform/services/settings_store.hpp"
@@ -22,8 +22,8 @@ namespace {
 struct Sdk : ::testing::Test {
     plat::Runtime rt;
     plat::AdsSdk* ads = nullptr;
-    std::vector<std::string> events;   // what the handlers saw
-    std::vector<std::string> traced;   // "action format" of the ad trace events
+    std::vector<std::string> events;  // what the handlers saw
+    std::vector<std::string> traced;  // "action format" of the ad trace events
 
     void SetUp() override {
         plat::installServices(rt, {});
@@ -31,9 +31,9 @@ struct Sdk : ::testing::Test {
         ads->setConfig({.fillFrames = 3, .showFrames = 2});
         rt.trace().addListener([this](const plat::Trace::Json& e) {
             if (e["kind"] == "ad")
-                traced.push_back(e["action"].get<std::string>() +
-                                 (e.contains("format") ? " " + e["format"].get<std::string>()
-                                                       : std::string()));
+                traced.push_back(
+                    e["action"].get<std::string>() +
+                    (e.contains("format") ? " " + e["format"].get<std::string>() : std::string()));
         });
     }
     plat::AdEvents recorder(const std::string& tag) {
@@ -68,9 +68,9 @@ TEST_F(Sdk, RewardedVideoFillsAfterTheConfiguredFramesAndShowsInOrder) {
     EXPECT_EQ(events, (std::vector<std::string>{"r loaded", "r opening", "r reward", "r closed"}));
     EXPECT_EQ(ads->showing(), 0u);
     EXPECT_FALSE(ads->isLoaded(v)) << "one show per load";
-    EXPECT_EQ(traced, (std::vector<std::string>{"request rewarded", "loaded rewarded",
-                                                "show rewarded", "reward rewarded",
-                                                "closed rewarded"}));
+    EXPECT_EQ(traced,
+              (std::vector<std::string>{"request rewarded", "loaded rewarded", "show rewarded",
+                                        "reward rewarded", "closed rewarded"}));
 }
 
 TEST_F(Sdk, NoFillFailsEveryLoadAndAShowOfAnUnloadedAdIsRefused) {

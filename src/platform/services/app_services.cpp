@@ -1,12 +1,12 @@
 #include "platform/services/app_services.hpp"
 
+#include <spawn.h>
+#include <sys/wait.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
-
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include "platform/services/ads_sdk.hpp"
 #include "platform/services/register.hpp"
@@ -20,14 +20,22 @@ namespace plat {
 
 std::string_view dependencyStatusName(DependencyStatus s) {
     switch (s) {
-        case DependencyStatus::Available: return "Available";
-        case DependencyStatus::UnavailableDisabled: return "UnavailableDisabled";
-        case DependencyStatus::UnavailableInvalid: return "UnavailableInvalid";
-        case DependencyStatus::UnavailableMissing: return "UnavailableMissing";
-        case DependencyStatus::UnavailablePermission: return "UnavailablePermission";
-        case DependencyStatus::UnavailableUpdaterequired: return "UnavailableUpdaterequired";
-        case DependencyStatus::UnavailableUpdating: return "UnavailableUpdating";
-        case DependencyStatus::UnavailableOther: return "UnavailableOther";
+        case DependencyStatus::Available:
+            return "Available";
+        case DependencyStatus::UnavailableDisabled:
+            return "UnavailableDisabled";
+        case DependencyStatus::UnavailableInvalid:
+            return "UnavailableInvalid";
+        case DependencyStatus::UnavailableMissing:
+            return "UnavailableMissing";
+        case DependencyStatus::UnavailablePermission:
+            return "UnavailablePermission";
+        case DependencyStatus::UnavailableUpdaterequired:
+            return "UnavailableUpdaterequired";
+        case DependencyStatus::UnavailableUpdating:
+            return "UnavailableUpdating";
+        case DependencyStatus::UnavailableOther:
+            return "UnavailableOther";
     }
     return "Unknown";
 }
@@ -69,8 +77,8 @@ void AnalyticsSdk::setAnalyticsCollectionEnabled(bool on) {
 }
 
 void AnalyticsSdk::setUserProperty(std::string_view name, std::string_view value) {
-    rt_.trace().event("analytics", {{"action", "userProperty"}, {"property", name},
-                                    {"value", value}});
+    rt_.trace().event("analytics",
+                      {{"action", "userProperty"}, {"property", name}, {"value", value}});
 }
 
 void AnalyticsSdk::setSessionTimeoutDuration(double seconds) {
@@ -86,8 +94,8 @@ void AnalyticsSdk::logEvent(std::string_view name) {
     rt_.trace().event("analytics", {{"name", name}});
     if (dataDir_.empty()) return;
     // One line per event; a file that cannot be written loses the line, never the game.
-    Trace::Json line{{"frame", rt_.time().frameCount}, {"time", rt_.time().gameTime},
-                     {"name", name}};
+    Trace::Json line{
+        {"frame", rt_.time().frameCount}, {"time", rt_.time().gameTime}, {"name", name}};
     std::error_code ec;
     std::filesystem::create_directories(dataDir_, ec);
     std::ofstream out(eventsFile(), std::ios::app);
@@ -139,13 +147,15 @@ Device::~Device() {
 bool Device::isWebAddress(std::string_view a) {
     if (a.size() > 2048) return false;
     std::string_view rest;
-    if (a.starts_with("https://")) rest = a.substr(8);
-    else if (a.starts_with("http://")) rest = a.substr(7);
-    else return false;
+    if (a.starts_with("https://"))
+        rest = a.substr(8);
+    else if (a.starts_with("http://"))
+        rest = a.substr(7);
+    else
+        return false;
     if (rest.empty() || rest.front() == '/') return false;  // a host is required
     for (unsigned char c : a)
-        if (c <= 0x20 || c == 0x7f || c == '"' || c == '\'' || c == '\\' || c == '`')
-            return false;
+        if (c <= 0x20 || c == 0x7f || c == '"' || c == '\'' || c == '\\' || c == '`') return false;
     return true;
 }
 
