@@ -32,6 +32,8 @@ std::string InputRecorder::start(const std::string& path, const std::string& com
     error_.clear();
     buffered_.clear();
     quitNoted_ = false;
+    lastFrameTime_ = -1;
+    lastBlock_ = -1;
     path_ = path;
     file_ = std::fopen(path.c_str(), "wb");
     if (!file_) {
@@ -67,6 +69,7 @@ void InputRecorder::noteQuit() {
     quitNoted_ = true;
     buffered_.clear();  // never latched by a frame
     write("at-frame " + std::to_string(rt_.time().frameCount) + "\nquit\n");
+    lastBlock_ = rt_.time().frameCount;
 }
 
 void InputRecorder::write(const std::string& text) {
@@ -78,14 +81,33 @@ void InputRecorder::write(const std::string& text) {
 // Runs after Input and VirtualInput latched this frame's input: everything buffered since
 // the previous frame began belongs to this frame.
 void InputRecorder::onFrameBegin(Runtime& rt) {
-    if (!file_ || buffered_.empty()) return;
-    std::string text = "at-frame " + std::to_string(rt.time().frameCount) + "\n";
-    for (const auto& a : buffered_) {
-        text += formatAction(a);
-        text += '\n';
+    if (!file_) return;
+    const std::int64_t frame = rt.time().frameCount;
+    std::string text;
+    const double dt = rt.time().realFrameTime;  // as clamped: the replay clamps it again
+    if (dt != lastFrameTime_) {
+        // The replay must know this frame's time before the frame starts: the line goes
+        // at the top for the first frame, else with the previous frame's actions.
+        if (lastBlock_ >= 0 || frame > 1) {
+            if (lastBlock_ != frame - 1) text += "at-frame " + std::to_string(frame - 1) + "\n";
+            lastBlock_ = frame - 1;
+        }
+        Action a;
+        a.kind = ActionKind::FrameTime;
+        a.seconds = dt;
+        text += formatAction(a) + "\n";
+        lastFrameTime_ = dt;
     }
-    buffered_.clear();
-    write(text);  // flushed per frame, so a crash keeps what was played
+    if (!buffered_.empty()) {
+        text += "at-frame " + std::to_string(frame) + "\n";
+        lastBlock_ = frame;
+        for (const auto& a : buffered_) {
+            text += formatAction(a);
+            text += '\n';
+        }
+        buffered_.clear();
+    }
+    if (!text.empty()) write(text);  // flushed per frame, so a crash keeps what was played
 }
 
 void InputRecorder::onFrameEnd(Runtime& rt) {

@@ -5,6 +5,10 @@
 // frames. Inputs fed while a frame runs (an on-screen control's handler pressing a virtual
 // button) are left out: the replayed pointer input produces them again.
 //
+// Frame times are recorded too (`frame-time S`, written where the replay runs it in the
+// frame before the one it times, or at the top for the first frame), so a windowed
+// session with its varying frame times replays headless to the same end.
+//
 // Install AFTER Input and VirtualInput (installInputRecorder checks): it learns in its own
 // onFrameBegin, after the input was latched, which frame the buffered inputs belong to.
 // Start it before the first frame so that no key is already held when it begins.
@@ -61,6 +65,8 @@ private:
     std::string path_;
     std::string error_;
     std::vector<Action> buffered_;  // fed since the last latch
+    double lastFrameTime_ = -1;     // the frame time last written (none yet: -1)
+    std::int64_t lastBlock_ = -1;   // the frame of the last `at-frame` written
     bool quitNoted_ = false;
 };
 

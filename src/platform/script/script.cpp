@@ -43,6 +43,7 @@ constexpr ActionWord kWords[] = {
     {"expect-inactive", ActionKind::ExpectInactive},
     {"expect-event", ActionKind::ExpectEvent},
     {"quit", ActionKind::Quit},
+    {"frame-time", ActionKind::FrameTime},
 };
 
 // Splits a line into tokens; returns an error text or "".
@@ -93,6 +94,12 @@ bool parseNumber(std::string_view s, T& out) {
     return true;
 }
 
+std::string formatLimit(double v) {
+    char buf[32];
+    auto [p, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    return std::string(buf, p);
+}
+
 std::string ticked(std::string_view s) { return "'" + std::string(s) + "'"; }
 
 // Reads the tokens of one line after the action word.
@@ -134,6 +141,14 @@ public:
     bool seconds(double& out) {
         if (!number(out, "number")) return false;
         if (out < 0) return fail("negative time " + ticked(toks_[pos_ - 1]) + after());
+        return true;
+    }
+    // A frame time: positive and at most kMaxScriptFrameTime.
+    bool frameSeconds(double& out) {
+        if (!number(out, "number")) return false;
+        if (out <= 0 || out > kMaxScriptFrameTime)
+            return fail("frame time " + ticked(toks_[pos_ - 1]) + " must be above 0 and at most " +
+                        formatLimit(kMaxScriptFrameTime) + " s");
         return true;
     }
     bool count(std::int64_t& out) {
@@ -238,6 +253,9 @@ std::string parseLine(const std::vector<std::string>& toks, Action& a) {
         case K::WaitFrames:
         case K::AtFrame:
             ok = r.count(a.frames);
+            break;
+        case K::FrameTime:
+            ok = r.frameSeconds(a.seconds);
             break;
         case K::WaitActive:
             ok = r.path(a.name) && r.optionalTimeout(a.timeout);
@@ -386,6 +404,7 @@ std::string formatAction(const Action& a) {
     switch (a.kind) {
         case K::Wait:
         case K::WaitReal:
+        case K::FrameTime:
             add(formatNumber(a.seconds));
             break;
         case K::WaitFrames:

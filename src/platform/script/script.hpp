@@ -52,7 +52,13 @@ enum class ActionKind : std::uint8_t {
     ExpectEvent,     // expect-event KIND [field=value ...]
     // end
     Quit,  // quit
+    // headless timing (recordings of windowed sessions carry their frame times)
+    FrameTime,  // frame-time S      headless frames from the next one on last S seconds
 };
+
+// The longest frame a `frame-time` line may ask for (the runtime clamps shorter ones
+// anyway; this only keeps a typo from meaning hours).
+inline constexpr double kMaxScriptFrameTime = 10.0;
 
 // The action word of a kind ("wait-active").
 [[nodiscard]] std::string_view actionName(ActionKind k);
@@ -60,7 +66,7 @@ enum class ActionKind : std::uint8_t {
 struct Action {
     ActionKind kind = ActionKind::Wait;
     int line = 0;                   // where it was read (0 when made in code); not compared
-    double seconds = 0;             // Wait, WaitReal
+    double seconds = 0;             // Wait, WaitReal, FrameTime
     std::int64_t frames = 0;        // WaitFrames, AtFrame
     std::optional<double> timeout;  // WaitActive, WaitEvent (real seconds)
     Key key = Key::None;            // KeyDown, KeyUp, KeyTap

@@ -56,6 +56,10 @@ std::string describeEvent(const Action& a) {
 }  // namespace
 
 ScriptPlayer::ScriptPlayer(Runtime& rt, Script script) : rt_(rt), script_(std::move(script)) {
+    // Frame times at the top of the script are the first frame's: they must be known
+    // before the first frame, which is before any action runs.
+    while (pc_ < script_.actions.size() && script_.actions[pc_].kind == ActionKind::FrameTime)
+        frameTime_ = script_.actions[pc_++].seconds;
     for (const auto& a : script_.actions)
         if (a.kind == ActionKind::WaitEvent || a.kind == ActionKind::ExpectEvent)
             if (std::find(wantedKinds_.begin(), wantedKinds_.end(), a.name) == wantedKinds_.end())
@@ -316,6 +320,9 @@ bool ScriptPlayer::step(Runtime& rt, const Action& a) {
             quitPending_ = true;
             status_ = Status::Finished;
             events_.clear();
+            return true;
+        case K::FrameTime:
+            frameTime_ = a.seconds;
             return true;
     }
     return true;

@@ -16,6 +16,7 @@
 // event satisfies one wait at most.
 
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "platform/core/runtime.hpp"
@@ -43,6 +44,9 @@ public:
     // (for a run that ends before the script does); empty otherwise.
     [[nodiscard]] std::string waitingFor() const;
     [[nodiscard]] const Script& script() const { return script_; }
+    // The frame time the script asks the headless loop to give the next frame (its last
+    // `frame-time`, or one at the top for the first frame); nullopt when it never set one.
+    [[nodiscard]] std::optional<double> frameTime() const { return frameTime_; }
 
     void onFrameBegin(Runtime& rt) override;
     // `quit` takes effect here, after the frame it ran in, where a window close lands.
@@ -63,6 +67,7 @@ private:
     std::int64_t startFrame_ = 0;
     bool tapUpPending_ = false;  // key-tap: the key goes up on the next frame
     bool quitPending_ = false;
+    std::optional<double> frameTime_;
     Status status_ = Status::Running;
     std::string failure_;
 

@@ -44,6 +44,8 @@ TEST(ScriptParse, MalformedLinesNameFileLineAndCause) {
         {"wait-real", "t.txt:1: missing number after 'wait-real'"},
         {"wait-frames 2.5", "t.txt:1: bad frame number '2.5' after 'wait-frames'"},
         {"at-frame -3", "t.txt:1: negative frame number '-3' after 'at-frame'"},
+        {"frame-time 0", "t.txt:1: frame time '0' must be above 0 and at most 10 s"},
+        {"frame-time 11", "t.txt:1: frame time '11' must be above 0 and at most 10 s"},
         {"key-down spcae", "t.txt:1: unknown key 'spcae'"},
         {"key-tap", "t.txt:1: missing key after 'key-tap'"},
         {"button-down", "t.txt:1: missing button name after 'button-down'"},
@@ -217,6 +219,10 @@ TEST(InputRecorder, RecordingParsesBackToTheSameInputsOnTheSameFrames) {
         want.push_back(a);
     };
     auto add = [&](InputEvent e) { want.push_back(actionFromInput(e)); };
+    Action firstFrameTime;  // the frames' time goes on top
+    firstFrameTime.kind = ActionKind::FrameTime;
+    firstFrameTime.seconds = 1.0 / 60;
+    want.push_back(firstFrameTime);
     at(2);
     {
         auto e = ev(IK::KeyDown);
@@ -282,7 +288,8 @@ TEST(InputRecorder, LeavesOutInputsTheGameFeedsDuringAFrame) {
     rt.frame(1.0 / 60);
     rt.frame(1.0 / 60);
     ASSERT_EQ(rec.stop(), "");
-    EXPECT_EQ(withoutComments(readFile(file.path)), "at-frame 1\nkey-down w\n");
+    EXPECT_EQ(withoutComments(readFile(file.path)),
+              "frame-time 0.016666666666666666\nat-frame 1\nkey-down w\n");
 }
 
 TEST(InputRecorder, UnwritablePathIsOneLineNamingIt) {
@@ -621,6 +628,62 @@ TEST(ScriptReplay, ReplayOfARecordingGivesTheSameTraceAndTheSameRecording) {
     EXPECT_GT(traceA.size(), 10u);
     EXPECT_EQ(traceB, traceA);
     EXPECT_EQ(withoutComments(readFile(second.path)), recorded);
+}
+
+// A windowed session's frames last as long as the machine takes: the recording carries
+// the frame times, and a loop that gives each frame the time the script asks for replays
+// the same clocks (a stall clamped as the runtime clamps it), so the same trace.
+TEST(ScriptReplay, VaryingFrameTimesAreRecordedAndReplayed) {
+    TempFile first("brk_replay_dt_1"), second("brk_replay_dt_2");
+    auto frameTimeOf = [](int f) {
+        if (f == 9) return 2.5;  // a stall: clamped to the runtime's longest frame
+        return f % 4 == 0 ? 1.0 / 60 : 0.01 + f * 0.0007;
+    };
+    struct Clock : System {
+        void onUiEvents(Runtime& rt) override {
+            if (rt.time().frameCount % 6 == 0)
+                rt.trace().event("clock", {{"game", rt.time().gameTime}, {"real", rt.time().realTime}});
+        }
+    };
+    std::vector<std::string> traceA, traceB;
+    {
+        Runtime rt;
+        rt.trace().addListener([&](const Trace::Json& e) { traceA.push_back(e.dump()); });
+        installInput(rt);
+        rt.emplace<Reactor>();
+        rt.emplace<Clock>();
+        InputRecorder& rec = installInputRecorder(rt);
+        ASSERT_EQ(rec.start(first.path.string()), "");
+        for (int f = 1; f <= 30; ++f) {
+            if (f % 7 == 0) rt.get<Input>().keyDown(Key::Up);
+            rt.frame(frameTimeOf(f));
+        }
+        rt.requestQuit();
+        ASSERT_EQ(rec.stop(), "");
+    }
+    const std::string recorded = withoutComments(readFile(first.path));
+    ASSERT_EQ(recorded.rfind("frame-time ", 0), 0u) << recorded;  // the first frame's, on top
+    ASSERT_NE(recorded.find("at-frame 8\nframe-time 0.3333333333333333\n"), std::string::npos)
+        << recorded;
+    {
+        ParsedScript p = loadScriptFile(first.path.string());
+        ASSERT_TRUE(p.ok()) << p.error;
+        Runtime rt;
+        rt.trace().addListener([&](const Trace::Json& e) { traceB.push_back(e.dump()); });
+        ScriptPlayer& player = installScriptPlayer(rt, std::move(p.script));
+        installInput(rt);
+        rt.emplace<Reactor>();
+        rt.emplace<Clock>();
+        int frames = 0;
+        while (!rt.quitRequested() && frames < 100) {
+            rt.frame(player.frameTime().value_or(1.0 / 60));
+            ++frames;
+        }
+        EXPECT_TRUE(player.finished()) << player.failure();
+        EXPECT_EQ(frames, 30);
+    }
+    EXPECT_GE(traceA.size(), 5u);
+    EXPECT_EQ(traceB, traceA);
 }
 
 }  // namespace
