@@ -6,10 +6,15 @@
 // Exit status: 0 when the run ends normally, 1 when a script expectation or an autopilot
 // mission fails, 2 for bad input (a flag, a scene file, a script).
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -77,7 +82,9 @@ int runHeadless(plat::Runtime& rt, plat::SceneManager& scenes, const Options& op
     }
     auto* script = rt.find<plat::ScriptPlayer>();
     for (long i = 0; i < frames && !rt.quitRequested(); ++i) {
-        rt.frame(opt.frameTime);
+        // A recording of a windowed session carries its frame times (`frame-time`).
+        const auto asked = script ? script->frameTime() : std::nullopt;
+        rt.frame(asked ? *asked : opt.frameTime);
         if (scenes.failed()) {
             for (auto& e : scenes.errors()) std::fprintf(stderr, "%s\n", e.c_str());
             return 2;
@@ -120,6 +127,37 @@ int runWindowed(plat::Runtime& rt, plat::SceneManager& scenes, const Options& op
         if (opt.frames > 0 && ++frame >= opt.frames) break;
     }
     return 0;
+}
+
+// Without a display the program shows the game working instead: the headless autopilot
+// demo of the first playable mission (docs/missions.md). The bot has to be installed
+// before input, so the demo is a fresh start of this program with the demo's flags added
+// to the user's; unless --data-dir was given it keeps its progress in a folder of its
+// own, so a bot never unlocks missions in the player's saved progress. Returns only when
+// the program cannot be started again.
+constexpr int kDemoMission = 16;
+
+int runNoDisplayDemo(int argc, char** argv, const Options& opt, int mission) {
+    std::vector<std::string> args(argv, argv + argc);
+    args.emplace_back("--headless");
+    if (!opt.autopilot) args.emplace_back("--autopilot");
+    if (opt.mission == 0) {
+        args.emplace_back("--mission");
+        args.push_back(std::to_string(mission));
+    }
+    if (opt.dataDir.empty()) {
+        std::string dir = (std::filesystem::temp_directory_path() / "brakmoor-demo-XXXXXX").string();
+        if (!::mkdtemp(dir.data()))
+            return fail(fmt::format("cannot make a folder for the demo: {}", std::strerror(errno)));
+        args.emplace_back("--data-dir");
+        args.push_back(dir);
+    }
+    std::vector<char*> cargs;
+    for (auto& a : args) cargs.push_back(a.data());
+    cargs.push_back(nullptr);
+    std::fflush(nullptr);
+    ::execv("/proc/self/exe", cargs.data());
+    return fail(fmt::format("cannot start the headless demo: {}", std::strerror(errno)));
 }
 #endif
 
@@ -267,11 +305,14 @@ int main(int argc, char** argv) {
         status = runScreenshot(rt, scenes, opt, fe);
     } else if (!opt.headless) {
         if (auto err = fe.open(fo, rt); !err.empty()) {
+            const int mission = opt.mission > 0 ? opt.mission : kDemoMission;
             std::fprintf(stderr,
-                         "brakmoor: no window could be opened (%s); running headless instead "
-                         "(use --headless to ask for it)\n",
-                         err.c_str());
-            status = runHeadless(rt, scenes, opt);
+                         "brakmoor: no display could be opened (%s); showing the autopilot demo "
+                         "of mission %d headless instead (run with --headless to play without "
+                         "a window)\n",
+                         err.c_str(), mission);
+            if (auto* rec = rt.find<plat::InputRecorder>()) (void)rec->stop();
+            return runNoDisplayDemo(argc, argv, opt, mission);
         } else {
             // With a window open, web pages go to the system browser.
             rt.get<plat::Device>().setLaunchOpener(true);

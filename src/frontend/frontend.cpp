@@ -114,6 +114,16 @@ std::string Frontend::open(const Options& options, Runtime& rt) {
         started = start();
     }
     if (!started) return fmt::format("window: SDL could not start video: {}", SDL_GetError());
+    if (!options.hidden && !options.offscreen) {
+        // With no display SDL falls back to a driver that shows nothing; a visible window
+        // there is a game nobody sees that runs until killed, unless that was asked for.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+            SDL_Quit();
+            return fmt::format("window: no display found (SDL has only its {} driver)", driver);
+        }
+    }
     m.ownsSdl = true;
 
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
