@@ -113,7 +113,7 @@ TEST(MissionLost, ByTheCountdownWithTheFailurePanelAndNothingUnlocked) {
     EXPECT_FALSE(storedValues(dir / "data").contains("Level19"));
 }
 
-// The content guide lets a mission's vehicle carry either water component; this run gives
+// A mission's vehicle may carry either water component; this run gives
 // mission 18's jeep the one that costs a life per fall (the game's data is copied and the
 // jeep's template changed), so the third fall fails the mission.
 TEST(MissionLost, ByThreeFallsIntoWaterEachCostingALife) {
