@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/core/object.hpp"
+#include "platform/physics/contact_events.hpp"
 #include "platform/physics/register.hpp"
 
 namespace plat {
@@ -594,6 +595,7 @@ void registerPhysicsTypes(TypeRegistry& types) {
     types.add<CapsuleCollider>("CapsuleCollider");
     types.add<ConvexCollider>("ConvexCollider");
     types.add<PlaneCollider>("PlaneCollider");
+    types.add<ContactEvents>("ContactEvents");
 }
 
 void installPhysics(Runtime& rt) {
