@@ -18,10 +18,10 @@ struct Collision;
 
 class ContactEvents : public Component {
 public:
-    std::string tag;                    // empty: any entrant
-    std::vector<Call> triggerEnter;     // a collider entered this object's trigger
-    std::vector<Call> collisionEnter;   // a collision with this object started
-    bool once = true;                   // fire the first time only
+    std::string tag;                   // empty: any entrant
+    std::vector<Call> triggerEnter;    // a collider entered this object's trigger
+    std::vector<Call> collisionEnter;  // a collision with this object started
+    bool once = true;                  // fire the first time only
     bool fired = false;
 
     void onTriggerEnter(Collider& other) override;

@@ -1,13 +1,14 @@
 // Scene-bound contact calls: only the entrant with the tag (on its collider's object or its
 // body's) sets them off, once unless told otherwise, for trigger entries and collisions.
 
+#include "platform/physics/contact_events.hpp"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
-#include "platform/physics/contact_events.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/physics/register.hpp"
 

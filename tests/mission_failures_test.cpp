@@ -1,0 +1,187 @@
+// The ways a ground mission goes wrong, played headless through the player's inputs: a fall
+// into water that costs a life, a brick pile that puts a stuck vehicle back, explosive
+// barrels that fail the mission, and a countdown that runs out while the vehicle is being
+// parked. Each asserts what the player sees and keeps: the mission events in the trace, the
+// panel that ends the run, the lives and unlocks stored in the settings file.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "run_game.hpp"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+const fs::path kSource = BK_SOURCE_DIR;
+
+std::vector<json> readTrace(const fs::path& p) {
+    std::vector<json> events;
+    std::istringstream in(e2e::readFile(p));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) events.push_back(json::parse(line));
+    return events;
+}
+
+// The mission events in order, as "start 20", "respawn 2", "fail 24", "panel failure";
+// checkpoints only when asked for ("checkpoint 2"), since their count depends on the drive.
+std::vector<std::string> missionEvents(const std::vector<json>& trace, bool checkpoints = false) {
+    std::vector<std::string> out;
+    for (const auto& e : trace) {
+        if (e.value("kind", "") != "mission") continue;
+        std::string s = e.value("event", "");
+        if (s == "checkpoint" && !checkpoints) continue;
+        for (const char* f : {"number", "lives", "count"})
+            if (e.contains(f)) s.append(" ").append(std::to_string(e[f].get<int>()));
+        if (e.contains("panel")) s.append(" ").append(e["panel"].get<std::string>());
+        out.push_back(s);
+    }
+    return out;
+}
+
+const json* firstMissionEvent(const std::vector<json>& trace, const std::string& event) {
+    for (const auto& e : trace)
+        if (e.value("kind", "") == "mission" && e.value("event", "") == event) return &e;
+    return nullptr;
+}
+
+// A player who has unlocked missions 1..upTo.
+void seedProgress(const fs::path& dataDir, int upTo) {
+    json values = json::object();
+    for (int k = 1; k <= upTo; ++k) values["Level" + std::to_string(k)] = {{"int", 1}};
+    fs::create_directories(dataDir);
+    e2e::writeFile(dataDir / "settings.json", json{{"version", 1}, {"values", values}}.dump(2));
+}
+
+json storedValues(const fs::path& dataDir) {
+    return json::parse(e2e::readFile(dataDir / "settings.json")).at("values");
+}
+
+std::string script(const std::string& name) {
+    return (kSource / "tests" / "scripts" / name).string();
+}
+
+// The game's data copied under `dir`/game with one text replaced in one file, for a run that
+// needs the content changed in a single place; fails the test when the text is not there.
+::testing::AssertionResult copyDataWith(const fs::path& dir, const std::string& file,
+                                        const std::string& from, const std::string& to) {
+    fs::copy(kSource / "data", dir / "game", fs::copy_options::recursive);
+    const fs::path p = dir / "game" / file;
+    std::string text = e2e::readFile(p);
+    const auto at = text.find(from);
+    if (at == std::string::npos)
+        return ::testing::AssertionFailure() << p << " no longer holds " << from;
+    text.replace(at, from.size(), to);
+    e2e::writeFile(p, text);
+    return ::testing::AssertionSuccess();
+}
+
+struct Run {
+    e2e::RunResult result;
+    std::vector<json> trace;
+    fs::path data;
+};
+
+Run play(const fs::path& dir, int mission, std::vector<std::string> extra) {
+    Run run;
+    run.data = dir / "data";
+    const fs::path trace = dir / "t.jsonl";
+    std::vector<std::string> args = {"--headless",     "--mission",    std::to_string(mission),
+                                     "--trace",        trace.string(), "--data-dir",
+                                     run.data.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    run.result = e2e::runGame(args);
+    run.trace = readTrace(trace);
+    return run;
+}
+
+// --- a transported vehicle in water --------------------------------------------------------
+
+// No vehicle of the shipped ground missions carries TransportCarBlasting (all of them get
+// back out of water for free), so this run gives the tank of mission 20, the one that is
+// driven onto a trailer, the transported vehicle's water reaction in a copy of the data.
+TEST(GroundMissionFailure, WaterCostsATransportedVehicleALifeAndItDrivesOn) {
+    auto dir = e2e::freshDir("fall20");
+    ASSERT_TRUE(copyDataWith(dir, "templates/army_tank.json", R"({"type": "Rcc_Car_Collision"})",
+                             R"({"type": "TransportCarBlasting"})"));
+    seedProgress(dir / "data", 20);
+    auto run = play(dir, 20,
+                    {"--scene-dir", (dir / "game" / "scenes").string(), "--script",
+                     script("mission20_water_fall_costs_a_life.txt"), "--seconds", "60"});
+    ASSERT_EQ(run.result.status, 0) << run.result.err;  // every wait and check held
+    EXPECT_EQ(missionEvents(run.trace, true),
+              (std::vector<std::string>{"start 20", "checkpoint 1", "respawn 2", "checkpoint 2"}));
+    auto values = storedValues(run.data);
+    EXPECT_EQ(values.value("life", json{}).value("int", -1), 2) << values.dump();
+    EXPECT_FALSE(values.contains("Level21"));
+}
+
+// --- a brick pile ------------------------------------------------------------------------
+
+TEST(GroundMissionFailure, PushingIntoABrickPileResetsTheVehicleWithoutCostingALife) {
+    auto dir = e2e::freshDir("bricks25");
+    seedProgress(dir / "data", 25);
+    auto run =
+        play(dir, 25, {"--script", script("mission25_brick_pile_reset.txt"), "--seconds", "60"});
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(missionEvents(run.trace), (std::vector<std::string>{"start 25", "respawn 3"}));
+    // 401 steps of 0.02 s in contact come on top of the drive to the pile.
+    const json* reset = firstMissionEvent(run.trace, "respawn");
+    ASSERT_NE(reset, nullptr);
+    EXPECT_GT((*reset)["time"].get<double>(), 401 * 0.02) << reset->dump();
+    EXPECT_EQ(storedValues(run.data).value("life", json{}).value("int", -1), 3);
+}
+
+// --- explosive barrels -------------------------------------------------------------------
+
+TEST(GroundMissionFailure, DrivingIntoExplosiveBarrelsFailsTheMission) {
+    auto dir = e2e::freshDir("barrels24");
+    seedProgress(dir / "data", 24);
+    auto run =
+        play(dir, 24, {"--script", script("mission24_explosive_barrels.txt"), "--seconds", "40"});
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(missionEvents(run.trace),
+              (std::vector<std::string>{"start 24", "fail 24", "panel failure"}));
+    const json* fail = firstMissionEvent(run.trace, "fail");
+    ASSERT_NE(fail, nullptr);
+    EXPECT_FALSE(fail->contains("cause")) << "the blast, not the countdown: " << fail->dump();
+    auto values = storedValues(run.data);
+    EXPECT_FALSE(values.contains("Level25")) << values.dump();
+    EXPECT_EQ(values.value("life", json{}).value("int", -1), 3);
+}
+
+// --- the countdown runs out while the vehicle is being parked --------------------------------
+
+// The autopilot drives mission 23's transport truck onto the trailer about 79.5 s in and
+// the parking bar completes the mission 4 s later. With the countdown cut from 120 to 80 s
+// (in a copy of the data) it runs out during the bar, about 81.6 s in: the mission is lost,
+// and the completion that follows must not show the victory or unlock mission 24.
+TEST(GroundMissionFailure, ACountdownRunningOutBeforeTheParkingBarEndsLosesTheMission) {
+    auto dir = e2e::freshDir("timeout23");
+    ASSERT_TRUE(
+        copyDataWith(dir, "scenes/missions/mission23.json", R"("Count": 120)", R"("Count": 80)"));
+    seedProgress(dir / "data", 23);
+    auto run = play(dir, 23, {"--scene-dir", (dir / "game" / "scenes").string(), "--autopilot"});
+    EXPECT_EQ(run.result.status, 1) << "an autopilot run whose mission fails: " << run.result.out;
+    EXPECT_EQ(run.result.out.rfind("mission 23: failed after ", 0), 0u) << run.result.out;
+    EXPECT_EQ(missionEvents(run.trace),
+              (std::vector<std::string>{"start 23", "fail 23", "panel failure"}));
+    const json* fail = firstMissionEvent(run.trace, "fail");
+    ASSERT_NE(fail, nullptr);
+    EXPECT_EQ(fail->value("cause", ""), "countdown");
+    // The run goes on past the moment the bar would have completed the mission.
+    EXPECT_GE(run.trace.back()["time"].get<double>(), 84.0) << run.trace.back().dump();
+    for (const auto& e : run.trace)
+        EXPECT_FALSE(e.value("kind", "") == "settings" && e.value("key", "") == "Level24")
+            << e.dump();
+    EXPECT_FALSE(storedValues(run.data).contains("Level24"));
+}
+
+}  // namespace
