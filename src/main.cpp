@@ -6,8 +6,6 @@
 // Exit status: 0 when the run ends normally, 1 when a script expectation or an autopilot
 // mission fails, 2 for bad input (a flag, a scene file, a script).
 
-#include <unistd.h>
-
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +13,8 @@
 #include <filesystem>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <fmt/format.h>
@@ -146,7 +146,8 @@ int runNoDisplayDemo(int argc, char** argv, const Options& opt, int mission) {
         args.push_back(std::to_string(mission));
     }
     if (opt.dataDir.empty()) {
-        std::string dir = (std::filesystem::temp_directory_path() / "brakmoor-demo-XXXXXX").string();
+        std::string dir =
+            (std::filesystem::temp_directory_path() / "brakmoor-demo-XXXXXX").string();
         if (!::mkdtemp(dir.data()))
             return fail(fmt::format("cannot make a folder for the demo: {}", std::strerror(errno)));
         args.emplace_back("--data-dir");

@@ -24,9 +24,9 @@ TEST(RecordedSession, AutopilotSessionReplaysToTheSameTraceByteForByte) {
     EXPECT_NE(recording.find("\nframe-time 0.02\nat-frame "), std::string::npos);
     EXPECT_NE(recording.find("\nquit\n"), std::string::npos);
 
-    auto replayed = e2e::runGame({"--headless", "--mission", "18", "--seed", "5", "--script",
-                                  rec.string(), "--trace", traceB.string(), "--data-dir",
-                                  (dir / "b").string()});
+    auto replayed =
+        e2e::runGame({"--headless", "--mission", "18", "--seed", "5", "--script", rec.string(),
+                      "--trace", traceB.string(), "--data-dir", (dir / "b").string()});
     ASSERT_EQ(replayed.status, 0) << replayed.err;
     const std::string a = e2e::readFile(traceA), b = e2e::readFile(traceB);
     EXPECT_NE(a.find(R"("kind":"mission")"), std::string::npos);

@@ -2,9 +2,8 @@
 // The old settings file survives byte for byte, the player is told once, in one line, and
 // no write that failed is reported (traced) as saved.
 
-#include <gtest/gtest.h>
-
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -56,13 +55,13 @@ TEST(SettingsDiskFull, OldFileSurvivesAndTheGameSaysSoOnce) {
     const std::string data = disk.dir.string();
 
     // A first session on a disk with room: consent, then the music slider to 0.25.
-    e2e::writeFile(dir / "first.txt",
-                   std::string("wait-active /SplashCanvas/PrivacyPanel/Box/AcceptButton timeout 20\n"
-                               "click /SplashCanvas/PrivacyPanel/Box/AcceptButton\n") +
-                       kToSettings +
-                       "drag-slider /MenuCanvas/Setting_panel/Box/MusicSlider 0.25\nquit\n");
-    auto r = e2e::runGame({"--headless", "--seconds", "120", "--script", (dir / "first.txt").string(),
-                           "--data-dir", data});
+    e2e::writeFile(
+        dir / "first.txt",
+        std::string("wait-active /SplashCanvas/PrivacyPanel/Box/AcceptButton timeout 20\n"
+                    "click /SplashCanvas/PrivacyPanel/Box/AcceptButton\n") +
+            kToSettings + "drag-slider /MenuCanvas/Setting_panel/Box/MusicSlider 0.25\nquit\n");
+    auto r = e2e::runGame({"--headless", "--seconds", "120", "--script",
+                           (dir / "first.txt").string(), "--data-dir", data});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string saved = e2e::readFile(disk.dir / "settings.json");
     ASSERT_NE(saved.find("\"music\": {\"float\":0.25}"), std::string::npos) << saved;

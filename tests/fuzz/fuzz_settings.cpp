@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (r.message.find('\n') != std::string::npos)
         fuzz::violated("the load message is one line", r.message);
     if (r.status != plat::SettingsLoadStatus::Ok) {
-        if (r.status == plat::SettingsLoadStatus::DamagedMovedAside && fs::exists(dir / "settings.json"))
+        if (r.status == plat::SettingsLoadStatus::DamagedMovedAside &&
+            fs::exists(dir / "settings.json"))
             fuzz::violated("a damaged file is moved aside", r.message);
         return 0;
     }

@@ -2,12 +2,12 @@
 // Shared by the fuzz entry functions: a private scratch folder for the inputs that must be
 // files, and a check that stops the run loudly (libFuzzer and the replay both see abort).
 
+#include <spdlog/spdlog.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-
-#include <spdlog/spdlog.h>
 
 namespace fuzz {
 

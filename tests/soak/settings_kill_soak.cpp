@@ -7,8 +7,8 @@
 //   BK_SOAK_SEED  seed of the kill moments and slider values (default 20261222)
 //   BK_SOAK_KILLS number of kills (default 200)
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
-
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,7 +16,6 @@
 #include <bit>
 #include <chrono>
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -140,12 +139,10 @@ TEST(SettingsSoak, KilledSessionsKeepEveryAcknowledgedWrite) {
         Values expected = before.values();
 
         const fs::path script = dir / "s.txt", trace = dir / "t.jsonl", err = dir / "err";
-        {
-            std::ofstream(script, std::ios::binary) << sessionScript(rng);
-        }
+        { std::ofstream(script, std::ios::binary) << sessionScript(rng); }
         const pid_t pid = spawn({BK_BRAKMOOR_EXE, "--headless", "--seconds", "3600", "--seed",
-                                 std::to_string(round + 1), "--script", script.string(),
-                                 "--trace", trace.string(), "--data-dir", data.string()},
+                                 std::to_string(round + 1), "--script", script.string(), "--trace",
+                                 trace.string(), "--data-dir", data.string()},
                                 err);
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(rng)));
@@ -175,8 +172,7 @@ TEST(SettingsSoak, KilledSessionsKeepEveryAcknowledgedWrite) {
             if (got && same(*got, value)) continue;
             ++differing;
             EXPECT_TRUE(got && got->index() == value.index())
-                << "round " << round << ": " << key << " lost its acknowledged "
-                << describe(value);
+                << "round " << round << ": " << key << " lost its acknowledged " << describe(value);
         }
         for (const auto& [key, value] : after.values())
             if (!expected.count(key)) ++differing;
@@ -186,9 +182,10 @@ TEST(SettingsSoak, KilledSessionsKeepEveryAcknowledgedWrite) {
             ASSERT_EQ(e.path().filename().string().find(".damaged"), std::string::npos)
                 << "round " << round << ": a file was moved aside as damaged";
     }
-    std::printf("soak: seed %llu, %ld kills, %ld sessions ran out, %ld acknowledged writes checked, "
-                "%ld kills landed after a write reached the disk, before its trace line\n",
-                static_cast<unsigned long long>(seed), killed, finished, checked, ahead);
+    std::printf(
+        "soak: seed %llu, %ld kills, %ld sessions ran out, %ld acknowledged writes checked, "
+        "%ld kills landed after a write reached the disk, before its trace line\n",
+        static_cast<unsigned long long>(seed), killed, finished, checked, ahead);
     fs::remove_all(dir);
 }
 

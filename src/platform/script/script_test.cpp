@@ -642,7 +642,8 @@ TEST(ScriptReplay, VaryingFrameTimesAreRecordedAndReplayed) {
     struct Clock : System {
         void onUiEvents(Runtime& rt) override {
             if (rt.time().frameCount % 6 == 0)
-                rt.trace().event("clock", {{"game", rt.time().gameTime}, {"real", rt.time().realTime}});
+                rt.trace().event("clock",
+                                 {{"game", rt.time().gameTime}, {"real", rt.time().realTime}});
         }
     };
     std::vector<std::string> traceA, traceB;
