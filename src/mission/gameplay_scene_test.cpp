@@ -19,6 +19,7 @@
 #include "mission/ui_manager.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/packages/car_controller.hpp"
+#include "platform/packages/path_follower.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/platform.hpp"
 #include "platform/render/materials.hpp"
@@ -26,6 +27,7 @@
 #include "platform/ui/layout.hpp"
 #include "platform/ui/widgets.hpp"
 #include "triggers/parking_collision.hpp"
+#include "triggers/soldiers.hpp"
 
 namespace {
 
@@ -103,6 +105,9 @@ TEST(GameplayScene, HoldsWhatTheMissionCodeLooksFor) {
 
     // The playable missions.
     const Playable playable[] = {
+        {1, point::EndingPoint, sublevelPoint::cameraSwipe},
+        {2, point::EndingPoint, sublevelPoint::cameraSwipe},
+        {15, point::EndingPoint, sublevelPoint::cameraSwipe},
         {16, point::trailerTransportJeepLevel, sublevelPoint::transportCarParked},
         {18, point::EndingPoint, sublevelPoint::cameraSwipe},
         {29, point::goodsTransport, sublevelPoint::pickup},
@@ -174,6 +179,32 @@ TEST(GameplayScene, HoldsWhatTheMissionCodeLooksFor) {
         ASSERT_GE(p1->childCount(), 3u);
         EXPECT_TRUE(p1->child(0)->getComponent<plat::Camera>());
     }
+
+    // The soldier bus: its stop releases exactly eight soldiers who walk to the bus's walk-in
+    // point and board along its path (with fewer the bus is never handed back), and the
+    // drop-off leg the eighth one shows is the group's child 1.
+    for (int n : {1, 15}) {
+        SCOPED_TRACE("mission " + std::to_string(n));
+        Object* group = gm->levels[n - 1].get();
+        Object* bus = pm->Player[n - 1].get();
+        ASSERT_TRUE(bus && bus->child(0) && bus->child(4) && bus->child(4)->child(0));
+        std::vector<Officers*> soldiers;
+        collect(group, soldiers);
+        EXPECT_EQ(soldiers.size(), std::size_t(ParkingCollision::kSoldiersToBoard));
+        for (auto* o : soldiers) {
+            EXPECT_EQ(o->target.get(), bus->child(0)) << o->object().name();
+            auto* walk = o->object().getComponent<plat::PathFollower>();
+            ASSERT_TRUE(walk && walk->path) << o->object().name();
+            EXPECT_TRUE(isUnder(&walk->path->object(), bus)) << "the path moves with the bus";
+        }
+        ASSERT_TRUE(group->child(1));
+        EXPECT_FALSE(group->child(1)->activeSelf()) << "the drop-off leg waits for the soldiers";
+        std::vector<ParkingCollision*> finish;
+        collect(group->child(1), finish);
+        ASSERT_EQ(finish.size(), 1u);
+        EXPECT_EQ(finish[0]->PPoint, point::EndingPoint);
+    }
+    EXPECT_FALSE(pm->busDoors.empty());
 
     // Every panel button of UiManager.Btn_Press is there.
     std::vector<plat::Button*> buttons;
