@@ -421,8 +421,9 @@ void PhysicsSystem::syncPoses() {
     }
 }
 
-void PhysicsSystem::onPhysicsSimulate(Runtime&, double) {
+void PhysicsSystem::onPhysicsSimulate(Runtime&, double step) {
     syncPoses();
+    world_.setStepLength(static_cast<float>(step));
     world_.step();
     // Dynamic bodies carry their objects (and child colliders, which keep their offsets).
     for (RigidBody* b : bodies_) {

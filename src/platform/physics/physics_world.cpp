@@ -128,6 +128,7 @@ std::uint64_t pairKey(std::uint32_t a, std::uint32_t b) {
 // ----------------------------------------------------------------------------------------
 
 struct PhysicsWorld::Impl {
+    float stepLength = kFixedStep;
     struct Collider {
         std::uint32_t generation = 0;
         bool alive = false;
@@ -634,7 +635,7 @@ void PhysicsWorld::Impl::step() {
     for (Body& b : bodies)
         if (b.alive && b.inWorld) b.preVelocity = b.rb->getLinearVelocity();
     // One fixed step, no sub-stepping or interpolation.
-    world.stepSimulation(kFixedStep, 0, kFixedStep);
+    world.stepSimulation(stepLength, 0, stepLength);
     for (Body& b : bodies)
         if (b.alive && b.inWorld) placeTriggersOf(b);
     // A driven vehicle placed its wheels during the step; carry the others' along. (Placing
@@ -666,6 +667,10 @@ void PhysicsWorld::setGravity(Vec3 g) {
 Vec3 PhysicsWorld::gravity() const { return fromBt(impl_->gravity); }
 
 void PhysicsWorld::step() { impl_->step(); }
+void PhysicsWorld::setStepLength(float seconds) {
+    if (seconds > 0) impl_->stepLength = seconds;
+}
+float PhysicsWorld::stepLength() const { return impl_->stepLength; }
 std::span<const ContactEvent> PhysicsWorld::events() const { return impl_->events; }
 
 // --- bodies ------------------------------------------------------------------------------
@@ -1314,7 +1319,7 @@ void PhysicsWorld::setEngineForce(VehicleId id, int wheel, float newtons) {
 void PhysicsWorld::setBrake(VehicleId id, int wheel, float newtons) {
     // The vehicle model caps the rolling impulse per step: force times the step.
     if (auto* v = findWheel(impl_->vehicles, impl_->vehicleGenerations, id, wheel))
-        v->setBrake(std::max(newtons, 0.0f) * kFixedStep, wheel);
+        v->setBrake(std::max(newtons, 0.0f) * impl_->stepLength, wheel);
 }
 void PhysicsWorld::setSteering(VehicleId id, int wheel, float degrees) {
     if (auto* v = findWheel(impl_->vehicles, impl_->vehicleGenerations, id, wheel))

@@ -159,6 +159,9 @@ public:
 
     // Advances one fixed step and replaces events() with this step's events.
     void step();
+    // The length of one step (kFixedStep unless the program runs another physics rate).
+    void setStepLength(float seconds);
+    [[nodiscard]] float stepLength() const;
     // Events in pair creation order (older pairs first). Valid until the next step().
     [[nodiscard]] std::span<const ContactEvent> events() const;
 

@@ -460,6 +460,18 @@ TEST(PhysicsWorld, TeleportKeepsADynamicBodysVelocity) {
     EXPECT_NEAR(w.pose(b).position.x, 100.0f + 3 * PhysicsWorld::kFixedStep, 1e-4f);
 }
 
+// A program running another physics rate gets the same motion per second of game time.
+TEST(PhysicsWorld, ShorterStepsCoverTheSameGameTime) {
+    PhysicsWorld w;
+    w.setStepLength(PhysicsWorld::kFixedStep / 2);
+    BodyId b = makeBody(w, Carrier::Dynamic, {0, 50, 0});
+    bodyCollider(w, b, ShapeDesc::sphere(0.5f));
+    w.setLinearVelocity(b, {3, 0, 0});
+    w.step();
+    w.step();
+    EXPECT_NEAR(w.pose(b).position.x, 3 * PhysicsWorld::kFixedStep, 1e-4f);
+}
+
 TEST(PhysicsWorld, MovedKinematicBodyPushesADynamicOne) {
     PhysicsWorld w;
     BodyId pusher = makeBody(w, Carrier::Kinematic, {0, 0, 0});
