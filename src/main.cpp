@@ -130,12 +130,12 @@ int runWindowed(plat::Runtime& rt, plat::SceneManager& scenes, const Options& op
 }
 
 // Without a display the program shows the game working instead: the headless autopilot
-// demo of the first playable mission (docs/missions.md). The bot has to be installed
+// demo of mission 1, the first playable one (docs/missions.md). The bot has to be installed
 // before input, so the demo is a fresh start of this program with the demo's flags added
 // to the user's; unless --data-dir was given it keeps its progress in a folder of its
 // own, so a bot never unlocks missions in the player's saved progress. Returns only when
 // the program cannot be started again.
-constexpr int kDemoMission = 16;
+constexpr int kDemoMission = 1;
 
 int runNoDisplayDemo(int argc, char** argv, const Options& opt, int mission) {
     std::vector<std::string> args(argv, argv + argc);

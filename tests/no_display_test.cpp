@@ -44,7 +44,7 @@ TEST(NoDisplay, SaysSoOnceAndPlaysTheAutopilotDemo) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     EXPECT_NE(r.err.find("no display could be opened"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("--headless"), std::string::npos) << r.err;
-    EXPECT_NE(r.out.find("mission 16: complete"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("mission 1: complete"), std::string::npos) << r.out;
     EXPECT_NE(e2e::readFile(trace).find(R"("kind":"mission")"), std::string::npos);
 }
 
