@@ -9,10 +9,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "mission_run.hpp"
 #include "run_game.hpp"
 
 namespace fs = std::filesystem;
@@ -20,67 +20,18 @@ using nlohmann::json;
 
 namespace {
 
-const fs::path kSource = BK_SOURCE_DIR;
+using e2e::copyDataWith;
+using e2e::missionEvents;
+using e2e::readTrace;
+using e2e::script;
+using e2e::seedProgress;
+using e2e::storedValues;
 
-std::vector<json> readTrace(const fs::path& p) {
-    std::vector<json> events;
-    std::istringstream in(e2e::readFile(p));
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) events.push_back(json::parse(line));
-    return events;
-}
-
-// The mission events in order, as "start 20", "respawn 2", "fail 24", "panel failure";
-// checkpoints only when asked for ("checkpoint 2"), since their count depends on the drive.
-std::vector<std::string> missionEvents(const std::vector<json>& trace, bool checkpoints = false) {
-    std::vector<std::string> out;
-    for (const auto& e : trace) {
-        if (e.value("kind", "") != "mission") continue;
-        std::string s = e.value("event", "");
-        if (s == "checkpoint" && !checkpoints) continue;
-        for (const char* f : {"number", "lives", "count"})
-            if (e.contains(f)) s.append(" ").append(std::to_string(e[f].get<int>()));
-        if (e.contains("panel")) s.append(" ").append(e["panel"].get<std::string>());
-        out.push_back(s);
-    }
-    return out;
-}
 
 const json* firstMissionEvent(const std::vector<json>& trace, const std::string& event) {
     for (const auto& e : trace)
         if (e.value("kind", "") == "mission" && e.value("event", "") == event) return &e;
     return nullptr;
-}
-
-// A player who has unlocked missions 1..upTo.
-void seedProgress(const fs::path& dataDir, int upTo) {
-    json values = json::object();
-    for (int k = 1; k <= upTo; ++k) values["Level" + std::to_string(k)] = {{"int", 1}};
-    fs::create_directories(dataDir);
-    e2e::writeFile(dataDir / "settings.json", json{{"version", 1}, {"values", values}}.dump(2));
-}
-
-json storedValues(const fs::path& dataDir) {
-    return json::parse(e2e::readFile(dataDir / "settings.json")).at("values");
-}
-
-std::string script(const std::string& name) {
-    return (kSource / "tests" / "scripts" / name).string();
-}
-
-// The game's data copied under `dir`/game with one text replaced in one file, for a run that
-// needs the content changed in a single place; fails the test when the text is not there.
-::testing::AssertionResult copyDataWith(const fs::path& dir, const std::string& file,
-                                        const std::string& from, const std::string& to) {
-    fs::copy(kSource / "data", dir / "game", fs::copy_options::recursive);
-    const fs::path p = dir / "game" / file;
-    std::string text = e2e::readFile(p);
-    const auto at = text.find(from);
-    if (at == std::string::npos)
-        return ::testing::AssertionFailure() << p << " no longer holds " << from;
-    text.replace(at, from.size(), to);
-    e2e::writeFile(p, text);
-    return ::testing::AssertionSuccess();
 }
 
 struct Run {

@@ -7,10 +7,10 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "mission_run.hpp"
 #include "run_game.hpp"
 
 namespace fs = std::filesystem;
@@ -18,49 +18,15 @@ using nlohmann::json;
 
 namespace {
 
-const fs::path kSource = BK_SOURCE_DIR;
+using e2e::missionEvents;
+using e2e::readTrace;
+using e2e::script;
+using e2e::seedProgress;
+using e2e::storedValues;
 
-std::vector<json> readTrace(const fs::path& p) {
-    std::vector<json> events;
-    std::istringstream in(e2e::readFile(p));
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) events.push_back(json::parse(line));
-    return events;
-}
-
-// The mission events in order, as "start 18", "respawn 2", "panel failure", ...
-std::vector<std::string> missionEvents(const std::vector<json>& trace) {
-    std::vector<std::string> out;
-    for (const auto& e : trace) {
-        if (e.value("kind", "") != "mission") continue;
-        std::string s = e.value("event", "");
-        if (s == "checkpoint") continue;  // their count depends on the drive
-        if (e.contains("number")) s += " " + std::to_string(e["number"].get<int>());
-        if (e.contains("lives")) s += " " + std::to_string(e["lives"].get<int>());
-        if (e.contains("panel")) s += " " + e["panel"].get<std::string>();
-        out.push_back(s);
-    }
-    return out;
-}
 
 bool hasEvent(const std::vector<std::string>& events, const std::string& e) {
     return std::find(events.begin(), events.end(), e) != events.end();
-}
-
-// A player who has unlocked missions 1..upTo: the stored marks Level1..Level<upTo>.
-void seedProgress(const fs::path& dataDir, int upTo) {
-    json values = json::object();
-    for (int k = 1; k <= upTo; ++k) values["Level" + std::to_string(k)] = {{"int", 1}};
-    fs::create_directories(dataDir);
-    e2e::writeFile(dataDir / "settings.json", json{{"version", 1}, {"values", values}}.dump(2));
-}
-
-json storedValues(const fs::path& dataDir) {
-    return json::parse(e2e::readFile(dataDir / "settings.json")).at("values");
-}
-
-std::string script(const std::string& name) {
-    return (kSource / "tests" / "scripts" / name).string();
 }
 
 // --- won by the autopilot --------------------------------------------------------------
@@ -119,14 +85,9 @@ TEST(MissionLost, ByTheCountdownWithTheFailurePanelAndNothingUnlocked) {
 // jeep's template changed), so the third fall fails the mission.
 TEST(MissionLost, ByThreeFallsIntoWaterEachCostingALife) {
     auto dir = e2e::freshDir("water");
-    fs::copy(kSource / "data", dir / "game", fs::copy_options::recursive);
-    auto jeep = dir / "game" / "templates" / "army_jeep.json";
-    std::string text = e2e::readFile(jeep);
-    const std::string freeRespawn = R"({"type": "Rcc_Car_Collision"})";
-    auto at = text.find(freeRespawn);
-    ASSERT_NE(at, std::string::npos) << "the jeep template changed: " << jeep;
-    text.replace(at, freeRespawn.size(), R"({"type": "TransportCarBlasting"})");
-    e2e::writeFile(jeep, text);
+    ASSERT_TRUE(e2e::copyDataWith(dir, "templates/army_jeep.json",
+                                  R"({"type": "Rcc_Car_Collision"})",
+                                  R"({"type": "TransportCarBlasting"})"));
 
     auto trace = dir / "t.jsonl";
     auto r = e2e::runGame({"--headless", "--mission", "18", "--scene-dir",

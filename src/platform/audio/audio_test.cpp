@@ -168,20 +168,20 @@ TEST_F(Audio, ClipFieldNamesALibraryClipAndUnknownNamesFail) {
 TEST(ClipSynth, DeterministicNonSilentAndOfTheDocumentedLength) {
     const auto a = synthesizeClips();
     const auto b = synthesizeClips();
-    const auto specs = synthClipSpecs();
-    ASSERT_EQ(a.size(), specs.size());
+    const auto entries = synthClipEntries();
+    ASSERT_EQ(a.size(), entries.size());
     ASSERT_EQ(a.size(), b.size());
     for (std::size_t i = 0; i < a.size(); ++i) {
         const AudioClip& c = a[i];
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(c.name, specs[i].name);
+        EXPECT_EQ(c.name, entries[i].name);
         ASSERT_EQ(c.samples.size(), b[i].samples.size());
         EXPECT_EQ(std::memcmp(c.samples.data(), b[i].samples.data(),
                               c.samples.size() * sizeof(float)), 0);
         EXPECT_EQ(c.sampleRate, 44100);
-        EXPECT_NEAR(c.length(), specs[i].seconds, 1.0 / 44100);
-        EXPECT_GE(specs[i].seconds, 0.1);
-        EXPECT_LE(specs[i].seconds, 2.0);
+        EXPECT_NEAR(c.length(), entries[i].seconds, 1.0 / 44100);
+        EXPECT_GE(entries[i].seconds, 0.1);
+        EXPECT_LE(entries[i].seconds, 2.0);
         double sum = 0;
         float peak = 0, maxStep = 0;
         for (std::size_t k = 0; k < c.samples.size(); ++k) {
@@ -193,7 +193,7 @@ TEST(ClipSynth, DeterministicNonSilentAndOfTheDocumentedLength) {
         }
         EXPECT_GT(std::sqrt(sum / c.samples.size()), 0.03) << "audible";
         EXPECT_LE(peak, 1.0f);
-        EXPECT_EQ(c.loopable, specs[i].loop);
+        EXPECT_EQ(c.loopable, entries[i].loop);
         if (c.loopable) {  // the seam is no harsher than the clip itself
             EXPECT_LE(std::abs(c.samples.back() - c.samples.front()), maxStep);
         }

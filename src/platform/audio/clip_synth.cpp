@@ -429,7 +429,7 @@ void buttonTap(Ctx& c) {
 }
 
 struct Recipe {
-    ClipSpec spec;
+    ClipEntry entry;
     std::uint64_t seed;
     void (*render)(Ctx&);
 };
@@ -465,11 +465,11 @@ std::size_t samplesFor(double seconds) {
 
 AudioClip render(const Recipe& r) {
     AudioClip clip;
-    clip.name = std::string(r.spec.name);
+    clip.name = std::string(r.entry.name);
     clip.sampleRate = kSynthSampleRate;
-    clip.loopable = r.spec.loop;
-    const std::size_t n = samplesFor(r.spec.seconds);
-    const std::size_t fade = r.spec.loop ? samplesFor(kLoopFade) : 0;
+    clip.loopable = r.entry.loop;
+    const std::size_t n = samplesFor(r.entry.seconds);
+    const std::size_t fade = r.entry.loop ? samplesFor(kLoopFade) : 0;
     clip.samples.assign(n + fade, 0.0f);
     Noise rng(r.seed);
     Ctx ctx{clip.samples, rng};
@@ -492,9 +492,9 @@ AudioClip render(const Recipe& r) {
 
 }  // namespace
 
-std::vector<ClipSpec> synthClipSpecs() {
-    std::vector<ClipSpec> out;
-    for (const auto& r : kRecipes) out.push_back(r.spec);
+std::vector<ClipEntry> synthClipEntries() {
+    std::vector<ClipEntry> out;
+    for (const auto& r : kRecipes) out.push_back(r.entry);
     return out;
 }
 
@@ -507,7 +507,7 @@ std::vector<AudioClip> synthesizeClips() {
 
 AudioClip synthesizeClip(std::string_view name) {
     for (const auto& r : kRecipes)
-        if (r.spec.name == name) return render(r);
+        if (r.entry.name == name) return render(r);
     AudioClip none;
     none.name = std::string(name);
     return none;

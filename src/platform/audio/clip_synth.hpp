@@ -12,7 +12,7 @@ namespace plat {
 
 inline constexpr int kSynthSampleRate = 44100;
 
-struct ClipSpec {
+struct ClipEntry {
     std::string_view name;
     double seconds;  // exact length of the clip
     bool loop;       // seamless loop (engines, rotors)
@@ -20,7 +20,7 @@ struct ClipSpec {
 };
 
 // Name, length and loop flag of every synthesized clip, in table order.
-[[nodiscard]] std::vector<ClipSpec> synthClipSpecs();
+[[nodiscard]] std::vector<ClipEntry> synthClipEntries();
 // Renders every clip of the table.
 [[nodiscard]] std::vector<AudioClip> synthesizeClips();
 // Renders one clip by name; an empty clip (no samples) when the name is unknown.

@@ -322,33 +322,33 @@ void Runtime::flushDestroyed() {
 
 // --- lookups -------------------------------------------------------------------------
 
-void Runtime::forEachActive(const std::function<bool(Object&)>& visit) const {
+// Pre-order over survivors, then the scene; inactive subtrees skipped when asked.
+template <class Visit>
+static void walk(const std::vector<std::unique_ptr<Object>>& survivors,
+                 const std::vector<std::unique_ptr<Object>>& scene, bool activeOnly,
+                 Visit&& visit) {
     std::vector<Object*> stack;
-    for (auto* roots : {&survivorRoots_, &sceneRoots_}) {
+    for (auto* roots : {&survivors, &scene}) {
         for (auto rit = roots->rbegin(); rit != roots->rend(); ++rit) stack.push_back(rit->get());
         while (!stack.empty()) {
             Object* x = stack.back();
             stack.pop_back();
-            if (!x->activeInHierarchy_) continue;
+            if (activeOnly && !x->activeInHierarchy()) continue;
             if (!visit(*x)) return;
-            for (auto it = x->children_.rbegin(); it != x->children_.rend(); ++it)
-                stack.push_back(it->get());
+            for (std::size_t i = x->childCount(); i-- > 0;) stack.push_back(x->child(i));
         }
     }
 }
 
+void Runtime::forEachActive(const std::function<bool(Object&)>& visit) const {
+    walk(survivorRoots_, sceneRoots_, true, visit);
+}
+
 void Runtime::forEachObject(const std::function<void(Object&)>& visit) const {
-    std::vector<Object*> stack;
-    for (auto* roots : {&survivorRoots_, &sceneRoots_}) {
-        for (auto rit = roots->rbegin(); rit != roots->rend(); ++rit) stack.push_back(rit->get());
-        while (!stack.empty()) {
-            Object* x = stack.back();
-            stack.pop_back();
-            visit(*x);
-            for (auto it = x->children_.rbegin(); it != x->children_.rend(); ++it)
-                stack.push_back(it->get());
-        }
-    }
+    walk(survivorRoots_, sceneRoots_, false, [&](Object& o) {
+        visit(o);
+        return true;
+    });
 }
 
 Object* Runtime::findFirstActive(const std::function<bool(const Object&)>& match) const {
