@@ -7,6 +7,7 @@
 #include "levels/register.hpp"
 #include "mission/register.hpp"
 #include "mission/register_scene_effects.hpp"
+#include "modes/register.hpp"
 #include "triggers/register.hpp"
 #include "triggers/register_convoy.hpp"
 
@@ -14,6 +15,8 @@ void registerGameTypes(plat::TypeRegistry& types) {
     registerAppTypes(types);
     registerAdsTypes(types);
     registerLevelsTypes(types);
+    // Modes first: their full components take the names before any stand-in would.
+    registerModeTypes(types);
     registerMissionTypes(types);
     registerSceneEffectsTypes(types);
     registerTriggersTypes(types);
