@@ -27,7 +27,7 @@ inline void writeText(const std::filesystem::path& p, const std::string& text) {
 }
 
 inline std::filesystem::path repoDataDir() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "data";
+    return std::filesystem::path(BK_SOURCE_DIR) / "data";
 }
 
 // A scene folder under `dir` with the game's splash and menu scenes and, unless asked, a

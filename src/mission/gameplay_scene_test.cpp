@@ -34,7 +34,7 @@ namespace {
 namespace fs = std::filesystem;
 using plat::Object;
 
-const fs::path kData = fs::path(__FILE__).parent_path().parent_path().parent_path() / "data";
+const fs::path kData = fs::path(BK_SOURCE_DIR) / "data";
 
 bool isUnder(const Object* o, const Object* ancestor) {
     for (const Object* p = o ? o->parent() : nullptr; p; p = p->parent())
