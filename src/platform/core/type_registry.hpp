@@ -6,19 +6,22 @@
 //     static void describe(plat::TypeInfo<GameManager>& t) {
 //         t.field("levels", &GameManager::levels);
 //         t.method("levelComplete", &GameManager::levelComplete);
+//         t.validate([](const GameManager& c, plat::Validation& v) {
+//             if (c.levels.empty()) v.error("levels", "needs at least one mission group");
+//         });
 //     }
 
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 #include <typeindex>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "platform/core/component.hpp"
 #include "platform/core/field_codec.hpp"
@@ -43,6 +46,23 @@ struct MethodInfo {
     std::function<bool(Component&, std::span<const Value>)> call;
 };
 
+// What a validation hook reports: a convention of its component that the scene breaks.
+// The scene loader runs the hooks of every component it built once references are resolved
+// and before anything is activated; each error becomes one load error line naming the file,
+// the component's JSON path (and the field) and the cause, and nothing of the scene runs.
+class Validation {
+public:
+    virtual ~Validation() = default;
+    // An error about `field` of the component: its key in the file, or a path below it
+    // ("points/2"); empty for the component as a whole.
+    virtual void error(std::string_view field, std::string_view cause) = 0;
+    void error(std::string_view cause) { error({}, cause); }
+    // True while a template is checked on its own, before any instance of it exists:
+    // references that leave the template are not resolved yet, so a hook must not require
+    // them then (they are checked again where the template is instantiated).
+    [[nodiscard]] virtual bool standalone() const { return false; }
+};
+
 class TypeInfoBase {
 public:
     virtual ~TypeInfoBase() = default;
@@ -56,6 +76,11 @@ public:
     [[nodiscard]] virtual std::unique_ptr<Component> create() const = 0;
     // True when the component is of this type or derived from it.
     [[nodiscard]] virtual bool isInstance(const Component& c) const = 0;
+    // The type's validation hooks (in the order declared); the loader runs them.
+    [[nodiscard]] bool hasValidation() const { return !validators_.empty(); }
+    void validate(const Component& c, Validation& v) const {
+        for (const auto& check : validators_) check(c, v);
+    }
 
 protected:
     TypeInfoBase(std::string name, std::type_index t) : name_(std::move(name)), type_(t) {}
@@ -63,6 +88,7 @@ protected:
     std::type_index type_;
     std::vector<FieldInfo> fields_;
     std::vector<MethodInfo> methods_;
+    std::vector<std::function<void(const Component&, Validation&)>> validators_;
 };
 
 namespace detail {
@@ -84,30 +110,39 @@ public:
 
     // A field of T or of one of its bases.
     template <class M, class C>
-        requires std::is_base_of_v<C, T>
-    TypeInfo& field(std::string name, M C::*member) {
-        fields_.push_back(FieldInfo{
-            std::move(name),
-            [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
-                return FieldCodec<M>::decode(j, static_cast<T&>(c).*member, ctx);
-            },
-            [member](const Component& c) {
-                return FieldCodec<M>::encode(static_cast<const T&>(c).*member);
-            }});
+    requires std::is_base_of_v<C, T> TypeInfo& field(std::string name, M C::*member) {
+        fields_.push_back(
+            FieldInfo{std::move(name),
+                      [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
+                          return FieldCodec<M>::decode(j, static_cast<T&>(c).*member, ctx);
+                      },
+                      [member](const Component& c) {
+                          return FieldCodec<M>::encode(static_cast<const T&>(c).*member);
+                      }});
         return *this;
     }
 
     // A method callable by name; its parameters are filled from the bound arguments.
     template <class R, class C, class... A>
-        requires std::is_base_of_v<C, T>
-    TypeInfo& method(std::string name, R (C::*fn)(A...)) {
-        methods_.push_back(MethodInfo{
-            std::move(name), static_cast<int>(sizeof...(A)),
-            [fn](Component& c, std::span<const Value> args) {
-                if (args.size() < sizeof...(A)) return false;
-                return detail::callWith<C, R, A...>(static_cast<T&>(c), fn, args,
-                                                    std::index_sequence_for<A...>{});
-            }});
+    requires std::is_base_of_v<C, T> TypeInfo& method(std::string name, R (C::*fn)(A...)) {
+        methods_.push_back(MethodInfo{std::move(name), static_cast<int>(sizeof...(A)),
+                                      [fn](Component& c, std::span<const Value> args) {
+                                          if (args.size() < sizeof...(A)) return false;
+                                          return detail::callWith<C, R, A...>(
+                                              static_cast<T&>(c), fn, args,
+                                              std::index_sequence_for<A...>{});
+                                      }});
+        return *this;
+    }
+
+    // A check the scene loader runs on each component of this type it builds, after
+    // references resolve and before anything activates. It may look at the component's
+    // fields, its object, the object's children, tags and other components.
+    template <class F>
+    requires std::is_invocable_v<F&, const T&, Validation&> TypeInfo& validate(F check) {
+        validators_.emplace_back([check = std::move(check)](const Component& c, Validation& v) {
+            check(static_cast<const T&>(c), v);
+        });
         return *this;
     }
 
@@ -133,7 +168,7 @@ public:
     TypeInfo<T>& add(std::string name) {
         if (byName_.count(name)) duplicateName(name);
         auto info = std::make_unique<TypeInfo<T>>(name);
-        if constexpr (requires(TypeInfo<T>& t) { T::describe(t); }) T::describe(*info);
+        if constexpr (requires(TypeInfo<T> & t) { T::describe(t); }) T::describe(*info);
         auto* raw = info.get();
         byType_[typeid(T)] = raw;
         byName_[std::move(name)] = std::move(info);

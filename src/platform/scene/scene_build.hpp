@@ -55,6 +55,9 @@ public:
 
     // Resolves every deferred reference. False when any error was found (now or before).
     bool resolve();
+    // Runs the validation hooks of every component built (once references are resolved and
+    // nothing has been found wrong). False when any error was found (now or before).
+    bool validate();
     // Destroys everything built (no hook has run on it).
     void discard();
 
@@ -66,6 +69,8 @@ private:
     struct Override;
     struct OverrideTarget;
     struct OverrideFrame;
+    struct Checked;
+    class Reporter;
 
     void buildList(const nlohmann::json& list, Object* parent, std::vector<Object*>* roots,
                    std::vector<bool>* authoredActive);
@@ -99,6 +104,9 @@ private:
     bool escaped_ = false;  // the last path resolved went outside the built subtrees
     std::vector<std::string> errors_;
     std::vector<Deferred> deferred_;
+    std::vector<Checked> checked_;  // components whose type has validation hooks
+    // Where the template instances being built are written (file, pointer), outermost first.
+    std::vector<std::pair<std::string, std::string>> instanceSites_;
     std::vector<Object*> built_;  // roots built, for discard
     std::vector<std::string> includeStack_;
     std::vector<std::string> templateStack_;

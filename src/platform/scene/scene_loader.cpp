@@ -1,6 +1,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <unordered_set>
@@ -188,6 +189,48 @@ struct SceneBuilder::Deferred {
     Object* holder;
     std::string file;
     std::string ptr;
+};
+
+// A component built whose type has validation hooks, and where it was written.
+struct SceneBuilder::Checked {
+    Component* component;
+    const TypeInfoBase* info;
+    std::string file, ptr;
+    // Fields set by a template instance's "set": the field, the file and pointer of the value.
+    std::vector<std::array<std::string, 3>> overridden;
+    // The outermost template instance it was built for (file, pointer), when not in `file`.
+    std::string siteFile, sitePtr;
+};
+
+// Turns a hook's errors into load error lines.
+class SceneBuilder::Reporter final : public Validation {
+public:
+    Reporter(SceneBuilder& b, const Checked& c) : b_(b), c_(c) {}
+    void error(std::string_view field, std::string_view cause) override {
+        std::string file = c_.file;
+        std::string ptr = c_.ptr;
+        std::string_view key = field.substr(0, field.find('/'));
+        bool fromSet = false;
+        for (const auto& o : c_.overridden)
+            if (!key.empty() && o[0] == key) {
+                file = o[1];
+                ptr = o[2] + std::string(field.substr(key.size()));
+                fromSet = true;
+            }
+        if (!fromSet && !field.empty()) {
+            ptr += '/';
+            ptr += field;
+        }
+        std::string line = fmt::format("{}: {}: {}", file, ptr.empty() ? "/" : ptr, cause);
+        if (!fromSet && !c_.siteFile.empty())
+            line += fmt::format(" (in the instance at {}: {})", c_.siteFile, c_.sitePtr);
+        addError(b_.errors_, std::move(line));
+    }
+    [[nodiscard]] bool standalone() const override { return b_.dryRun_; }
+
+private:
+    SceneBuilder& b_;
+    const Checked& c_;
 };
 
 // Field values given by a template instance for one component of one template object.
@@ -555,11 +598,13 @@ Object* SceneBuilder::buildInstance(const json& j, Object* parent, bool& authore
     Object* o = nullptr;
     {
         Where w(file_, ptr_);
+        instanceSites_.emplace_back(file_, ptr_);
         file_ = t.data()->file;
         ptr_.clear();
         templateStack_.push_back(tname);
         o = buildObject(t.data()->object, parent, authoredActive, isRoot, nameOv);
         templateStack_.pop_back();
+        instanceSites_.pop_back();
     }
     frame = std::move(overrides_.back());
     overrides_.pop_back();
@@ -647,6 +692,14 @@ void SceneBuilder::buildComponents(const json& list, Object& o,
         for (auto& c : o.components())
             if (types.of(*c) == info) ++k;
         Component& comp = o.attach(std::move(made));
+        Checked* checked = nullptr;
+        if (info->hasValidation()) {
+            checked = &checked_.emplace_back(Checked{&comp, info, file_, ptr_, {}, {}, {}});
+            if (!instanceSites_.empty() && instanceSites_.front().first != file_) {
+                checked->siteFile = instanceSites_.front().first;
+                checked->sitePtr = instanceSites_.front().second;
+            }
+        }
 
         std::vector<Override*> ovs;
         if (!targets.empty()) {
@@ -688,8 +741,12 @@ void SceneBuilder::buildComponents(const json& list, Object& o,
             Where w(file_, ptr_);
             file_ = ov->file;
             ptr_ = ov->ptr;
-            for (auto it = ov->fields->begin(); it != ov->fields->end(); ++it)
+            for (auto it = ov->fields->begin(); it != ov->fields->end(); ++it) {
                 setField(it.key(), *it);
+                if (checked)
+                    checked->overridden.push_back(
+                        {it.key(), ov->file, ov->ptr + "/" + escapePointer(it.key())});
+            }
         }
     }
 }
@@ -836,10 +893,22 @@ bool SceneBuilder::resolve() {
     return errors_.empty();
 }
 
+bool SceneBuilder::validate() {
+    // A scene with errors already may hold half-set fields: its hooks would only add noise.
+    if (errors_.empty())
+        for (const Checked& c : checked_) {
+            Reporter r(*this, c);
+            c.info->validate(*c.component, r);
+        }
+    checked_.clear();
+    return errors_.empty();
+}
+
 void SceneBuilder::discard() {
     for (auto it = built_.rbegin(); it != built_.rend(); ++it) rt_.destroy(*it);
     built_.clear();
     deferred_.clear();
+    checked_.clear();
 }
 
 }  // namespace detail
@@ -936,7 +1005,7 @@ LoadResult buildScene(Runtime& rt, const SceneDocument& doc) {
     std::vector<Object*> roots;
     std::vector<bool> active;
     b.buildRoots(main->second["objects"], doc.file, "/objects", nullptr, roots, active);
-    if (!b.resolve()) {
+    if (!b.resolve() || !b.validate()) {
         b.discard();
         result.errors = b.takeErrors();
         return result;

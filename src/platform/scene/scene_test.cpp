@@ -48,10 +48,37 @@ struct Probe : Component {
         t.field("peer", &Probe::peer);
         t.field("levels", &Probe::levels);
         t.field("spawn", &Probe::spawn);
+        t.validate([](const Probe& c, Validation& v) {
+            if (c.hp < 0) v.error("hp", "must not be negative");
+        });
     }
 };
 
 struct Marker : Component {};
+
+// A component with conventions on its object: two children tagged "end", and a reference
+// that must be set (unless its template is checked on its own, before it has a place).
+struct Pair : Component {
+    Ref<Object> anchor;
+    static void describe(TypeInfo<Pair>& t) {
+        t.field("anchor", &Pair::anchor);
+        t.validate([](const Pair& c, Validation& v) {
+            g_log.push_back("validate " + c.object().name() +
+                            (c.anchor ? " anchor=" + c.anchor->name() : ""));
+            int ends = 0;
+            for (std::size_t i = 0; i < c.object().childCount(); ++i)
+                if (c.object().child(i)->compareTag("end")) ++ends;
+            if (ends != 2) v.error("needs two children tagged 'end'");
+            if (!c.anchor && !v.standalone()) v.error("anchor", "is required");
+        });
+    }
+};
+
+void registerProbes(Runtime& rt) {
+    rt.types().add<Probe>("Probe");
+    rt.types().add<Marker>("Marker");
+    rt.types().add<Pair>("Pair");
+}
 
 struct SceneFixture : ::testing::Test {
     fs::path dir;
@@ -66,8 +93,7 @@ struct SceneFixture : ::testing::Test {
         fs::remove_all(dir);
         fs::create_directories(dir / "scenes");
         fs::create_directories(dir / "templates");
-        rt.types().add<Probe>("Probe");
-        rt.types().add<Marker>("Marker");
+        registerProbes(rt);
         scenes = &installScene(rt, SceneConfig{(dir / "scenes").string(),
                                                (dir / "templates").string(),
                                                {"splash", "menu", "gameplay"}});
@@ -187,6 +213,40 @@ const BadCase kBadCases[] = {
      {{"main.json", R"({"objects": [{"template": "t", "set": {".": {"Probe": {"hq": 2}}}}]})"},
       {"../templates/t.json", R"({"name": "T", "components": [{"type": "Probe"}]})"}},
      "@/main.json: /objects/0/set/./Probe/hq: unknown field 'hq' of Probe"},
+    // Validation hooks: the component's path and field, or the value that broke it.
+    {"validation hook on a field",
+     {{"main.json",
+       R"({"objects": [{"name": "A", "components": [{"type": "Marker"}, {"type": "Probe", "hp": -1}]}]})"}},
+     "@/main.json: /objects/0/components/1/hp: must not be negative"},
+    {"validation hook on the children of the object",
+     {{"main.json",
+       R"({"objects": [{"name": "A", "components": [{"type": "Pair", "anchor": "E"}], "children": [{"name": "E", "tag": "end"}, {"name": "F"}]}]})"}},
+     "@/main.json: /objects/0/components/0: needs two children tagged 'end'"},
+    {"validation hook on a reference left empty",
+     {{"main.json",
+       R"({"objects": [{"name": "A", "components": [{"type": "Pair"}], "children": [{"tag": "end"}, {"tag": "end"}]}]})"}},
+     "@/main.json: /objects/0/components/0/anchor: is required"},
+    {"validation hook on a value set by a template instance",
+     {{"main.json",
+       R"({"objects": [{"name": "A"}, {"template": "t", "set": {"C": {"Probe": {"hp": -2}}}}]})"},
+      {"../templates/t.json",
+       R"({"name": "T", "children": [{"name": "C", "components": [{"type": "Probe", "hp": 1}]}]})"}},
+     "@/main.json: /objects/1/set/C/Probe/hp: must not be negative"},
+    {"validation hook inside a template names the template and the instance",
+     {{"main.json", R"({"objects": [{"name": "A"}, {"template": "t", "name": "Mine"}]})"},
+      {"../templates/t.json", R"({"name": "T", "components": [{"type": "Probe", "hp": -3}]})"}},
+     "@/../templates/t.json: /components/0/hp: must not be negative (in the instance at "
+     "@/main.json: /objects/1)"},
+    {"validation hook inside a route's placed object",
+     {{"main.json",
+       R"({"objects": [{"name": "Road", "route": {"points": [[0, 0, 0], [0, 0, 50]], "place": [{"name": "Stop", "at": 10, "components": [{"type": "Probe", "hp": -4}]}]}}]})"}},
+     "@/main.json: /objects/0/children/0/components/0/hp: must not be negative"},
+    {"validation hook inside a template named only by a field",
+     {{"main.json",
+       R"({"objects": [{"name": "A", "components": [{"type": "Probe", "spawn": "bad"}]}]})"},
+      {"../templates/bad.json", R"({"name": "B", "components": [{"type": "Probe", "hp": -5}]})"}},
+     "@/main.json: /objects/0/components/0/spawn: template 'bad' has errors: "
+     "@/../templates/bad.json: /components/0/hp: must not be negative"},
 };
 
 TEST_F(SceneFixture, MalformedFilesGiveOneExactLineEach) {
@@ -197,8 +257,7 @@ TEST_F(SceneFixture, MalformedFilesGiveOneExactLineEach) {
         for (auto& [rel, text] : c.files) write("scenes/" + rel, text);
         // The template cache would keep an earlier case's file: a fresh runtime each.
         Runtime local;
-        local.types().add<Probe>("Probe");
-        local.types().add<Marker>("Marker");
+        registerProbes(local);
         installScene(local, SceneConfig{(dir / "scenes").string(), (dir / "templates").string()});
         g_log.clear();
         LoadResult r = loadSceneFile(local, scene("main.json"));
@@ -217,8 +276,41 @@ TEST_F(SceneFixture, MalformedFilesGiveOneExactLineEach) {
         EXPECT_TRUE(r.roots.empty());
         local.frame(1.0 / 60);
         EXPECT_TRUE(local.sceneRoots().empty()) << "nothing half-loaded is left";
-        EXPECT_TRUE(g_log.empty()) << "no hook ran on a rejected scene";
+        for (auto& l : g_log)
+            EXPECT_EQ(l.rfind("validate ", 0), 0u) << "no hook ran on a rejected scene: " << l;
     }
+}
+
+TEST_F(SceneFixture, ValidationHooksRunAfterReferencesResolveAndBeforeAnythingActivates) {
+    // The anchor is a forward reference; a template named by a field is checked on its own
+    // (its reference leaves it, so it is not required yet) and again where it is placed.
+    write("templates/gate.json",
+          R"({"name": "Gate", "components": [{"type": "Pair", "anchor": "/Post"}],
+        "children": [{"tag": "end"}, {"tag": "end"}]})");
+    write("scenes/main.json", R"({"objects": [
+        {"name": "A", "components": [{"type": "Pair", "anchor": "../Post"}, {"type": "Probe", "spawn": "gate"}],
+         "children": [{"tag": "end"}, {"name": "Mid"}, {"tag": "end"}]},
+        {"name": "Post", "components": [{"type": "Probe"}]}]})");
+    ASSERT_TRUE(loadSceneFile(rt, scene("main.json")).ok());
+    EXPECT_EQ(take(),
+              (std::vector<std::string>{"validate Gate", "validate A anchor=Post", "A.create",
+                                        "Post.create", "A.enable", "Post.enable"}));
+    Object* gate = instantiate(rt, rt.findPath("/A")->getComponent<Probe>()->spawn);
+    ASSERT_TRUE(gate);
+    EXPECT_EQ(take().front(), "validate Gate anchor=Post");
+
+    // At run time a broken instance is refused with its error line, and nothing of it stays.
+    write("templates/loose.json", R"({"name": "Loose", "components": [{"type": "Pair"}]})");
+    std::vector<std::string> lines;
+    rt.trace().addListener([&](const Trace::Json& e) {
+        if (e["kind"] == "log") lines.push_back(e["text"].get<std::string>());
+    });
+    Template loose = rt.get<TemplateLibrary>().find("loose");
+    EXPECT_EQ(instantiate(rt, loose), nullptr);
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), (dir / "templates" / "loose.json").string() +
+                                 ": /components/0: needs two children tagged 'end'");
+    EXPECT_EQ(rt.findPath("/Loose"), nullptr);
 }
 
 TEST_F(SceneFixture, AllErrorsOfAFileAreReportedUpToACap) {

@@ -64,7 +64,7 @@ const std::vector<std::string>& TemplateLibrary::check(Runtime& rt, const Templa
     b.setDryRun(true);
     bool active = false;
     b.buildTemplate(*t.data(), nullptr, active);
-    b.resolve();
+    if (b.resolve()) b.validate();
     b.discard();
     auto errors = b.takeErrors();
     // `e` may have moved while nested templates were read.
@@ -82,7 +82,7 @@ Object* build(Runtime& rt, const Template& tmpl, const Vec3* position, const Qua
     bool active = true;
     Object* o = b.buildTemplate(*tmpl.data(), parent, active);
     if (o && position) o->setPose(*position, rotation ? *rotation : Quat{});
-    if (!o || !b.resolve()) {
+    if (!o || !b.resolve() || !b.validate()) {
         for (const auto& e : b.errors()) rt.log().error(e);
         b.discard();
         return nullptr;
