@@ -39,6 +39,9 @@ function(bk_add_tests name)
     target_compile_options(${name} PRIVATE ${BK_WARNINGS})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE BK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+    # The test support (fixtures, temporary folders) lives in tests/support, out of the
+    # product: "support/mission_fixture.hpp" from any test.
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     # Each test case becomes its own CTest test, so `ctest -j` runs them in parallel; its
     # label (LABELS, else the executable's name) lets `ctest -L e2e` / `-LE e2e` pick or
     # skip a group. One label only: the discovery step flattens lists.

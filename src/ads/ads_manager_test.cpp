@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/test_support.hpp"
+#include "support/temp_dir.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/services/register.hpp"

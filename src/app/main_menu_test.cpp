@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/preferences.hpp"
-#include "app/shell_fixture.hpp"
+#include "support/mission_fixture.hpp"
 #include "platform/core/object.hpp"
 
 namespace {

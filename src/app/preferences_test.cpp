@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/register.hpp"
-#include "app/test_support.hpp"
+#include "support/temp_dir.hpp"
 
 using app_test::makeRuntime;
 using app_test::TempDir;

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell_fixture.hpp"
+#include "support/mission_fixture.hpp"
 #include "platform/core/object.hpp"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/shell_fixture.hpp"
+#include "support/mission_fixture.hpp"
 #include "autopilot/register.hpp"
 #include "mission/game_manager.hpp"
 #include "platform/scene/scene_manager.hpp"

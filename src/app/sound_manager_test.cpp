@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "app/preferences.hpp"
-#include "app/test_support.hpp"
+#include "support/temp_dir.hpp"
 #include "platform/audio/audio_source.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "app/preferences.hpp"
-#include "app/shell_fixture.hpp"
+#include "support/mission_fixture.hpp"
 #include "platform/services/settings_store.hpp"
 
 namespace {

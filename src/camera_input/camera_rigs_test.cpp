@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "camera_input/register.hpp"
-#include "triggers/mission_test_scene.hpp"
+#include "support/mission_fixture.hpp"
 
 namespace {
 

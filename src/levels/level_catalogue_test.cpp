@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "app/test_support.hpp"
+#include "support/temp_dir.hpp"
 #include "levels/level_selection.hpp"
 
 using namespace levels;

@@ -11,7 +11,7 @@
 
 #include "app/main_menu.hpp"
 #include "app/preferences.hpp"
-#include "app/shell_fixture.hpp"
+#include "support/mission_fixture.hpp"
 #include "levels/level_catalogue.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/core/object.hpp"

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "triggers/mission_test_scene.hpp"
+#include "support/mission_fixture.hpp"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "app/fade_in_out.hpp"
 #include "app/preferences.hpp"
 #include "app/sound_manager.hpp"
-#include "app/test_support.hpp"
+#include "support/temp_dir.hpp"
 #include "camera_input/orbital_mouse.hpp"
 #include "levels/level_selection.hpp"
 #include "mission/game_level_data.hpp"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "mission/checkpoint_sequence.hpp"
-#include "triggers/mission_test_scene.hpp"
+#include "support/mission_fixture.hpp"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "platform/render/render.hpp"
 #include "platform/scene/layers.hpp"
 #include "platform/scene/template.hpp"
-#include "triggers/mission_test_scene.hpp"
+#include "support/mission_fixture.hpp"
 #include "triggers/parking_collision.hpp"
 #include "triggers/register_convoy.hpp"
 

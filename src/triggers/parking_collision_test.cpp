@@ -9,7 +9,7 @@
 #include "combat/ship_controller.hpp"
 #include "platform/packages/minimap.hpp"
 #include "platform/scene/scene.hpp"
-#include "triggers/mission_test_scene.hpp"
+#include "support/mission_fixture.hpp"
 
 namespace {
 

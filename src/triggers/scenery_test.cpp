@@ -4,7 +4,7 @@
 
 #include "triggers/gates_traffic.hpp"
 #include "triggers/landslide.hpp"
-#include "triggers/mission_test_scene.hpp"
+#include "support/mission_fixture.hpp"
 #include "triggers/spinning_parts.hpp"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "triggers/explosions.hpp"
-#include "triggers/mission_test_scene.hpp"
+#include "support/mission_fixture.hpp"
 
 namespace {
 

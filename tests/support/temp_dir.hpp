@@ -1,6 +1,6 @@
 #pragma once
-// Test helpers of the app shell: a runtime with a settings store in a fresh temporary
-// directory, removed again at the end.
+// Test helpers: a temporary folder removed again at the end, and a runtime with a settings
+// store in such a folder.
 
 #include <unistd.h>
 

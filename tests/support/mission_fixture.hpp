@@ -1,20 +1,33 @@
 #pragma once
-// Test helper: a small gameplay scene built in code, with the mission hubs (GameManager,
-// UiManager, PlayerManager, GameLevelData), the sound manager, the fader, the countdown, the
-// HUD objects the trigger steps switch, a chase camera and a jeep on flat ground. The hubs
-// are disabled components: their creation step registers them, but no mission start runs,
-// so each test drives exactly the steps it is about.
+// The mission fixtures of the tests, in two sizes over one engine set-up:
+//
+// - app_test::Shell: a whole engine (every area installed, the game's types registered)
+//   over a fresh data directory, running the scenes of data/ (or a folder of small scene
+//   files a test writes), with the trace events collected;
+// - mission_test::MissionScene: a small gameplay scene built in code, with the mission hubs
+//   (GameManager, UiManager, PlayerManager, GameLevelData), the sound manager, the fader,
+//   the countdown, the HUD objects the trigger steps switch, a chase camera and a jeep on
+//   flat ground. The hubs are disabled components: their creation step registers them, but
+//   no mission start runs, so each test drives exactly the steps it is about.
+//
+// Both start from the same class-wide state (resetGameStatics) and keep their files in a
+// temporary folder removed again at the end.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
+#include "ads/ads_manager.hpp"
 #include "app/fade_in_out.hpp"
+#include "app/game_types.hpp"
 #include "app/preferences.hpp"
 #include "app/register.hpp"
 #include "app/sound_manager.hpp"
-#include "app/test_support.hpp"
 #include "levels/level_selection.hpp"
 #include "mission/game_level_data.hpp"
 #include "mission/game_manager.hpp"
@@ -33,9 +46,140 @@
 #include "platform/physics/physics.hpp"
 #include "platform/physics/register.hpp"
 #include "platform/platform.hpp"
+#include "platform/render/materials.hpp"
 #include "platform/services/app_services.hpp"
+#include "platform/services/settings_store.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "platform/ui/widgets.hpp"
+#include "support/temp_dir.hpp"
 #include "triggers/register.hpp"
+
+namespace app_test {
+
+// Class-wide state an earlier run of the app in this process may have left, as a fresh
+// start of the program has it (mission `missionNumber` chosen).
+inline void resetGameStatics(int missionNumber = 1) {
+    AdsManager::init_once = true;
+    AdsManager::GiveReward = nullptr;
+    LevelSelection::levelNumber = missionNumber;
+}
+
+inline void writeText(const std::filesystem::path& p, const std::string& text) {
+    std::ofstream(p) << text;
+}
+
+inline std::filesystem::path repoDataDir() { return std::filesystem::path(BK_SOURCE_DIR) / "data"; }
+
+// A scene folder under `dir` with the game's splash and menu scenes and, unless asked, a
+// stand-in gameplay scene (one camera), so tests of the shell do not depend on the missions.
+inline std::filesystem::path shellScenes(const std::filesystem::path& dir,
+                                         const std::string& menu = {},
+                                         const std::string& splash = {}) {
+    namespace fs = std::filesystem;
+    fs::path out = dir / "scenes";
+    fs::create_directories(out);
+    auto put = [&](const char* name, const std::string& text) {
+        if (text.empty())
+            fs::copy_file(repoDataDir() / "scenes" / name, out / name,
+                          fs::copy_options::overwrite_existing);
+        else
+            writeText(out / name, text);
+    };
+    put("splash.json", splash);
+    put("menu.json", menu);
+    writeText(out / "gameplay.json",
+              R"({"objects": [{"name": "Gameplay Camera", "components": [{"type": "Camera"}]}]})");
+    return out;
+}
+
+class Shell {
+public:
+    // `sceneDir` empty: the game's own scenes.
+    // `beforeInput` installs systems that feed input (the autopilot).
+    explicit Shell(const std::filesystem::path& dataDir, std::filesystem::path sceneDir = {},
+                   std::function<void(plat::Runtime&)> beforeInput = {}) {
+        resetGameStatics();
+
+        rt = std::make_unique<plat::Runtime>();
+        plat::registerPlatformTypes(rt->types());
+        registerGameTypes(rt->types());
+        plat::PlatformConfig pc;
+        pc.dataDir = dataDir.string();
+        if (sceneDir.empty()) sceneDir = repoDataDir() / "scenes";
+        pc.scenes.sceneDir = sceneDir.string();
+        pc.scenes.templateDir = (repoDataDir() / "templates").string();
+        pc.beforeInput = std::move(beforeInput);
+        scenes = &plat::installPlatform(*rt, pc);
+        rt->get<plat::SettingsStore>().load();
+        // The game's materials, as the program loads them.
+        if (auto file = repoDataDir() / "materials.json"; std::filesystem::exists(file))
+            rt->get<plat::Materials>().loadFile(file.string());
+        rt->trace().addListener([this](const plat::Trace::Json& e) { events.push_back(e); });
+    }
+
+    bool start(int scene = 0) { return scenes->loadNow(scene); }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) rt->frame(1.0 / 60);
+    }
+    void seconds(double s) { frames(static_cast<int>(s * 60 + 0.5)); }
+    // Frames until `done` holds (at most `limit`); returns how many ran.
+    template <class F>
+    int framesUntil(F done, int limit = 60 * 60) {
+        int n = 0;
+        while (!done() && n < limit) {
+            frames(1);
+            ++n;
+        }
+        return n;
+    }
+
+    plat::Object* find(const std::string& path) const { return rt->findPath(path); }
+    bool active(const std::string& path) const {
+        plat::Object* o = find(path);
+        return o && o->activeInHierarchy();
+    }
+    // Clicks a widget the way a player would (routed in the next frame), then runs a frame.
+    bool click(const std::string& path) {
+        plat::Object* o = find(path);
+        if (!o) return false;
+        bool ok = rt->get<plat::UiSystem>().clickButton(*o);
+        frames(1);
+        return ok;
+    }
+    plat::SettingsStore& settings() const { return rt->get<plat::SettingsStore>(); }
+
+    // Events of `kind` seen so far, optionally with field == value.
+    std::vector<plat::Trace::Json> eventsOf(const std::string& kind, const std::string& field = {},
+                                            const plat::Trace::Json& value = {}) const {
+        std::vector<plat::Trace::Json> out;
+        for (const auto& e : events)
+            if (e["kind"] == kind && (field.empty() || (e.contains(field) && e[field] == value)))
+                out.push_back(e);
+        return out;
+    }
+    int count(const std::string& kind, const std::string& field = {},
+              const plat::Trace::Json& value = {}) const {
+        return static_cast<int>(eventsOf(kind, field, value).size());
+    }
+    std::vector<std::string> analyticsNames() const {
+        std::vector<std::string> out;
+        for (const auto& e : eventsOf("analytics"))
+            if (e.contains("name")) out.push_back(e["name"].get<std::string>());
+        return out;
+    }
+    bool logged(const std::string& text) const {
+        for (const auto& e : eventsOf("log"))
+            if (e["text"].get<std::string>().find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    // Declared first so it outlives the runtime (whose shutdown may still trace).
+    std::vector<plat::Trace::Json> events;
+    std::unique_ptr<plat::Runtime> rt;
+    plat::SceneManager* scenes = nullptr;
+};
+
+}  // namespace app_test
 
 namespace mission_test {
 
@@ -60,7 +204,7 @@ struct MissionScene {
     plat::Object* level = nullptr;  // the mission group (active)
 
     explicit MissionScene(int missionNumber = 18) {
-        LevelSelection::levelNumber = missionNumber;
+        app_test::resetGameStatics(missionNumber);
         plat::registerPlatformTypes(rt->types());
         registerAppTypes(rt->types());
         registerMissionTypes(rt->types());
