@@ -1,21 +1,39 @@
 #include "run_game.hpp"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 namespace e2e {
 
-static std::string slurp(int fd) {
-    std::string s;
-    char buf[4096];
-    ssize_t n;
-    while ((n = read(fd, buf, sizeof buf)) > 0) s.append(buf, static_cast<std::size_t>(n));
-    return s;
+namespace {
+// The folders freshDir made in this process: removed when it exits, unless a test failed
+// (then they stay for a look, and the log names them).
+struct MadeDirs {
+    std::vector<std::filesystem::path> dirs;
+    ~MadeDirs() {
+        const auto* unit = ::testing::UnitTest::GetInstance();
+        const bool keep = unit && unit->Failed();
+        for (const auto& d : dirs) {
+            if (keep) {
+                std::fprintf(stderr, "kept for a look: %s\n", d.c_str());
+                continue;
+            }
+            std::error_code ec;
+            std::filesystem::remove_all(d, ec);
+        }
+    }
+};
+MadeDirs& madeDirs() {
+    static MadeDirs made;
+    return made;
 }
+}  // namespace
 
 RunResult runGame(const std::vector<std::string>& args) {
     std::filesystem::path dir = freshDir("run");
@@ -51,6 +69,7 @@ std::filesystem::path freshDir(const std::string& name) {
              ("bk_e2e_" + name + "_" + std::to_string(getpid()) + "_" + std::to_string(counter++));
     std::filesystem::remove_all(p);
     std::filesystem::create_directories(p);
+    madeDirs().dirs.push_back(p);
     return p;
 }
 

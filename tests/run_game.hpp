@@ -15,7 +15,8 @@ struct RunResult {
 
 RunResult runGame(const std::vector<std::string>& args);
 
-// A fresh, empty folder under the system's temporary folder.
+// A fresh, empty folder under the system's temporary folder, removed when the test program
+// exits (kept when a test failed).
 std::filesystem::path freshDir(const std::string& name);
 
 std::string readFile(const std::filesystem::path& p);

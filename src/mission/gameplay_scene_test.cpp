@@ -26,6 +26,7 @@
 #include "platform/render/render.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/widgets.hpp"
+#include "support/temp_dir.hpp"
 #include "triggers/parking_collision.hpp"
 #include "triggers/soldiers.hpp"
 
@@ -50,16 +51,17 @@ void collect(Object* o, std::vector<T*>& out) {
 
 struct Playable {
     int n;
-    point first;           // category of the group's first trigger point
+    point first;              // category of the group's first trigger point
     sublevelPoint firstKind;  // its sub-kind (ignored for EndingPoint)
 };
 
 TEST(GameplayScene, HoldsWhatTheMissionCodeLooksFor) {
+    app_test::TempDir dataDir;  // outlives the runtime, which may still write settings
     plat::Runtime rt;
     plat::registerPlatformTypes(rt.types());
     registerGameTypes(rt.types());
     plat::PlatformConfig pc;
-    pc.dataDir = (fs::temp_directory_path() / "bk_gameplay_scene_test").string();
+    pc.dataDir = dataDir.path().string();
     pc.scenes.sceneDir = (kData / "scenes").string();
     pc.scenes.templateDir = (kData / "templates").string();
     auto& scenes = plat::installPlatform(rt, pc);
@@ -212,15 +214,16 @@ TEST(GameplayScene, HoldsWhatTheMissionCodeLooksFor) {
     std::set<std::string> names;
     for (auto* b : buttons)
         for (const auto& c : b->onClick.calls)
-            if (c.method == "Btn_Press" && !c.args.empty()) if (auto* s = std::get_if<std::string>(&c.args[0])) names.insert(*s);
-    EXPECT_EQ(names, (std::set<std::string>{"pause", "resume", "restart", "home", "next",
-                                             "revive", "expend", "close"}));
+            if (c.method == "Btn_Press" && !c.args.empty())
+                if (auto* s = std::get_if<std::string>(&c.args[0])) names.insert(*s);
+    EXPECT_EQ(names, (std::set<std::string>{"pause", "resume", "restart", "home", "next", "revive",
+                                            "expend", "close"}));
 
     // Buttons of each screen are on screen, at least 44 px, and apart, in both shapes.
-    const char* screensOf[] = {"/HUD/RCC_Canvas/Gameplay_panel", "/HUD/RCC_Canvas/pause_panel",
-                               "/HUD/RCC_Canvas/levelfail_panel",
-                               "/HUD/RCC_Canvas/mission_complete_panel",
-                               "/HUD/RCC_Canvas/Instruction_panel", "/HUD/Heli_Canvas"};
+    const char* screensOf[] = {
+        "/HUD/RCC_Canvas/Gameplay_panel",    "/HUD/RCC_Canvas/pause_panel",
+        "/HUD/RCC_Canvas/levelfail_panel",   "/HUD/RCC_Canvas/mission_complete_panel",
+        "/HUD/RCC_Canvas/Instruction_panel", "/HUD/Heli_Canvas"};
     for (auto [w, h] : {std::pair{1280.0f, 720.0f}, {720.0f, 1280.0f}}) {
         for (const char* path : screensOf) {
             std::vector<plat::Button*> bs;

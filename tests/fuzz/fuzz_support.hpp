@@ -11,17 +11,27 @@
 
 namespace fuzz {
 
-// One folder per process, made on first use and left for the system to clean.
+// One folder per process, made on first use and removed when the process exits normally
+// (a crash leaves it, next to the crash file).
 inline const std::filesystem::path& scratchDir() {
-    static const std::filesystem::path dir = [] {
-        std::string pattern = (std::filesystem::temp_directory_path() / "bk-fuzz-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) {
-            std::perror("mkdtemp");
-            std::abort();
+    struct Scratch {
+        std::filesystem::path path;
+        Scratch() {
+            std::string pattern =
+                (std::filesystem::temp_directory_path() / "bk-fuzz-XXXXXX").string();
+            if (!::mkdtemp(pattern.data())) {
+                std::perror("mkdtemp");
+                std::abort();
+            }
+            path = pattern;
         }
-        return std::filesystem::path(pattern);
-    }();
-    return dir;
+        ~Scratch() {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    };
+    static const Scratch dir;
+    return dir.path;
 }
 
 // The code under test logs its errors; millions of runs must not print them.
