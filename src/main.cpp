@@ -6,6 +6,11 @@
 // Exit status: 0 when the run ends normally, 1 when a script expectation or an autopilot
 // mission fails, 2 for bad input (a flag, a scene file, a script).
 
+#include <fmt/format.h>
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -14,19 +19,13 @@
 #include <string>
 #include <vector>
 
-#include <unistd.h>
-
-#include <CLI/CLI.hpp>
-#include <fmt/format.h>
-#include <spdlog/spdlog.h>
-
 #include "app/game_types.hpp"
 #include "autopilot/autopilot.hpp"
 #include "autopilot/register.hpp"
 #include "levels/level_catalogue.hpp"
 #include "platform/core/runtime.hpp"
-#include "platform/platform.hpp"
 #include "platform/input/register.hpp"
+#include "platform/platform.hpp"
 #include "platform/render/materials.hpp"
 #include "platform/script/register.hpp"
 #include "platform/services/app_services.hpp"
@@ -169,7 +168,8 @@ int main(int argc, char** argv) {
     CLI::App app{"Brakmoor: a single-player 3D game of 38 army-vehicle missions."};
     app.set_version_flag("--version", "brakmoor 0.1");
     app.add_flag("--headless", opt.headless, "Run without a window (fixed frame time)");
-    app.add_option("--frames", opt.frames, "Stop after N frames")->check(CLI::Range(1L, 1000000000L));
+    app.add_option("--frames", opt.frames, "Stop after N frames")
+        ->check(CLI::Range(1L, 1000000000L));
     app.add_option("--seconds", opt.seconds, "Stop after S seconds of frames")
         ->check(CLI::Range(0.001, 1e7));
     app.add_option("--seed", opt.seed, "Seed of the game's random numbers");
@@ -178,8 +178,7 @@ int main(int argc, char** argv) {
     app.add_option("--scene-dir", opt.sceneDir, "Folder of the scene files")
         ->check(CLI::ExistingDirectory);
     app.add_option("--trace", opt.tracePath, "Write the trace (JSON lines) to FILE");
-    app.add_option("--script", opt.scriptPath, "Replay an input script")
-        ->check(CLI::ExistingFile);
+    app.add_option("--script", opt.scriptPath, "Replay an input script")->check(CLI::ExistingFile);
     app.add_option("--record", opt.recordPath, "Record every input as an input script");
     app.add_option("--screenshot", opt.screenshotPath,
                    "Write the last frame to a PNG file and exit (with --frames)");
@@ -257,6 +256,12 @@ int main(int argc, char** argv) {
     registerGameTypes(rt.types());
     plat::SceneManager& scenes = plat::installPlatform(rt, pc);
 
+    // The mission table, which the menu and the gameplay scene both read: the data folder's,
+    // or the game's own when a scene folder elsewhere has none.
+    auto missionTable = sceneDir.parent_path() / "missions.json";
+    if (!std::filesystem::exists(missionTable)) missionTable = BK_DATA_DIR "/missions.json";
+    if (auto err = levels::loadMissionTable(missionTable); !err.empty()) return fail(err);
+
     // Materials beyond the built-in table, when the data folder has them.
     auto materialsFile = sceneDir.parent_path() / "materials.json";
     if (std::filesystem::exists(materialsFile))
@@ -327,7 +332,8 @@ int main(int argc, char** argv) {
     status = runHeadless(rt, scenes, opt);
 #endif
     if (auto* rec = rt.find<plat::InputRecorder>())
-        if (auto err = rec->stop(); !err.empty()) std::fprintf(stderr, "brakmoor: %s\n", err.c_str());
+        if (auto err = rec->stop(); !err.empty())
+            std::fprintf(stderr, "brakmoor: %s\n", err.c_str());
     if (auto* pilot = rt.find<autopilot::Autopilot>(); pilot && status == 0) {
         std::printf("%s\n", pilot->summary().c_str());
         status = pilot->exitStatus();

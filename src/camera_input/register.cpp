@@ -1,8 +1,10 @@
 #include "camera_input/register.hpp"
 
 #include "camera_input/camera_rigs.hpp"
+#include "camera_input/orbital_mouse.hpp"
 
 void registerCameraInputTypes(plat::TypeRegistry& types) {
     types.add<CameraNear>("CameraNear");
     types.add<PassengerCamera>("PassengerCamera");
+    types.add<OrbitalMouse>("OrbitalMouse");
 }

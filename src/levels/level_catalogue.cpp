@@ -1,6 +1,12 @@
 #include "levels/level_catalogue.hpp"
 
-#include <array>
+#include <fmt/format.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "levels/level_selection.hpp"
 #include "platform/core/runtime.hpp"
@@ -9,121 +15,108 @@
 namespace levels {
 namespace {
 
-using F = Preferences::ModeFlag;
-constexpr std::uint16_t bit(F f) { return static_cast<std::uint16_t>(1u << static_cast<int>(f)); }
-constexpr std::uint16_t kBus = bit(F::busLevel) | bit(F::rccLevel);
-constexpr std::uint16_t kCar = bit(F::carLevel) | bit(F::rccLevel);
-constexpr std::uint16_t kRcc = bit(F::rccLevel);
-constexpr std::uint16_t kHeli = bit(F::heliLevel);
-constexpr std::uint16_t kAirlift = bit(F::heliLevel) | bit(F::airliftLevel);
-constexpr std::uint16_t kShip = bit(F::shipLevel);
+std::vector<MissionInfo>& table() {
+    static std::vector<MissionInfo> rows;
+    return rows;
+}
+bool& loaded() {
+    static bool done = false;
+    return done;
+}
 
-constexpr std::uint8_t kOffroadRoad = kOffroad_Env | kOffroad_road_Track;
-constexpr std::uint8_t kOffroadCity = kOffroadRoad | kCity_Env | kCity_road_Track;
-constexpr std::uint8_t kOffroadTrain = kOffroad_Env | kOffroad_train_Track;
-constexpr std::uint8_t kCityTrain = kCity_Env | kCity_train_Track;
-
-// Texts shared by several missions.
-constexpr std::string_view kSoldiers =
-    "Pickup the soldiers from Kalinchok base and drop the soldiers to Cheyenne base.";
-constexpr std::string_view kHeliThenCar =
-    "Drive helicopter to the base camp and park it on the helipad and then drive the car to "
-    "base station.";
-constexpr std::string_view kTrailerTruck = "Drive the army trailer truck to base station safely.";
-constexpr std::string_view kTankTrailer =
-    "Drive the army tank to base station safely and park it on trailer.";
-constexpr std::string_view kShipGoods =
-    "Transport goods on military ship from base camp to base station.";
-
-constexpr auto D = Water::Default;
-
-constexpr std::array<MissionInfo, kMissionCount> kMissions{{
-    {1, kBus, kSoldiers, 1, kOffroadRoad, D},
-    {2, kCar, "Drive the car to heli pad and park it in the helicopter.", 2, kOffroadRoad, D},
-    {3, kHeli, kHeliThenCar, 1, kOffroadCity, D},
-    {4, bit(F::tankLevel),
-     "Reach the Conway in army cave and save from enemies jet fighters hitting.", 0, kOffroadRoad,
-     D},
-    {5, bit(F::jetFightLevel),
-     "Your mission is destroy the all enemies jets within given time and save your team jets.", 0,
-     kNoEnvironment, Water::Green},
-    {6, bit(F::trainLevel),
-     "Your mission is park the army jeep on train.Moreover Park the vehicles on train and "
-     "reached them to the destination with in given time.",
-     0, kOffroadTrain, D},
-    {7, bit(F::machineGunLevel),
-     "Hit the enemies jeeps on different junctions by train machinegun and complete the level "
-     "successful style.",
-     1, kCityTrain, D},
-    {8, bit(F::jetWSLevel),
-     "Destroy the tanks before hitting the train otherwise tank destroy the train.", 1, kCityTrain,
-     D},
-    {9, kAirlift, "Airlift the tank from base camp and transport it to base station safely.", 0,
-     kOffroadRoad, D},
-    {10, kShip, "Destroy the enemy ships in the given time.", 0, kNoEnvironment, Water::Sunset},
-    {11, kAirlift, "Airlift the truck from base camp and transport it to base station safely.", 2,
-     kOffroadRoad, D},
-    {12, kAirlift, "Airlift the jeep and transport it to base station safely.", 2, kOffroadRoad, D},
-    {13, kHeli, kHeliThenCar, 0, kOffroadCity, D},
-    {14, kShip, "Destroy the enemy ships before they destroy you.", 2, kNoEnvironment,
-     Water::Sunset},
-    {15, kBus, kSoldiers, 0, kOffroadRoad, D},
-    {16, kRcc, "Drive the army jeep to base station safely and park it on trailer.", 0,
-     kOffroadRoad, D},
-    {17, kRcc, kTrailerTruck, 1, kOffroadRoad, D},
-    {18, kRcc, "Drive the army jeep to base station safely.", 1, kOffroadRoad, D},
-    {19, kRcc,
-     "Drive the army trailer truck to base station safely and pick up wood logs and transport "
-     "it to base station.",
-     1, kOffroadRoad, D},
-    {20, kRcc, kTankTrailer, 1, kOffroadRoad, D},
-    {21, kRcc, kTrailerTruck, 1, kOffroadRoad, D},
-    {22, kRcc, kTankTrailer, 1, kOffroadRoad, D},
-    {23, kRcc, "Drive the army transport truck to base station safely and park it on trailer.", 1,
-     kOffroadRoad, D},
-    {24, kRcc, kTrailerTruck, 1, kOffroadRoad, D},
-    {25, kRcc, "Drive the army transport truck to base station safely.", 1, kOffroadRoad, D},
-    {26, kRcc, "Drive the missile launcher truck to base station safely and park it on trailer.", 1,
-     kOffroadRoad, D},
-    {27, kRcc, kTrailerTruck, 1, kOffroadRoad, D},
-    {28, kRcc, "Drive the missile launcher truck to base station safely.", 1, kOffroadRoad, D},
-    {29, kRcc, "Supply oil barrels from base camp to base station. ", 1, kOffroadRoad, D},
-    {30, kRcc, "Supply bricks from base camp to base station. ", 1, kOffroadRoad, D},
-    {31, kRcc, "Supply wheat bags from base camp to base station. ", 1, kOffroadRoad, D},
-    {32, kRcc, "Supply resources from base camp to base station. ", 1, kOffroadRoad, D},
-    {33, kRcc, "Supply guncrates from base camp to base station.", 1, kOffroadRoad, D},
-    {34, kRcc, "Drive the missile truck to base station safely and park it on trailer.", 1,
-     kOffroadRoad, D},
-    {35, kRcc, kTrailerTruck, 1, kOffroadRoad, D},
-    {36, kRcc, "Drive the missile truck to base station safely.", 1, kOffroadRoad, D},
-    {37, kRcc, kShipGoods, 1, kNoEnvironment, D},
-    {38, kRcc, kShipGoods, 1, kNoEnvironment, D},
-}};
+std::string rowError(const nlohmann::json& row, std::size_t i, MissionInfo& out) {
+    const std::string at = fmt::format("/missions/{}", i);
+    if (!row.is_object()) return at + ": expected an object";
+    for (auto it = row.begin(); it != row.end(); ++it)
+        if (it.key() != "number" && it.key() != "flags" && it.key() != "objective")
+            return fmt::format("{}: unknown field \"{}\"", at, it.key());
+    auto number = row.find("number");
+    if (number == row.end() || !number->is_number_integer())
+        return at + "/number: expected an integer";
+    out.number = number->get<int>();
+    if (out.number != static_cast<int>(i) + 1)
+        return fmt::format("{}/number: expected {} (the rows are in number order), got {}", at,
+                           i + 1, out.number);
+    auto text = row.find("objective");
+    if (text == row.end() || !text->is_string()) return at + "/objective: expected a string";
+    out.text = text->get<std::string>();
+    auto flags = row.find("flags");
+    if (flags == row.end() || !flags->is_array())
+        return at + "/flags: expected a list of mode flag names";
+    out.flags = 0;
+    for (std::size_t k = 0; k < flags->size(); ++k) {
+        const auto& f = (*flags)[k];
+        int found = -1;
+        if (f.is_string())
+            for (int b = 0; b < Preferences::kModeFlagCount; ++b)
+                if (Preferences::modeFlagName(static_cast<Preferences::ModeFlag>(b)) ==
+                    f.get<std::string>())
+                    found = b;
+        if (found < 0) {
+            std::string all;
+            for (int b = 0; b < Preferences::kModeFlagCount; ++b)
+                all +=
+                    (b ? ", " : "") +
+                    std::string(Preferences::modeFlagName(static_cast<Preferences::ModeFlag>(b)));
+            return fmt::format("{}/flags/{}: expected a mode flag name (one of: {}), got {}", at, k,
+                               all, f.dump());
+        }
+        out.flags = static_cast<std::uint16_t>(out.flags | (1u << found));
+    }
+    return {};
+}
 
 }  // namespace
 
-std::span<const MissionInfo> missions() { return kMissions; }
+std::string parseMissionTable(const std::string& text, const std::string& file,
+                              std::vector<MissionInfo>& out) {
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::parse_error& e) {
+        return fmt::format("{}: not valid JSON (byte {})", file, e.byte);
+    }
+    if (!j.is_object() || !j.contains("missions") || !j["missions"].is_array())
+        return file + ": expected {\"missions\": [...]}";
+    const auto& rows = j["missions"];
+    if (rows.size() != static_cast<std::size_t>(kMissionCount))
+        return fmt::format("{}: /missions: expected {} missions, got {}", file, kMissionCount,
+                           rows.size());
+    std::vector<MissionInfo> parsed(rows.size());
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        if (auto err = rowError(rows[i], i, parsed[i]); !err.empty()) return file + ": " + err;
+    out = std::move(parsed);
+    return {};
+}
+
+std::string loadMissionTable(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return file.string() + ": cannot read the mission table";
+    std::stringstream text;
+    text << in.rdbuf();
+    std::vector<MissionInfo> rows;
+    if (auto err = parseMissionTable(text.str(), file.string(), rows); !err.empty()) return err;
+    table() = std::move(rows);
+    loaded() = true;
+    return {};
+}
+
+std::span<const MissionInfo> missions() {
+    if (!loaded()) {
+        // Nothing loaded a table (a test, a tool): the game's own.
+        const auto file = std::filesystem::path(BK_GAME_DATA_DIR) / "missions.json";
+        if (auto err = loadMissionTable(file); !err.empty()) {
+            std::fprintf(stderr, "brakmoor: %s\n", err.c_str());
+            std::exit(2);
+        }
+    }
+    return table();
+}
 
 const MissionInfo* findMission(int n) {
-    if (n < 1 || n > kMissionCount) return nullptr;
-    return &kMissions[static_cast<std::size_t>(n - 1)];
-}
-
-// Beyond the table: sky 1, default water; below 1 the offroad road set (as for the first
-// missions), above 38 no environment object.
-int skyFor(int n) {
-    const MissionInfo* m = findMission(n);
-    return m ? m->sky : 1;
-}
-
-std::uint8_t environmentFor(int n) {
-    if (const MissionInfo* m = findMission(n)) return m->environment;
-    return n < 1 ? kOffroadRoad : std::uint8_t{kNoEnvironment};
-}
-
-Water waterFor(int n) {
-    const MissionInfo* m = findMission(n);
-    return m ? m->water : Water::Default;
+    const auto rows = missions();
+    if (n < 1 || n > static_cast<int>(rows.size())) return nullptr;
+    return &rows[static_cast<std::size_t>(n - 1)];
 }
 
 const MissionInfo* LevelSelectionTextDisplay(Preferences& prefs, int levelNo) {

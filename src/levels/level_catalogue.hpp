@@ -1,12 +1,17 @@
 #pragma once
-// What each mission number means where the meaning is fixed in code: the briefing text of
-// the selection screen, the mode flags written when the mission is chosen, and the sky,
-// environment objects and water of the gameplay scene. One table (level_catalogue.cpp);
-// numbers outside 1..38 follow the rules below it.
+// The one mission table (data/missions.json): for each mission number, the mode flags the
+// selection screen stores when the mission is chosen and the objective text, exactly as the
+// selection screen and the gameplay scene's objective panel show it. Everything else about a
+// mission is in its own file (its MissionRecord and mode component).
+//
+// The program loads the table at start (loadMissionTable); a damaged table is bad input.
+// Until something loads it, the first use loads the game's own (data/missions.json).
 
 #include <cstdint>
+#include <filesystem>
 #include <span>
-#include <string_view>
+#include <string>
+#include <vector>
 
 #include "app/preferences.hpp"
 
@@ -18,55 +23,36 @@ namespace levels {
 
 inline constexpr int kMissionCount = 38;
 
-// The six environment objects of the gameplay scene, as bits.
-enum Environment : std::uint8_t {
-    kNoEnvironment = 0,
-    kOffroad_Env = 1 << 0,
-    kOffroad_road_Track = 1 << 1,
-    kOffroad_train_Track = 1 << 2,
-    kCity_Env = 1 << 3,
-    kCity_road_Track = 1 << 4,
-    kCity_train_Track = 1 << 5,
-};
-// Scene object name of each environment bit, in bit order.
-inline constexpr std::string_view kEnvironmentObjectNames[6] = {
-    "Offroad_Env", "offroad_road_Track", "offroad_train_Track",
-    "City_Env",    "city_road_Track",    "city_train_Track"};
-
-// Default leaves the water plane's material as the scene (or the device rule) set it.
-enum class Water : std::uint8_t { Default, Green, Sunset };
-
 struct MissionInfo {
-    int number;
-    std::uint16_t flags;    // bit i = Preferences::ModeFlag i set to 1
-    std::string_view text;  // exactly as shown on the selection screen
-    int sky;                // index into GameManager.Skybox
-    std::uint8_t environment;
-    Water water;
+    int number = 0;
+    std::uint16_t flags = 0;  // bit i = Preferences::ModeFlag i set to 1
+    std::string text;         // exactly as shown on the selection screen
 
     [[nodiscard]] bool hasFlag(Preferences::ModeFlag f) const {
         return (flags >> static_cast<int>(f)) & 1u;
     }
 };
 
-// All 38 missions, in number order.
+// Reads the table from `file`, replacing the one in use. On an error nothing changes and
+// the answer is one line: the file, the JSON path and the cause.
+[[nodiscard]] std::string loadMissionTable(const std::filesystem::path& file);
+// Parses a table's text (`file` names it in errors) without using it.
+[[nodiscard]] std::string parseMissionTable(const std::string& text, const std::string& file,
+                                            std::vector<MissionInfo>& out);
+
+// All missions, in number order (1..kMissionCount).
 [[nodiscard]] std::span<const MissionInfo> missions();
-// The row of mission n, or null outside 1..38.
+// The row of mission n, or null outside the table.
 [[nodiscard]] const MissionInfo* findMission(int n);
 
-// The three scene rules, for any number (GameManager applies them at mission start).
-[[nodiscard]] int skyFor(int n);
-[[nodiscard]] std::uint8_t environmentFor(int n);
-[[nodiscard]] Water waterFor(int n);
-
 // The store side of choosing mission n on the selection screen: clears the eleven mode
-// flags, then, for 1..38, sets the row's flags. Returns the row (the caller shows its text),
-// or null when n is outside 1..38 (the text then stays as it was).
+// flags, then, for a mission of the table, sets the row's flags. Returns the row (the caller
+// shows its text), or null when n is not in the table (the text then stays as it was).
 const MissionInfo* LevelSelectionTextDisplay(Preferences& prefs, int levelNo);
 
 // Everything choosing mission n does before the gameplay scene loads, for a direct start
 // (--mission N): the stored "currentLevel", LevelSelection.levelNumber and the flags.
-// Returns false (and changes nothing) when n is outside 1..38.
+// Returns false (and changes nothing) when n is not in the table.
 bool chooseMission(plat::Runtime& rt, int n);
 
 }  // namespace levels

@@ -1,5 +1,4 @@
-// The level catalogue: the sky, environment and water rules for every number (in and out of
-// range), the mission texts and the mode flags a choice writes.
+// The mission table: its texts, the mode flags a choice writes, and a damaged table refused.
 
 #include "levels/level_catalogue.hpp"
 
@@ -15,61 +14,48 @@ using namespace levels;
 
 namespace {
 
-TEST(LevelCatalogue, SkyRule) {
-    const std::set<int> sky0{4, 5, 6, 9, 10, 13, 15, 16};
-    const std::set<int> sky2{2, 11, 12, 14};
-    for (int n = -3; n <= 45; ++n) {
-        int want = 1;
-        if (n >= 0 && n <= 16) want = sky0.contains(n) ? 0 : sky2.contains(n) ? 2 : 1;
-        EXPECT_EQ(skyFor(n), want) << "mission " << n;
-    }
-}
-
-TEST(LevelCatalogue, EnvironmentRule) {
-    const std::uint8_t offroadRoad = kOffroad_Env | kOffroad_road_Track;
+// A damaged table is refused with its file, the JSON path and the cause.
+TEST(LevelCatalogue, ADamagedTableIsRefusedWithItsPathAndCause) {
+    auto rows = [](const std::string& last) {
+        std::string text = R"({"missions": [)";
+        for (int n = 1; n < kMissionCount; ++n)
+            text += R"({"number": )" + std::to_string(n) +
+                    R"(, "flags": ["rccLevel"], "objective": "Drive."},)";
+        return text + last + "]}";
+    };
     struct Case {
-        int n;
-        std::uint8_t env;
+        std::string text;
+        std::string error;
     };
     const Case cases[] = {
-        {7, kCity_Env | kCity_train_Track},
-        {8, kCity_Env | kCity_train_Track},
-        {3, offroadRoad | kCity_Env | kCity_road_Track},
-        {13, offroadRoad | kCity_Env | kCity_road_Track},
-        {9, offroadRoad},
-        {11, offroadRoad},
-        {12, offroadRoad},
-        {1, offroadRoad},
-        {2, offroadRoad},
-        {4, offroadRoad},
-        {0, offroadRoad},
-        {-5, offroadRoad},  // "below 5" takes in numbers below 1
-        {15, offroadRoad},
-        {16, offroadRoad},
-        {29, offroadRoad},
-        {36, offroadRoad},
-        {6, kOffroad_Env | kOffroad_train_Track},
-        {5, kNoEnvironment},
-        {10, kNoEnvironment},
-        {14, kNoEnvironment},
-        {37, kNoEnvironment},
-        {38, kNoEnvironment},
-        {39, kNoEnvironment},
-        {100, kNoEnvironment},
+        {"{\"missions\": [", "t.json: not valid JSON (byte 15)"},
+        {R"({"levels": []})", R"(t.json: expected {"missions": [...]})"},
+        {R"({"missions": [{"number": 1, "flags": [], "objective": "x"}]})",
+         "t.json: /missions: expected 38 missions, got 1"},
+        {rows(R"({"number": 39, "flags": [], "objective": "x"})"),
+         "t.json: /missions/37/number: expected 38 (the rows are in number order), got 39"},
+        {rows(R"({"number": 38, "flags": ["boatLevel"], "objective": "x"})"),
+         "t.json: /missions/37/flags/0: expected a mode flag name (one of: rccLevel, busLevel, "
+         "carLevel, tankLevel, shipLevel, trainLevel, heliLevel, airliftLevel, jetFightLevel, "
+         "jetWSLevel, machineGunLevel), got \"boatLevel\""},
+        {rows(R"({"number": 38, "flags": []})"),
+         "t.json: /missions/37/objective: expected a string"},
+        {rows(R"({"number": 38, "flags": [], "objective": "x", "sky": 1})"),
+         "t.json: /missions/37: unknown field \"sky\""},
     };
-    for (const Case& c : cases) EXPECT_EQ(environmentFor(c.n), c.env) << "mission " << c.n;
-    // Every mission from 17 to 36 takes the offroad road set.
-    for (int n = 17; n <= 36; ++n) EXPECT_EQ(environmentFor(n), offroadRoad) << n;
-    EXPECT_EQ(std::popcount(static_cast<unsigned>(environmentFor(3))), 4);
-}
-
-TEST(LevelCatalogue, WaterRule) {
-    for (int n = -1; n <= 40; ++n) {
-        const Water want = n == 5                 ? Water::Green
-                           : (n == 10 || n == 14) ? Water::Sunset
-                                                  : Water::Default;
-        EXPECT_EQ(waterFor(n), want) << "mission " << n;
+    for (const Case& c : cases) {
+        std::vector<MissionInfo> out;
+        EXPECT_EQ(parseMissionTable(c.text, "t.json", out), c.error);
+        EXPECT_TRUE(out.empty()) << "nothing parsed is kept";
     }
+    std::vector<MissionInfo> out;
+    EXPECT_EQ(
+        parseMissionTable(rows(R"({"number": 38, "flags": [], "objective": "x"})"), "t.json", out),
+        "");
+    EXPECT_EQ(out.size(), 38u);
+    EXPECT_EQ(loadMissionTable("/nonexistent/missions.json"),
+              "/nonexistent/missions.json: cannot read the mission table");
+    EXPECT_EQ(missions().size(), 38u) << "a failed load keeps the table in use";
 }
 
 TEST(LevelCatalogue, TableHas38MissionsInOrderAndSharedTextsAreIdentical) {

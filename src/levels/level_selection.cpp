@@ -251,7 +251,7 @@ void lvlinteract::LevelSelectionTextDisplay(int levelNo) {
     const levels::MissionInfo* m =
         levels::LevelSelectionTextDisplay(Preferences::instance(runtime()), levelNo);
     if (!m) return;
-    if (plat::Text* t = Instruction_text.get()) t->setText(std::string(m->text));
+    if (plat::Text* t = Instruction_text.get()) t->setText(m->text);
 }
 
 void lvlinteract::describe(plat::TypeInfo<lvlinteract>& t) {

@@ -15,7 +15,6 @@ struct Checkpoints : ::testing::Test {
     std::vector<plat::Object*> cps;
 
     void SetUp() override {
-        CheckPoint list;
         for (int i = 0; i < 2; ++i) {
             plat::Object& cp = s.triggerBox(("CP" + std::to_string(i)).c_str(),
                                             {0, 0, 10.0f + 20.0f * static_cast<float>(i)}, s.level);
@@ -23,9 +22,8 @@ struct Checkpoints : ::testing::Test {
             s.rt->createObject("Arch", &cp);
             s.rt->createObject("Flag", &cp);
             cps.push_back(&cp);
-            list.checkPoints.push_back(cp.ref());
+            s.record->checkpoints.push_back(cp.ref());
         }
-        s.gm->levelCheckPoints.back() = list;
         s.gm->rcc_wayPoints_Particles = s.rt->createObject("Markers", nullptr, false).ref();
         s.physicsStep();
     }

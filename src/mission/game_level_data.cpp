@@ -5,14 +5,15 @@
 
 #include "app/preferences.hpp"
 #include "app/sound_manager.hpp"
-#include "combat/heli_transport.hpp"
-#include "combat/jet_firing.hpp"
-#include "combat/ship_controller.hpp"
 #include "levels/level_selection.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/hub_util.hpp"
+#include "mission/mission_record.hpp"
 #include "mission/player_manager.hpp"
 #include "mission/ui_manager.hpp"
+#include "modes/helicopter/heli_transport.hpp"
+#include "modes/jet_fight/jet_firing.hpp"
+#include "modes/ship/ship_controller.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/packages/helicopter_controller.hpp"
 #include "triggers/parking_collision.hpp"
@@ -78,7 +79,8 @@ void GameLevelData::onPhysicsStep() {
         }
     }
 
-    const plat::Ref<plat::Image> rccFill = ui ? ui->rcc_Parking_Slider_Fill : plat::Ref<plat::Image>{};
+    const plat::Ref<plat::Image> rccFill =
+        ui ? ui->rcc_Parking_Slider_Fill : plat::Ref<plat::Image>{};
     if (carParked) {
         if (stepBar(rccFill, rccFill_)) carIsParked();
     } else if (trainParked) {
@@ -120,8 +122,8 @@ void GameLevelData::carIsParked() {
             show((*points)[1], true);
         if (ui)
             ui->instructionPanel(ui->RCC_Instruction_Panel.get(),
-                                 "TRANSPORT CAR " + std::to_string(transportcar) + " /2 PARKED",
-                                 2, true);
+                                 "TRANSPORT CAR " + std::to_string(transportcar) + " /2 PARKED", 2,
+                                 true);
         if (gm) gm->resetCheckPoints();
         startSequence(resetPlayer());
         return;
@@ -135,9 +137,7 @@ void GameLevelData::carIsParked() {
         if (pm) {
             if (pm->rb) pm->rb->setKinematic(false);
             if (pm->rcc_player) pm->rcc_player->canControl = true;
-            const auto i = static_cast<std::size_t>(LevelSelection::levelNumber - 1);
-            if (LevelSelection::levelNumber >= 1 && i < pm->pickups.size())
-                show(pm->pickups[i], true);
+            if (MissionRecord* rec = MissionRecord::running(rt)) show(rec->cargo, true);
         }
         if (gm) {
             show(gm->cutsceneCamera, false);
@@ -156,8 +156,9 @@ void GameLevelData::carIsParked() {
         if (points && points->size() > 1)
             show((*points)[1], true);
         else
-            logWarning("goods loaded: the shared trigger point has no delivery objective "
-                       "(ParkingPoints[1]); nothing to show");
+            logWarning(
+                "goods loaded: the shared trigger point has no delivery objective "
+                "(ParkingPoints[1]); nothing to show");
     }
 }
 
@@ -171,13 +172,11 @@ plat::Sequence GameLevelData::resetPlayer() {
         show(ui->Gameplay_panel, true);
     }
     if (!pm) co_return;
-    const int n = LevelSelection::levelNumber;
-    pm->LoadPlayer(n - 1);
+    pm->LoadPlayer();
     if (pm->rb) pm->rb->setKinematic(false);
     if (pm->rcc_player) pm->rcc_player->canControl = true;
-    if (n == 16 || n == 22) pm->Rcc_CameraSettings(6, 1.5f, false);
-    else if (n == 18) pm->Rcc_CameraSettings(5, 0.5f, false);
-    else pm->Rcc_CameraSettings(8, 3, false);
+    if (const MissionRecord* rec = MissionRecord::running(runtime()))
+        pm->Rcc_CameraSettings(rec->nextCarCameraDistance, rec->nextCarCameraHeight, false);
 }
 
 void GameLevelData::heliLanded() {
@@ -190,11 +189,12 @@ void GameLevelData::heliLanded() {
     if (gm) show(gm->heliData, false);
     if (!pm) return;
     show(pm->player, false);
-    if (pm->Player.size() < 2 || !pm->Player[1]) {
-        logWarning("heliLanded: no car (Player[1]) to continue with");
+    MissionRecord* rec = MissionRecord::running(rt);
+    if (!rec || !rec->secondVehicle) {
+        logWarning("heliLanded: no car (the record's secondVehicle) to continue with");
         return;
     }
-    pm->usePlayerObject(pm->Player[1].get());
+    pm->usePlayerObject(rec->secondVehicle.get());
     if (ui) show(ui->miniMap, true);
     Preferences& prefs = Preferences::instance(rt);
     prefs.heliLevel(0);
@@ -205,7 +205,7 @@ void GameLevelData::heliLanded() {
     if (anchors) show(anchors->heli_Dumy, true);
     show(pm->player, true);
     if (anchors) pm->SetPlayerPosition(anchors->heli_Car_Pos.get());
-    pm->Rcc_CameraSettings(6.5f, 0.7f, true);
+    pm->Rcc_CameraSettings(rec->secondVehicleCameraDistance, rec->secondVehicleCameraHeight, true);
     if (ui) {
         show(ui->Heli_Canvas, false);
         show(ui->RCC_Canvas, true);

@@ -6,15 +6,11 @@
 #include "app/fade_in_out.hpp"
 #include "app/preferences.hpp"
 #include "app/sound_manager.hpp"
-#include "camera_input/orbital_mouse.hpp"
-#include "combat/camera_script.hpp"
-#include "combat/heli_explosion.hpp"
-#include "combat/plane_controller_base.hpp"
-#include "combat/ship_controller.hpp"
-#include "levels/level_catalogue.hpp"
 #include "levels/level_selection.hpp"
 #include "mission/game_level_data.hpp"
 #include "mission/hub_util.hpp"
+#include "mission/mission_record.hpp"
+#include "mission/play_mode.hpp"
 #include "mission/player_manager.hpp"
 #include "mission/timer_script.hpp"
 #include "mission/ui_manager.hpp"
@@ -24,6 +20,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
 #include "platform/services/app_services.hpp"
+#include "triggers/oil_tanker.hpp"
 
 using mission::show;
 
@@ -31,14 +28,14 @@ namespace {
 
 constexpr std::string_view kJ6Device = "Galaxy J6+";
 
-bool isHeliMission(int n) { return n == 3 || n == 9 || n == 11 || n == 12 || n == 13; }
-
 void setSharedMaterial(const plat::Ref<plat::Object>& o, const plat::MaterialRef& m) {
     if (!o || !m) return;
     auto* r = o->getComponent<plat::MeshRenderer>();
     if (!r) return;
-    if (r->sharedMaterials.empty()) r->sharedMaterials.push_back(m);
-    else r->sharedMaterials[0] = m;
+    if (r->sharedMaterials.empty())
+        r->sharedMaterials.push_back(m);
+    else
+        r->sharedMaterials[0] = m;
 }
 
 std::string analyticsName(int n, std::string_view what) {
@@ -54,6 +51,12 @@ void stopCountdown() {
 }
 void startCountdown() {
     if (Timer_Script* t = Timer_Script::instance.get()) t->timerStart = true;
+}
+
+// The oil-tanker shot's tanker, when the running mission has one.
+plat::Object* oilTanker() {
+    Tanker_Speed* tanker = Tanker_Speed::instance.get();
+    return tanker ? &tanker->object() : nullptr;
 }
 
 }  // namespace
@@ -81,11 +84,11 @@ void GameManager::onFirstFrame() {
 }
 
 void GameManager::StartLevel(int levelNo) {
-    const auto i = static_cast<std::size_t>(levelNo - 1);
-    if (levelNo >= 1 && i < levels.size() && levels[i])
-        levels[i]->setActive(true);
+    MissionRecord* rec = MissionRecord::running(runtime());
+    if (rec)
+        rec->object().setActive(true);
     else
-        logWarning("GameManager: no mission group for mission " + std::to_string(levelNo));
+        logWarning("GameManager: no mission record for mission " + std::to_string(levelNo));
     LevelSettings(levelNo);
 }
 
@@ -95,39 +98,49 @@ void GameManager::LevelSettings(int LevelNo) {
     waterSettings(LevelNo);
 }
 
-void GameManager::SkyboxSet(int levelNo) {
-    const auto sky = static_cast<std::size_t>(levels::skyFor(levelNo));
+// The three scene settings of the running mission's record (`levelNo` is the number the
+// scene asked for, which is the running one).
+void GameManager::SkyboxSet(int) {
+    MissionRecord* rec = MissionRecord::running(runtime());
     auto* settings = runtime().find<plat::RenderSettings>();
-    if (settings && sky < Skybox.size()) settings->setSky(Skybox[sky]);
+    if (rec && rec->sky && settings) settings->setSky(rec->sky);
 }
 
-void GameManager::EnvironmentSet(int levelNo) {
-    const std::uint8_t bits = levels::environmentFor(levelNo);
-    // In the catalogue's bit order.
-    const plat::Ref<plat::Object>* objects[6] = {&Offroad_Env, &offroad_road_Track,
-                                                 &offroad_train_Track, &City_Env,
-                                                 &city_road_Track, &city_train_Track};
-    for (int b = 0; b < 6; ++b)
-        if (bits & (1u << b)) show(*objects[b], true);
-}
-
-void GameManager::waterSettings(int levelNo) {
-    switch (levels::waterFor(levelNo)) {
-    case levels::Water::Green: setSharedMaterial(water_Plane, green_water_materials); break;
-    case levels::Water::Sunset: setSharedMaterial(water_Plane, sunset_water_materials); break;
-    case levels::Water::Default: break;
+void GameManager::EnvironmentSet(int) {
+    MissionRecord* rec = MissionRecord::running(runtime());
+    if (!rec) return;
+    const std::pair<std::string_view, const plat::Ref<plat::Object>*> objects[] = {
+        {"Offroad_Env", &Offroad_Env},
+        {"offroad_road_Track", &offroad_road_Track},
+        {"offroad_train_Track", &offroad_train_Track},
+        {"City_Env", &City_Env},
+        {"city_road_Track", &city_road_Track},
+        {"city_train_Track", &city_train_Track}};
+    for (const std::string& name : rec->environment) {
+        bool known = false;
+        for (const auto& [objectName, object] : objects)
+            if (objectName == name) {
+                show(*object, true);
+                known = true;
+            }
+        if (!known) logWarning("GameManager: no environment object named " + name);
     }
+}
+
+void GameManager::waterSettings(int) {
+    MissionRecord* rec = MissionRecord::running(runtime());
+    if (rec && rec->water) setSharedMaterial(water_Plane, rec->water);
 }
 
 void GameManager::onFrame() {
     camChange();
-    if (iscutscene && RCC_MainCamera && Oiltanker) {
+    if (plat::Object* tanker = iscutscene ? oilTanker() : nullptr; tanker && RCC_MainCamera) {
         plat::Object& cam = RCC_MainCamera->object();
-        if (plat::Object* aim = Oiltanker->child(1)) {
+        if (plat::Object* aim = tanker->child(1)) {
             const plat::Vec3 p = cam.position();
             cam.setPosition(p + (aim->position() - p) * kCutsceneCameraFraction);
         }
-        cam.lookAt(Oiltanker->position());
+        cam.lookAt(tanker->position());
     }
     traceCheckpoints();
     if (auto* input = runtime().find<plat::Input>(); input && input->keyWentDown(plat::Key::Space))
@@ -160,8 +173,8 @@ void GameManager::levelComplete() {
     if (ui) {
         ui->cutscenecanvas(false, "0");
         for (auto* o : {&ui->pauseBtn, &ui->RCC_Timer, &ui->Heli_Controls, &ui->Level8_Panel,
-                        &ui->Jet_panel, &ui->tank_panel, &ui->Gameplay_panel,
-                        &ui->MachineGun_Panel, &ui->miniMap, &ui->rcc_Parking_Slider})
+                        &ui->Jet_panel, &ui->tank_panel, &ui->Gameplay_panel, &ui->MachineGun_Panel,
+                        &ui->miniMap, &ui->rcc_Parking_Slider})
             show(*o, false);
     }
     mission::silenceAllAudioSources(rt);
@@ -240,85 +253,32 @@ void GameManager::playerRespawn() {
 void GameManager::ResetCar() {
     plat::Runtime& rt = runtime();
     Preferences& prefs = Preferences::instance(rt);
-    Sound_Manager* sm = Sound_Manager::instance.get();
-    UiManager* ui = UiManager::instance.get();
-    PlayerManager* pm = PlayerManager::instance.get();
-    GameLevelData* data = gameLevelData.get();
-    if (sm && sm->musicObject) sm->musicObject->mute = false;
-    auto showMinimap = [&] {
-        if (ui) show(ui->miniMap, true);
-    };
-
-    const int n = levelNumber;
-    if (isHeliMission(n)) {
-        startCountdown();
-        if (prefs.Helicontrols() == 1) heliRespawn();
-        else groundRespawn();
-        showMinimap();
-    } else if (n == 5) {
-        showMinimap();
-        if (data && data->health) data->health->setFillAmount(1);
-        if (pm && data) pm->SetPlayerPosition(data->respawnPos.get());
-        startCountdown();
-    } else if (n == 8) {
-        if (pm) {
-            if (CameraScript* director = CameraScript::instance.get())
-                pm->SetPlayerPosition(director->jetPos.get());
-            if (pm->player)
-                if (auto* plane = pm->player->getComponent<PlaneControllerBase>())
-                    plane->setEnabled(true);
-        }
-        if (sm && sm->jetEngine) sm->jetEngine->mute = false;
-    } else if (n == 4) {
-        groundRespawn();
-    } else if (n == 6 && prefs.trainLevel() == 0) {
-        groundRespawn();
-        if (ui && ui->Train_Panel) show(ui->Train_Panel->child(1), false);
-    } else if (n == 7) {
-        if (data) data->revive();
-    } else if (n == 10 || n == 14) {
-        if (Ship_Controller* ship = Ship_Controller::instance.get()) ship->revive();
-    } else {
-        groundRespawn();
-        showMinimap();
-    }
+    if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->musicObject)
+        sm->musicObject->mute = false;
+    if (PlayMode* mode = MissionRecord::runningMode(rt)) mode->respawn();
     show(water_Plane, true);
     if (fadeInOut* fade = fadeInOut::instance.get()) fade->FadeIn(kRespawnFadeDelay);
     mission::traceMission(rt, "respawn", {{"lives", prefs.Life()}});
-}
-
-void GameManager::heliRespawn() {
-    if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->heli_Pilot)
-        sm->heli_Pilot->mute = false;
-    if (OrbitalMouse* orbit = OrbitalMouse::instance.get()) orbit->swipe = true;
-    if (HeliExplosion* blast = HeliExplosion::instance.get()) blast->isblast = false;
-    if (UiManager* ui = UiManager::instance.get()) {
-        show(ui->RCC_Canvas, false);
-        show(ui->Heli_Canvas, true);
-        show(ui->miniMap, true);
-    }
-    placeAtCheckpoint(heliLevelCheckPoints, heliCheckPoint);
 }
 
 void GameManager::groundRespawn() {
     PlayerManager* pm = PlayerManager::instance.get();
     plat::RigidBody* body = pm ? pm->rb.get() : nullptr;
     if (body) body->setKinematic(true);
-    placeAtCheckpoint(levelCheckPoints, checkpoint);
+    if (MissionRecord* rec = MissionRecord::running(runtime()))
+        placeAtCheckpoint(rec->groundCheckpoints(), checkpoint);
     if (body) body->setKinematic(false);
 }
 
-void GameManager::placeAtCheckpoint(const std::vector<CheckPoint>& list, int count) {
+void GameManager::placeAtCheckpoint(const std::vector<plat::Ref<plat::Object>>& points, int count) {
     PlayerManager* pm = PlayerManager::instance.get();
     if (!pm) return;
-    const auto mission = static_cast<std::size_t>(levelNumber - 1);
+    MissionRecord* rec = MissionRecord::running(runtime());
     plat::Object* target = nullptr;
     if (count <= 0) {
         // Before the first checkpoint there is no checkpoint to go back to: the start pose.
-        if (levelNumber >= 1 && mission < transform_position.size())
-            target = transform_position[mission].get();
-    } else if (levelNumber >= 1 && mission < list.size() && !list[mission].checkPoints.empty()) {
-        const auto& points = list[mission].checkPoints;
+        if (rec) target = rec->start.get();
+    } else if (!points.empty()) {
         auto i = static_cast<std::size_t>(count - 1);
         if (i >= points.size()) {
             logWarning("respawn: checkpoint " + std::to_string(count) + " of mission " +
@@ -357,37 +317,8 @@ void GameManager::videoReward() {
 }
 
 void GameManager::restoreMissionHud() {
-    UiManager* ui = UiManager::instance.get();
-    if (!ui) return;
-    const Preferences& prefs = Preferences::instance(runtime());
-    const int n = levelNumber;
-    auto showOnMain = [&](const plat::Ref<plat::Object>& panel) {
-        show(ui->RCC_Canvas, true);
-        show(panel, true);
-        show(ui->pauseBtn, true);
-        show(ui->RCC_Timer, true);
-    };
-    if (n == 5) {
-        showOnMain(ui->Jet_panel);
-        show(ui->miniMap, true);
-    } else if (isHeliMission(n) && prefs.Helicontrols() == 1) {
-        show(ui->RCC_Canvas, false);
-        show(ui->Heli_Canvas, true);
-        show(ui->Heli_Controls, true);
-        show(ui->RCC_Timer, true);  // the countdown display, as at mission start
-    } else if (n == 4) {
-        showOnMain(ui->tank_panel);
-    } else if (n == 6) {
-        showOnMain(prefs.trainLevel() == 1 ? ui->Train_Panel : ui->Gameplay_panel);
-    } else if (n == 7) {
-        showOnMain(ui->MachineGun_Panel);
-    } else if (n == 8) {
-        showOnMain(ui->Level8_Panel);
-    } else if (n == 10 || n == 14) {
-        showOnMain(ui->Ship_Panel);
-    } else {
-        showOnMain(ui->Gameplay_panel);
-    }
+    if (!UiManager::instance) return;
+    if (PlayMode* mode = MissionRecord::runningMode(runtime())) mode->restoreHud();
     if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->allAudioSources)
         sm->allAudioSources->setActive(true);
 }
@@ -395,9 +326,9 @@ void GameManager::restoreMissionHud() {
 void GameManager::resetCheckPoints() {
     if (UiManager* ui = UiManager::instance.get()) show(ui->rcc_RespawnBtn, false);
     checkpoint = 0;
-    const auto mission = static_cast<std::size_t>(LevelSelection::levelNumber - 1);
-    if (LevelSelection::levelNumber < 1 || mission >= levelCheckPoints.size()) return;
-    for (const auto& cp : levelCheckPoints[mission].checkPoints) {
+    MissionRecord* rec = MissionRecord::running(runtime());
+    if (!rec) return;
+    for (const auto& cp : rec->groundCheckpoints()) {
         if (!cp) continue;
         if (auto* box = cp->getComponent<plat::BoxCollider>()) box->setEnabled(true);
         show(cp->child(0), true);
@@ -412,14 +343,15 @@ void GameManager::cutscenestart() {
         show(ui->Gameplay_panel, false);
         show(ui->RCC_Canvas, false);
     }
+    Tanker_Speed* tanker = Tanker_Speed::instance.get();
     if (RCC_MainCamera) {
         RCC_MainCamera->targetCar.reset();
-        if (Oiltanker_camera_pos)
-            if (plat::Object* pose = Oiltanker_camera_pos->child(0))
+        if (tanker && tanker->Oiltanker_camera_pos)
+            if (plat::Object* pose = tanker->Oiltanker_camera_pos->child(0))
                 RCC_MainCamera->object().setPose(pose->position(), pose->rotation());
     }
-    if (Oiltanker)
-        if (auto* follower = Oiltanker->getComponent<plat::PathFollower>())
+    if (tanker)
+        if (auto* follower = tanker->object().getComponent<plat::PathFollower>())
             follower->setEnabled(true);
 }
 
@@ -440,23 +372,16 @@ void GameManager::crosshair(bool flag) {
 
 void GameManager::describe(plat::TypeInfo<GameManager>& t) {
     using T = GameManager;
-    t.field("levels", &T::levels)
-        .field("levelCheckPoints", &T::levelCheckPoints)
-        .field("heliLevelCheckPoints", &T::heliLevelCheckPoints)
-        .field("transform_position", &T::transform_position)
-        .field("gameLevelData", &T::gameLevelData)
+    t.field("gameLevelData", &T::gameLevelData)
         .field("cutsceneCamera", &T::cutsceneCamera)
         .field("RCC_MainCamera", &T::RCC_MainCamera)
         .field("rcc_cameraorbit", &T::rcc_cameraorbit)
         .field("rcc_wayPoints_Particles", &T::rcc_wayPoints_Particles)
         .field("heli_wayPoints_Particles", &T::heli_wayPoints_Particles)
-        .field("Oiltanker", &T::Oiltanker)
         .field("femaleBusPassengers", &T::femaleBusPassengers)
         .field("maleBusPassengers", &T::maleBusPassengers)
-        .field("level2_Helicopter", &T::level2_Helicopter)
         .field("heliData", &T::heliData)
         .field("chainAnimator", &T::chainAnimator)
-        .field("Oiltanker_camera_pos", &T::Oiltanker_camera_pos)
         .field("iscutscene", &T::iscutscene)
         .field("isCamChange", &T::isCamChange)
         .field("islvlfail", &T::islvlfail)

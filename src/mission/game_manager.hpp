@@ -11,7 +11,6 @@
 #include <string>
 #include <vector>
 
-#include "mission/check_point.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/ref.hpp"
@@ -33,21 +32,14 @@ public:
 
     inline static plat::Ref<GameManager> instance;
 
-    std::vector<plat::Ref<plat::Object>> levels;
-    std::vector<CheckPoint> levelCheckPoints;
-    std::vector<CheckPoint> heliLevelCheckPoints;
-    std::vector<plat::Ref<plat::Object>> transform_position;
     plat::Ref<GameLevelData> gameLevelData;
     plat::Ref<plat::Object> cutsceneCamera;
     plat::Ref<plat::CarCamera> RCC_MainCamera;
     plat::Ref<plat::Object> rcc_cameraorbit;  // configured; nothing reads it
     plat::Ref<plat::Object> rcc_wayPoints_Particles, heli_wayPoints_Particles;
-    plat::Ref<plat::Object> Oiltanker;
     plat::Ref<plat::Object> femaleBusPassengers, maleBusPassengers;  // configured; unread
-    plat::Ref<plat::Object> level2_Helicopter;
     plat::Ref<plat::Object> heliData;
     plat::Ref<plat::Animator> chainAnimator;
-    plat::Ref<plat::Object> Oiltanker_camera_pos;
     bool iscutscene = false;
     bool isCamChange = false;
     bool islvlfail = false;
@@ -55,7 +47,7 @@ public:
     bool open = false;
     bool close = false;
     bool Isjetstop = true;
-    std::vector<plat::MaterialRef> Skybox;
+    std::vector<plat::MaterialRef> Skybox;  // the skies; each mission's record names its own
     plat::Ref<plat::Object> City_Env, city_train_Track, city_road_Track;
     plat::Ref<plat::Object> Offroad_Env, offroad_train_Track, offroad_road_Track;
     plat::Ref<plat::Object> water_Plane;
@@ -92,6 +84,14 @@ public:
     void ChangeCamera();
     void crosshair(bool flag);
 
+    // --- shared by the play modes ---
+    // Puts the player back at the last ground checkpoint passed (the body kinematic while
+    // it moves).
+    void groundRespawn();
+    // Puts the player at checkpoint number `count` of `points`; before the first checkpoint
+    // (count 0) at the mission's start pose.
+    void placeAtCheckpoint(const std::vector<plat::Ref<plat::Object>>& points, int count);
+
     // True between a failure and a revive: the mission is lost, so a completion must not
     // record progress behind the failure panel. The countdown running out counts too.
     [[nodiscard]] bool missionLost() const;
@@ -99,14 +99,9 @@ public:
     static void describe(plat::TypeInfo<GameManager>& t);
 
 private:
-    void groundRespawn();
-    void heliRespawn();
-    // Puts the player at checkpoint number `count` of `list`; before the first checkpoint
-    // (count 0) at the mission's start pose.
-    void placeAtCheckpoint(const std::vector<CheckPoint>& list, int count);
     void restoreMissionHud();
     void traceCheckpoints();
 
-    bool failed_ = false;        // levelFail ran and no revive followed
-    int tracedCheckpoint_ = 0;   // last checkpoint count written to the trace
+    bool failed_ = false;       // levelFail ran and no revive followed
+    int tracedCheckpoint_ = 0;  // last checkpoint count written to the trace
 };

@@ -1,5 +1,6 @@
-// The gameplay scene file as the mission code relies on it: the hub first, 38 mission groups
-// in order and inactive, every per-mission array 38 long, the playable missions' vehicles,
+// The gameplay scene file as the mission code relies on it: the hub first, 38 mission groups,
+// each an inactive root with its record (number, sky, environment, water) and its mode, the
+// objective of each in the mission table, the playable missions' vehicles,
 // start poses, checkpoints, countdowns and trigger points, and a HUD whose buttons are on
 // screen, large enough and not on top of each other at 1280x720 and at 720x1280.
 
@@ -12,8 +13,11 @@
 
 #include "app/game_types.hpp"
 #include "autopilot/autopilot_route.hpp"
+#include "levels/level_catalogue.hpp"
 #include "mission/checkpoint_clear.hpp"
 #include "mission/game_manager.hpp"
+#include "mission/mission_record.hpp"
+#include "mission/play_mode.hpp"
 #include "mission/player_manager.hpp"
 #include "mission/timer_script.hpp"
 #include "mission/ui_manager.hpp"
@@ -76,22 +80,48 @@ TEST(GameplayScene, HoldsWhatTheMissionCodeLooksFor) {
     auto* pm = rt.findPath("/PlayerManager")->getComponent<PlayerManager>();
     ASSERT_TRUE(pm);
 
-    // 38 groups in levels order, each its own inactive root; every array 38 long.
-    ASSERT_EQ(gm->levels.size(), 38u);
+    // 38 groups, each its own inactive root carrying its record and its mode.
+    std::vector<MissionRecord*> records(39, nullptr);
+    for (const auto& root : rt.sceneRoots())
+        if (auto* rec = root->getComponent<MissionRecord>()) {
+            ASSERT_TRUE(rec->number >= 1 && rec->number <= 38) << root->name();
+            EXPECT_FALSE(records[rec->number]) << "mission " << rec->number << " twice";
+            records[rec->number] = rec;
+        }
     for (int n = 1; n <= 38; ++n) {
-        Object* g = gm->levels[n - 1].get();
-        ASSERT_TRUE(g) << n;
+        ASSERT_TRUE(records[n]) << "no record for mission " << n;
+        Object* g = &records[n]->object();
         EXPECT_EQ(g->name(), "Level" + std::to_string(n));
         EXPECT_FALSE(g->activeSelf()) << g->name();
         EXPECT_EQ(g->parent(), nullptr) << g->name();
+        EXPECT_TRUE(records[n]->mode()) << g->name() << " has its mode";
+        ASSERT_TRUE(levels::findMission(n));
+        EXPECT_FALSE(levels::findMission(n)->text.empty()) << "objective of mission " << n;
     }
-    for (auto [name, size] : {std::pair{"levelCheckPoints", gm->levelCheckPoints.size()},
-                              {"heliLevelCheckPoints", gm->heliLevelCheckPoints.size()},
-                              {"transform_position", gm->transform_position.size()},
-                              {"levelObjectives", ui->levelObjectives.size()},
-                              {"Player", pm->Player.size()},
-                              {"pickups", pm->pickups.size()}})
-        EXPECT_EQ(size, 38u) << name;
+    auto groupOf = [&](int n) { return &records[n]->object(); };
+
+    // Each mission's sky, environment objects and water.
+    const std::set<int> sky0{4, 5, 6, 9, 10, 13, 15, 16};
+    const std::set<int> sky2{2, 11, 12, 14};
+    const std::vector<std::string> offroadRoad{"Offroad_Env", "offroad_road_Track"};
+    for (int n = 1; n <= 38; ++n) {
+        const MissionRecord& rec = *records[n];
+        ASSERT_TRUE(rec.sky) << n;
+        const int sky = sky0.contains(n) ? 0 : sky2.contains(n) ? 2 : 1;
+        EXPECT_EQ(rec.sky, gm->Skybox[static_cast<std::size_t>(sky)]) << "sky of mission " << n;
+        std::vector<std::string> env = offroadRoad;
+        if (n == 3 || n == 13)
+            env = {"Offroad_Env", "offroad_road_Track", "City_Env", "city_road_Track"};
+        if (n == 7 || n == 8) env = {"City_Env", "city_train_Track"};
+        if (n == 6) env = {"Offroad_Env", "offroad_train_Track"};
+        if (n == 5 || n == 10 || n == 14 || n == 37 || n == 38) env.clear();
+        EXPECT_EQ(rec.environment, env) << "environment of mission " << n;
+        const plat::MaterialRef water = n == 5                 ? gm->green_water_materials
+                                        : (n == 10 || n == 14) ? gm->sunset_water_materials
+                                                               : plat::MaterialRef{};
+        EXPECT_EQ(rec.water, water) << "water of mission " << n;
+        EXPECT_EQ(rec.lastMissionButtons, n == 36) << n;
+    }
     EXPECT_EQ(gm->Skybox.size(), 3u);
     for (auto* o : {gm->City_Env.get(), gm->city_train_Track.get(), gm->city_road_Track.get(),
                     gm->Offroad_Env.get(), gm->offroad_train_Track.get(),
@@ -116,24 +146,23 @@ TEST(GameplayScene, HoldsWhatTheMissionCodeLooksFor) {
     };
     for (const auto& m : playable) {
         SCOPED_TRACE("mission " + std::to_string(m.n));
-        Object* group = gm->levels[m.n - 1].get();
-        Object* vehicle = pm->Player[m.n - 1].get();
+        Object* group = &records[m.n]->object();
+        Object* vehicle = records[m.n]->vehicle.get();
         ASSERT_TRUE(vehicle);
         EXPECT_FALSE(vehicle->activeSelf());
         EXPECT_EQ(vehicle->tag(), "player");
         EXPECT_TRUE(vehicle->getComponent<plat::RigidBody>());
         EXPECT_TRUE(vehicle->getComponent<plat::CarController>());
         EXPECT_FALSE(isUnder(vehicle, group)) << "vehicles live outside the groups";
-        EXPECT_FALSE(ui->levelObjectives[m.n - 1].empty());
 
         std::vector<Timer_Script*> timers;
         collect(group, timers);
         ASSERT_EQ(timers.size(), 1u) << "one countdown per group";
         EXPECT_GT(timers[0]->Count, 60);
 
-        Object* start = gm->transform_position[m.n - 1].get();
+        Object* start = records[m.n]->start.get();
         ASSERT_TRUE(start && isUnder(start, group));
-        const auto& cps = gm->levelCheckPoints[m.n - 1].checkPoints;
+        const auto& cps = records[m.n]->groundCheckpoints();
         ASSERT_GE(cps.size(), 2u);
         std::vector<CheckPointClear*> inGroup;
         collect(group, inGroup);
@@ -174,7 +203,7 @@ TEST(GameplayScene, HoldsWhatTheMissionCodeLooksFor) {
     // Mission 18 ends at the base: P1 of its finish line holds the ending camera as child 0.
     {
         std::vector<ParkingCollision*> points;
-        collect(gm->levels[17].get(), points);
+        collect(groupOf(18), points);
         auto* end = points.back();
         EXPECT_EQ(end->PPoint, point::EndingPoint);
         Object* p1 = end->ParkingPoints[1].get();
@@ -187,8 +216,8 @@ TEST(GameplayScene, HoldsWhatTheMissionCodeLooksFor) {
     // drop-off leg the eighth one shows is the group's child 1.
     for (int n : {1, 15}) {
         SCOPED_TRACE("mission " + std::to_string(n));
-        Object* group = gm->levels[n - 1].get();
-        Object* bus = pm->Player[n - 1].get();
+        Object* group = &records[n]->object();
+        Object* bus = records[n]->vehicle.get();
         ASSERT_TRUE(bus && bus->child(0) && bus->child(4) && bus->child(4)->child(0));
         std::vector<Officers*> soldiers;
         collect(group, soldiers);

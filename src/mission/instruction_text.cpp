@@ -2,6 +2,7 @@
 
 #include "app/preferences.hpp"
 #include "app/sound_manager.hpp"
+#include "levels/level_catalogue.hpp"
 #include "levels/level_selection.hpp"
 #include "mission/ui_manager.hpp"
 #include "platform/core/object.hpp"
@@ -38,13 +39,14 @@ std::string autotextone::sourceText() const {
     UiManager* ui = UiManager::instance.get();
     if (!ui) return {};
     if (!onStart) return ui->instructionsString;
-    const int index = LevelSelection::levelNumber - 1;
-    if (index < 0 || index >= static_cast<int>(ui->levelObjectives.size())) {
+    // The objective, from the mission table the selection screen shows it from.
+    const levels::MissionInfo* m = levels::findMission(LevelSelection::levelNumber);
+    if (!m) {
         logWarning("autotextone: no objective text for mission " +
                    std::to_string(LevelSelection::levelNumber));
         return {};
     }
-    return ui->levelObjectives[static_cast<std::size_t>(index)];
+    return m->text;
 }
 
 plat::Sequence autotextone::AutoType() {

@@ -64,7 +64,7 @@ TEST_F(Typewriter, StandsStillUnderAPauseAndRetypesWhenShownAgain) {
 }
 
 TEST_F(Typewriter, TheObjectivePanelTypesTheMissionsObjective) {
-    s.ui->levelObjectives[17] = "Drive the army jeep to base station safely.";
+    // Mission 18's objective, from the mission table.
     typer->onStart = true;
     start = s.rt->time().gameTime;
     panel->setActive(true);

@@ -2,27 +2,37 @@
 // parking bar, lives and respawn, pause and resume of each mode, completion while paused or
 // after the countdown ran out, the chase camera's modes, and the revive by rewarded video.
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "app/fade_in_out.hpp"
 #include "app/preferences.hpp"
+#include "app/register.hpp"
 #include "app/sound_manager.hpp"
 #include "support/temp_dir.hpp"
 #include "camera_input/orbital_mouse.hpp"
 #include "levels/level_selection.hpp"
 #include "mission/game_level_data.hpp"
 #include "mission/game_manager.hpp"
+#include "mission/mission_record.hpp"
 #include "mission/player_manager.hpp"
 #include "mission/register.hpp"
-#include "app/register.hpp"
 #include "mission/timer_script.hpp"
 #include "mission/ui_manager.hpp"
+#include "modes/ground/ground_mode.hpp"
+#include "modes/helicopter/helicopter_mode.hpp"
+#include "modes/jet_fight/jet_fight_mode.hpp"
+#include "modes/jet_strike/jet_strike_mode.hpp"
+#include "modes/machine_gun/machine_gun_mode.hpp"
+#include "modes/register.hpp"
+#include "modes/ship/ship_mode.hpp"
+#include "modes/tank/tank_mode.hpp"
+#include "modes/train_transport/train_transport_mode.hpp"
 #include "platform/anim/register.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/runtime.hpp"
@@ -63,6 +73,15 @@ struct Hubs : ::testing::Test {
     Sound_Manager* sm = nullptr;
     Timer_Script* timer = nullptr;
     plat::Object* group = nullptr;
+    MissionRecord* record = nullptr;  // on the group, with its mode beside it
+    // Adds the mission's mode to its group (the ground mode unless a test chooses).
+    std::function<void(plat::Object&)> addMode = [](plat::Object& g) {
+        g.addComponent<GroundMode>();
+    };
+    template <class M>
+    void useMode() {
+        addMode = [](plat::Object& g) { g.addComponent<M>(); };
+    }
     plat::Object* vehicle = nullptr;
     plat::RigidBody* body = nullptr;
     plat::CarCamera* camera = nullptr;
@@ -96,6 +115,7 @@ struct Hubs : ::testing::Test {
         dir = std::make_unique<app_test::TempDir>();
         rt = app_test::makeRuntime(dir->path());
         registerAppTypes(rt->types());
+        registerModeTypes(rt->types());
         registerMissionTypes(rt->types());
         plat::installInput(*rt);
         plat::installPhysics(*rt);
@@ -110,7 +130,6 @@ struct Hubs : ::testing::Test {
         rt->get<plat::SettingsStore>().setInt(Preferences::kCurrentLevel, n);
         rt->get<plat::SettingsStore>().setInt(Preferences::kUnlockedLevelsCounter, n);
 
-        const auto count = static_cast<std::size_t>(n);
         // The hub comes first, so its mission start runs before the others' first frames.
         plat::Object& hub = obj("Hub", nullptr, false);
         gm = &hub.addComponent<GameManager>();
@@ -157,15 +176,13 @@ struct Hubs : ::testing::Test {
             obj("Arrow", &cp);
             checkpoints.push_back(&cp);
         }
-        gm->levels.assign(count, {});
-        gm->levels.back() = group->ref();
+        record = &group->addComponent<MissionRecord>();
+        record->number = n;
+        addMode(*group);
         startPose = &obj("StartPose");
         startPose->setPose({0, 0.6f, -20}, plat::fromEuler({0, 0, 0}));
-        gm->transform_position.assign(count, {});
-        gm->transform_position.back() = startPose->ref();
-        gm->levelCheckPoints.resize(count);
-        gm->heliLevelCheckPoints.resize(count);
-        for (auto* cp : checkpoints) gm->levelCheckPoints.back().checkPoints.push_back(cp->ref());
+        record->start = startPose->ref();
+        for (auto* cp : checkpoints) record->checkpoints.push_back(cp->ref());
         gm->water_Plane = panel("waterPlane", nullptr, false);
 
         vehicle = &obj("Jeep", nullptr, false);
@@ -175,8 +192,7 @@ struct Hubs : ::testing::Test {
         auto& chassis = vehicle->addComponent<plat::BoxCollider>();
         chassis.size = {2, 1, 4};
         vehicle->addComponent<plat::CarController>();
-        pm->Player.assign(count, {});
-        pm->Player.back() = vehicle->ref();
+        record->vehicle = vehicle->ref();
 
         plat::Object& camObject = obj("CarCamera");
         camera = &camObject.addComponent<plat::CarCamera>();
@@ -191,14 +207,22 @@ struct Hubs : ::testing::Test {
     void buildHud() {
         plat::Object& canvas = obj("RCC_Canvas");
         ui->RCC_Canvas = canvas.ref();
-        for (auto [slot, name] : std::initializer_list<std::pair<plat::Ref<plat::Object>*, const char*>>{
-                 {&ui->Gameplay_panel, "Gameplay_panel"}, {&ui->tank_panel, "tank_panel"},
-                 {&ui->Jet_panel, "Jet_panel"}, {&ui->Train_Panel, "Train_Panel"},
-                 {&ui->MachineGun_Panel, "MachineGun_Panel"}, {&ui->Level8_Panel, "Level8_Panel"},
-                 {&ui->Ship_Panel, "Ship_Panel"}, {&ui->pause_panel, "pause_panel"},
-                 {&ui->victory_Panel, "victory_Panel"}, {&ui->levelfail_panel, "levelfail_panel"},
-                 {&ui->levelFail_Anim, "levelFail_Anim"}, {&ui->revival_panel, "revival_panel"},
-                 {&ui->pauseBtn, "pauseBtn"}, {&ui->RCC_Timer, "RCC_Timer"}})
+        for (auto [slot, name] :
+             std::initializer_list<std::pair<plat::Ref<plat::Object>*, const char*>>{
+                 {&ui->Gameplay_panel, "Gameplay_panel"},
+                 {&ui->tank_panel, "tank_panel"},
+                 {&ui->Jet_panel, "Jet_panel"},
+                 {&ui->Train_Panel, "Train_Panel"},
+                 {&ui->MachineGun_Panel, "MachineGun_Panel"},
+                 {&ui->Level8_Panel, "Level8_Panel"},
+                 {&ui->Ship_Panel, "Ship_Panel"},
+                 {&ui->pause_panel, "pause_panel"},
+                 {&ui->victory_Panel, "victory_Panel"},
+                 {&ui->levelfail_panel, "levelfail_panel"},
+                 {&ui->levelFail_Anim, "levelFail_Anim"},
+                 {&ui->revival_panel, "revival_panel"},
+                 {&ui->pauseBtn, "pauseBtn"},
+                 {&ui->RCC_Timer, "RCC_Timer"}})
             *slot = panel(name, &canvas, false);
         ui->Instruction_panel = panel("Instruction_panel", nullptr, false);
         ui->Heli_Canvas = panel("Heli_Canvas", nullptr, false);
@@ -249,7 +273,10 @@ struct Hubs : ::testing::Test {
 };
 
 TEST_F(Hubs, MissionStartActivatesTheGroupAndWaitsBehindTheObjectivePanel) {
-    build(18);
+    build(18, [&] {
+        record->cameraDistance = 6.5f;  // the chase camera of mission 18's record
+        record->cameraHeight = 0.5f;
+    });
     EXPECT_TRUE(group->activeSelf());
     EXPECT_TRUE(gm->water_Plane->activeSelf());
     EXPECT_EQ(Preferences::instance(*rt).Life(), 3);
@@ -276,8 +303,8 @@ TEST_F(Hubs, MissionStartSetsSkyEnvironmentAndWaterWithTheDeviceRuleFirst) {
     struct Case {
         int mission;
         bool j6Device;
-        const plat::Material* sky;
-        const plat::Material* water;
+        plat::Material* sky;
+        plat::Material* water;
         std::vector<std::string> environment;
     };
     const Case cases[] = {
@@ -300,13 +327,21 @@ TEST_F(Hubs, MissionStartSetsSkyEnvironmentAndWaterWithTheDeviceRuleFirst) {
             gm->green_water_materials = {&green};
             gm->sunset_water_materials = {&sunset};
             gm->J6_water_material = {&j6};
+            // The missions' records name their sky, water and environment objects.
+            record->sky = plat::MaterialRef{c.sky};
+            record->water = c.water == &green || c.water == &sunset ? plat::MaterialRef{c.water}
+                                                                    : plat::MaterialRef{};
+            record->environment = c.environment;
             water = &gm->water_Plane->addComponent<plat::MeshRenderer>();
             water->sharedMaterials = {{&plain}};
             for (auto [slot, name] :
                  std::initializer_list<std::pair<plat::Ref<plat::Object>*, const char*>>{
-                     {&gm->Offroad_Env, "Offroad_Env"}, {&gm->offroad_road_Track, "offroad_road_Track"},
-                     {&gm->offroad_train_Track, "offroad_train_Track"}, {&gm->City_Env, "City_Env"},
-                     {&gm->city_road_Track, "city_road_Track"}, {&gm->city_train_Track, "city_train_Track"}}) {
+                     {&gm->Offroad_Env, "Offroad_Env"},
+                     {&gm->offroad_road_Track, "offroad_road_Track"},
+                     {&gm->offroad_train_Track, "offroad_train_Track"},
+                     {&gm->City_Env, "City_Env"},
+                     {&gm->city_road_Track, "city_road_Track"},
+                     {&gm->city_train_Track, "city_train_Track"}}) {
                 env.push_back(&obj(name, nullptr, false));
                 *slot = env.back()->ref();
             }
@@ -347,7 +382,10 @@ TEST_F(Hubs, AParkingBarTakes201PhysicsStepsThenCompletesTheMission) {
 }
 
 TEST_F(Hubs, TheFirstOfTwoTrailerCarsResetsThePlayerOneRealSecondLater) {
-    build(18);
+    build(18, [&] {
+        record->nextCarCameraDistance = 5;  // the next car's camera of mission 18's record
+        record->nextCarCameraHeight = 0.5f;
+    });
     startDriving();
     gm->checkpoint = 2;
     data->transportcar = 1;
@@ -373,14 +411,14 @@ TEST_F(Hubs, LoadedGoodsShowTheDeliveryObjectiveOfTheSharedPointWhenItHasOne) {
         startDriving();
         plat::Object& point = obj("PickupPoint", group);
         auto& shared = point.addComponent<ParkingCollision>();
-        if (!ParkingCollision::instance) ParkingCollision::instance = shared.ref<ParkingCollision>();
+        if (!ParkingCollision::instance)
+            ParkingCollision::instance = shared.ref<ParkingCollision>();
         plat::Object& approach = obj("Approach", nullptr, false);
         plat::Object& delivery = obj("Delivery", nullptr, false);
         ParkingCollision::instance->ParkingPoints = {approach.ref()};
         if (entries == 2) ParkingCollision::instance->ParkingPoints.push_back(delivery.ref());
         plat::Object& cargo = obj("Barrels", vehicle, false);
-        pm->pickups.assign(29, {});
-        pm->pickups.back() = cargo.ref();
+        record->cargo = cargo.ref();
         pm->stopCar();
         data->pickUp = true;
         data->carParked = true;
@@ -474,10 +512,20 @@ TEST_F(Hubs, PauseAndResumeRestoreTheModePanelFromTheStoredFlags) {
         {&UiManager::Level8_Panel, &Preferences::WSjets_Controls, "Level8_Panel"},
         {&UiManager::Ship_Panel, &Preferences::Ship_controls, "Ship_Panel"},
     };
+    // The mode whose panel each case shows (in the order of the cases).
+    const std::function<void()> modes[] = {
+        [&] { useMode<GroundMode>(); },     [&] { useMode<TankMode>(); },
+        [&] { useMode<JetFightMode>(); },   [&] { useMode<TrainTransportMode>(); },
+        [&] { useMode<MachineGunMode>(); }, [&] { useMode<JetStrikeMode>(); },
+        [&] { useMode<ShipMode>(); },
+    };
     for (const Case& c : cases) {
+        modes[&c - cases]();
         build(18);
         Preferences& prefs = Preferences::instance(*rt);
         ui->closeInstruction();
+        ui->cutscenecanvas(false, "");  // a mode's start may show a caption: it has gone
+        ui->RCC_Canvas->setActive(true);
         ui->Gameplay_panel->setActive(false);
         (ui->*c.panel)->setActive(true);
         ui->Btn_Press("pause");
@@ -503,8 +551,12 @@ TEST_F(Hubs, PauseAndResumeRestoreTheModePanelFromTheStoredFlags) {
 }
 
 TEST_F(Hubs, ResumeFollowsTheStoredFlagNotTheScreen) {
+    useMode<TankMode>();
     build(18);
     startDriving();
+    ui->cutscenecanvas(false, "");  // the convoy's caption has gone
+    ui->RCC_Canvas->setActive(true);
+    ui->Gameplay_panel->setActive(true);
     ui->Btn_Press("pause");
     EXPECT_FALSE(ambient->activeSelf()) << "ambient sources fall silent";
     Preferences::instance(*rt).Tank_con(1);  // the stored flags decide what comes back
@@ -514,6 +566,7 @@ TEST_F(Hubs, ResumeFollowsTheStoredFlagNotTheScreen) {
 }
 
 TEST_F(Hubs, PausingTheHelicopterShowsTheMainCanvasAndResumeBringsBackTheSwipe) {
+    useMode<HelicopterMode>();
     build(18);
     plat::Object& orbitObject = obj("Orbit");
     auto& orbit = orbitObject.addComponent<OrbitalMouse>();

@@ -11,13 +11,16 @@
 //   {"type": "MissionRecord", "number": 18, "vehicle": "/Vehicles/ArmyJeep",
 //    "start": "Start", "cameraDistance": 6.5, "cameraHeight": 0.5, "sky": "green",
 //    "environment": ["Offroad_Env", "offroad_road_Track"]}
-// Checkpoints, unless listed, are the mission's checkpoint objects in scene order.
+// Paths without a leading "/" are from the mission's root. Ground checkpoints, unless
+// listed, are the mission's checkpoint objects (CheckPointClear) in scene order.
 
 #include <string>
 #include <vector>
 
 #include "platform/core/component.hpp"
 #include "platform/core/ref.hpp"
+#include "platform/core/type_registry.hpp"
+#include "platform/render/materials.hpp"
 
 class PlayMode;
 
@@ -29,16 +32,33 @@ public:
     plat::Ref<plat::Object> start;          // start pose (and respawn before a checkpoint)
     std::vector<plat::Ref<plat::Object>> checkpoints;      // ground, in passing order
     std::vector<plat::Ref<plat::Object>> heliCheckpoints;  // helicopter, in passing order
-    plat::Ref<plat::Object> cargo;  // goods shown on the vehicle at set-up, if any
-    float cameraDistance = 8;       // chase camera
-    float cameraHeight = 3;
-    std::string sky;                       // sky material name; empty keeps the scene's
-    std::vector<std::string> environment;  // environment objects shown
-    std::string water;                     // water material name; empty keeps the scene's
+    plat::Ref<plat::Object> cargo;  // goods shown on the vehicle at set-up and on loading
+    // The chase camera at set-up, for the next car of a two-car mission, and for the
+    // second vehicle once the player changes to it.
+    float cameraDistance = 8, cameraHeight = 3;
+    float nextCarCameraDistance = 8, nextCarCameraHeight = 3;
+    float secondVehicleCameraDistance = 8, secondVehicleCameraHeight = 3;
+    int shownChild = -1;                   // child of the vehicle shown at set-up; -1 none
+    bool dynamicAtSetUp = false;           // the vehicle's body is dynamic from set-up on
+    plat::MaterialRef sky;                 // the sky; none keeps the scene's
+    std::vector<std::string> environment;  // GameManager's environment objects shown, by name
+    plat::MaterialRef water;               // the water plane's material; none keeps it
     bool lastMissionButtons = false;       // the complete panel's last-mission button set
 
     // The mode component on the same object.
     [[nodiscard]] PlayMode* mode() const;
-    // The running mission's record (the active LevelNN root's), or null.
+    // The running mission's record (the scene root whose record has the chosen number,
+    // LevelSelection::levelNumber), or null.
     [[nodiscard]] static MissionRecord* running(plat::Runtime& rt);
+    // The running mission's mode, or null.
+    [[nodiscard]] static PlayMode* runningMode(plat::Runtime& rt);
+
+    // The ground checkpoints in passing order: the listed ones, or else the mission's
+    // checkpoint objects in scene order (found once).
+    [[nodiscard]] const std::vector<plat::Ref<plat::Object>>& groundCheckpoints();
+
+    static void describe(plat::TypeInfo<MissionRecord>& t);
+
+private:
+    bool searched_ = false;
 };

@@ -9,7 +9,10 @@
 // running.
 //
 // Adding a mode: a folder under src/modes/ with the component (derived from PlayMode), its
-// register function called from src/modes/register.cpp, and a mission file that places it.
+// register function called from src/modes/register.cpp, and a mission file that places it
+// (docs/modes.md). The hubs' shared pieces a mode uses (the ground HUD's pause and resume,
+// the minimap on the vehicle, respawn at the last checkpoint) are public operations of
+// UiManager and GameManager.
 
 #include "platform/core/component.hpp"
 
@@ -44,11 +47,14 @@ public:
     virtual void restoreHud() {}
     // Timer_Script: whether the countdown counts down this frame.
     [[nodiscard]] virtual bool countdownRuns() const { return true; }
-    // Timer_Script: the countdown reached zero; the failure panel follows.
-    virtual void countdownExpired() {}
+    // Timer_Script: the countdown reached zero; the failure panel follows. True when the
+    // mode took the countdown's display over (else the shown countdown reads 0).
+    virtual bool countdownExpired() { return false; }
     // ParkingCollision: a trigger point of one of this mode's categories was reached. True
     // when the mode ran the step.
     virtual bool runStep(ParkingCollision&) { return false; }
+    // ParkingCollision: the finish line was reached (the win follows six seconds later).
+    virtual void finishLine() {}
     // What the autopilot drives in this mode.
     [[nodiscard]] virtual VehicleKind vehicleKind() const { return VehicleKind::car; }
 };

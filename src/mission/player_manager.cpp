@@ -6,6 +6,7 @@
 #include "levels/level_selection.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/hub_util.hpp"
+#include "mission/mission_record.hpp"
 #include "platform/core/runtime.hpp"
 
 namespace {
@@ -18,16 +19,17 @@ T* inVehicle(plat::Object& o) {
 
 void PlayerManager::onCreate() {
     if (!instance) instance = ref<PlayerManager>();
-    if (GameManager* gm = runtime().findComponent<GameManager>()) gameManager = gm->ref<GameManager>();
+    if (GameManager* gm = runtime().findComponent<GameManager>())
+        gameManager = gm->ref<GameManager>();
     currentLevel = LevelSelection::levelNumber;
-    const auto i = static_cast<std::size_t>(currentLevel - 1);
-    if (currentLevel >= 1 && i < Player.size() && Player[i])
-        usePlayerObject(Player[i].get());
+    MissionRecord* rec = MissionRecord::running(runtime());
+    if (rec && rec->vehicle)
+        usePlayerObject(rec->vehicle.get());
     else
         logWarning("PlayerManager: no player vehicle for mission " + std::to_string(currentLevel));
 }
 
-void PlayerManager::onFirstFrame() { LoadPlayer(currentLevel - 1); }
+void PlayerManager::onFirstFrame() { LoadPlayer(); }
 
 void PlayerManager::usePlayerObject(plat::Object* vehicle) {
     player = vehicle ? vehicle->ref() : plat::Ref<plat::Object>{};
@@ -39,15 +41,12 @@ void PlayerManager::usePlayerObject(plat::Object* vehicle) {
         rcc_player = car->ref<plat::CarController>();
 }
 
-void PlayerManager::LoadPlayer(int index) {
+void PlayerManager::LoadPlayer() {
     // Always the running mission's start pose, whichever vehicle is loaded.
-    GameManager* gm = gameManager ? gameManager.get() : GameManager::instance.get();
-    const auto pose = static_cast<std::size_t>(currentLevel - 1);
-    if (gm && player && currentLevel >= 1 && pose < gm->transform_position.size())
-        if (plat::Object* start = gm->transform_position[pose].get())
-            player->setPose(start->position(), start->rotation());
-    const auto i = static_cast<std::size_t>(index);
-    if (index >= 0 && i < Player.size()) mission::show(Player[i], true);
+    MissionRecord* rec = MissionRecord::running(runtime());
+    if (player && rec && rec->start)
+        player->setPose(rec->start->position(), rec->start->rotation());
+    mission::show(player, true);
     if (rcc_player) {
         const float sound = Preferences::instance(runtime()).sound();
         rcc_player->maxEngineSoundVolume = sound;
@@ -56,15 +55,16 @@ void PlayerManager::LoadPlayer(int index) {
 }
 
 void PlayerManager::ChangePlayerGameplay() {
-    if (currentLevel != kTrainMission) return;
-    if (Player.size() < 2 || !Player[1]) {
-        logWarning("PlayerManager: mission 6 has no second vehicle (Player[1])");
+    MissionRecord* rec = MissionRecord::running(runtime());
+    if (!rec || !rec->secondVehicle) {
+        logWarning("PlayerManager: mission " + std::to_string(currentLevel) +
+                   " has no second vehicle to change to");
         return;
     }
-    usePlayerObject(Player[1].get());
+    usePlayerObject(rec->secondVehicle.get());
     if (rcc_player) rcc_player->canControl = true;
-    LoadPlayer(1);
-    Rcc_CameraSettings(5.2f, 1.2f, true);
+    LoadPlayer();
+    Rcc_CameraSettings(rec->secondVehicleCameraDistance, rec->secondVehicleCameraHeight, true);
 }
 
 void PlayerManager::Rcc_CameraSettings(float rcc_camera_distance, float rcc_camera_height,
@@ -112,9 +112,7 @@ void PlayerManager::stopCar() {
 
 void PlayerManager::describe(plat::TypeInfo<PlayerManager>& t) {
     using T = PlayerManager;
-    t.field("Player", &T::Player)
-        .field("pickups", &T::pickups)
-        .field("busDoors", &T::busDoors)
+    t.field("busDoors", &T::busDoors)
         .field("rcc_player", &T::rcc_player)
         .field("player", &T::player)
         .field("rb", &T::rb)

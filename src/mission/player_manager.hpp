@@ -1,8 +1,9 @@
 #pragma once
-// The player vehicle of the running mission: which object it is, its physics body and, for
-// ground vehicles, its car controller. It puts the vehicle at the mission's start pose,
-// repositions it (respawn, phase changes), stops it for cut-scenes and points the chase
-// camera at it with a distance and height chosen per mission.
+// The player vehicle of the running mission: which object it is (the mission record's
+// vehicle), its physics body and, for ground vehicles, its car controller. It puts the
+// vehicle at the record's start pose, repositions it (respawn, phase changes), stops it for
+// cut-scenes and points the chase camera at it with the distance and height the mission
+// gives.
 //
 // Other components reach it through PlayerManager::instance (the first one created).
 
@@ -19,11 +20,6 @@ class GameManager;
 
 class PlayerManager : public plat::Component {
 public:
-    // Mission 6 hands over from the train to the jeep, element 1 of Player.
-    static constexpr int kTrainMission = 6;
-
-    std::vector<plat::Ref<plat::Object>> Player;   // per mission, index n - 1
-    std::vector<plat::Ref<plat::Object>> pickups;  // per mission, cargo shown at set-up
     std::vector<plat::Ref<plat::Tween>> busDoors;
     inline static plat::Ref<PlayerManager> instance;
     plat::Ref<plat::CarController> rcc_player;  // empty for vehicles without one
@@ -40,10 +36,11 @@ public:
     void onCreate() override;
     void onFirstFrame() override;
 
-    void LoadPlayer(int index);
+    // Puts the player's vehicle at the mission's start pose and shows it.
+    void LoadPlayer();
+    // Changes to the mission's second vehicle (the jeep after the train), with its camera.
     void ChangePlayerGameplay();
-    void Rcc_CameraSettings(float rcc_camera_distance, float rcc_camera_height,
-                            bool assignCameras);
+    void Rcc_CameraSettings(float rcc_camera_distance, float rcc_camera_height, bool assignCameras);
     // Activates the vehicle, copies the pose of `trans`, makes the body dynamic.
     void SetPlayerPosition(plat::Object* trans);
     void stopCar();

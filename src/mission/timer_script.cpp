@@ -6,13 +6,13 @@
 
 #include "levels/level_selection.hpp"
 #include "mission/hub_util.hpp"
+#include "mission/mission_record.hpp"
+#include "mission/play_mode.hpp"
 #include "mission/ui_manager.hpp"
 #include "platform/core/object.hpp"
-#include "triggers/tank_control.hpp"
 
 namespace {
 using mission::show;  // HUD objects are scene content; a missing one is skipped
-bool tankTimerStop() { return TankControl::instance && TankControl::instance->TimerStop; }
 }  // namespace
 
 std::string Timer_Script::formatTime(int wholeSeconds) {
@@ -41,15 +41,12 @@ plat::Text* Timer_Script::shownText() const {
 
 void Timer_Script::TimerStart() {
     if (!timerStart) return;
-    const bool tankMission = LevelSelection::levelNumber == kTankMission;
-    if (!tankMission || tankTimerStop()) Count -= static_cast<float>(time().delta());
+    PlayMode* mode = MissionRecord::runningMode(runtime());
+    if (!mode || mode->countdownRuns()) Count -= static_cast<float>(time().delta());
     if (abc > 0) return;
 
-    if (tankMission) {
-        tankMissionTimeOut();
-    } else if (plat::Text* t = shownText()) {
-        t->setText(fmt::format("{}", Zero));
-    }
+    if (!(mode && mode->countdownExpired()))
+        if (plat::Text* t = shownText()) t->setText(fmt::format("{}", Zero));
     if (UiManager* ui = UiManager::instance.get()) {
         show(ui->miniMap, false);
         show(ui->RCC_Canvas, true);
@@ -61,15 +58,6 @@ void Timer_Script::TimerStart() {
     // The trace records the loss (the analytics, as specified, do not).
     mission::traceMission(runtime(), "fail",
                           {{"number", LevelSelection::levelNumber}, {"cause", "countdown"}});
-}
-
-void Timer_Script::tankMissionTimeOut() {
-    if (TankControl* tank = TankControl::instance.get()) {
-        show(tank->TankCamera, false);
-        if (tank->Tank_1 && level4Spline && level4Spline->enabled()) level4Spline->pause();
-    }
-    if (UiManager* ui = UiManager::instance.get()) show(ui->tank_panel, false);
-    // TODO(JeetsController, jet fight issue): JeetsController::instance->jetsResume().
 }
 
 void Timer_Script::timeDisplay() {

@@ -2,7 +2,9 @@
 // The mission countdown. While it runs, the time left falls by the frame's game time and is
 // shown as minutes:seconds on the car timer or the helicopter timer (whichever is on
 // screen); at zero it plays the failure animation and opens the failure panel 5 seconds
-// later. Other components start and stop it through `timerStart`.
+// later. Other components start and stop it through `timerStart`. The running mission's mode
+// may hold the countdown (countdownRuns) and take over what happens at zero
+// (countdownExpired).
 
 #include <string>
 
@@ -14,8 +16,6 @@
 
 class Timer_Script : public plat::Component {
 public:
-    // The mission whose countdown waits for the tank mission's gate.
-    static constexpr int kTankMission = 4;
     static constexpr double kFailPanelDelay = 5;
 
     inline static plat::Ref<Timer_Script> instance;
@@ -26,7 +26,7 @@ public:
     float Count = 0;  // scene content: the mission's starting time, in seconds
     float Zero = 0;
     bool timerStart = false;
-    plat::Ref<plat::PathFollower> level4Spline;
+    plat::Ref<plat::PathFollower> level4Spline;  // the tank's path, paused when time runs out
     // Set once the countdown has run out: the mission is lost, so a later completion must
     // record nothing (GameManager.levelComplete tests countdownRanOut()).
     bool timedOut = false;
@@ -58,5 +58,4 @@ public:
 
 private:
     [[nodiscard]] plat::Text* shownText() const;
-    void tankMissionTimeOut();
 };

@@ -9,12 +9,14 @@
 #include <vector>
 
 #include "levels/level_selection.hpp"
+#include "mission/mission_record.hpp"
 #include "mission/register_timer.hpp"
 #include "mission/ui_manager.hpp"
+#include "modes/tank/tank_control.hpp"
+#include "modes/tank/tank_mode.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/packages/mover_system.hpp"
 #include "platform/ui/widgets.hpp"
-#include "triggers/tank_control.hpp"
 
 namespace {
 
@@ -42,6 +44,14 @@ struct Countdown : ::testing::Test {
         o.setActive(true);
     }
     void TearDown() override { LevelSelection::levelNumber = 1; }
+    // The tank convoy's mission root: its record and its mode.
+    void tankMission() {
+        plat::Object& root = rt.createObject("Convoy", nullptr, false);
+        auto& rec = root.addComponent<MissionRecord>();
+        rec.number = 4;
+        root.addComponent<TankMode>();
+        LevelSelection::levelNumber = rec.number;
+    }
     void frame() { rt.frame(1.0 / 60); }
     // Shows `count`, then starts counting (as closing the objective panel does).
     void start(float count) {
@@ -187,7 +197,7 @@ TEST_F(Countdown, StoppedCountdownNeverTimesOut) {
 }
 
 TEST_F(Countdown, TankMissionHoldsTheTimeWhileItsGateIsClosedButStillTimesOutAtZero) {
-    LevelSelection::levelNumber = Timer_Script::kTankMission;
+    tankMission();
     start(10);
     for (int i = 0; i < 60; ++i) frame();
     EXPECT_EQ(timer->Count, 10.0f);
@@ -200,7 +210,7 @@ TEST_F(Countdown, TankMissionHoldsTheTimeWhileItsGateIsClosedButStillTimesOutAtZ
 }
 
 TEST_F(Countdown, TankMissionCountsOnlyThroughItsGateAndItsTimeOutStopsTheConvoyShot) {
-    LevelSelection::levelNumber = Timer_Script::kTankMission;
+    tankMission();
     rt.emplace<plat::MoverSystem>();
     plat::Object& tankObject = rt.createObject("Tank");
     auto& tank = tankObject.addComponent<TankControl>();

@@ -11,6 +11,7 @@
 // It sits on the same object as GameManager; others reach it through UiManager::instance.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -23,14 +24,12 @@
 #include "platform/ui/widgets.hpp"
 
 class GameManager;
+class Preferences;
 
 class UiManager : public plat::Component {
 public:
-    // Minimap heights set at mission start.
+    // The jet fight's minimap height at mission start.
     static constexpr float kJetMinimapMinimumHeight = -1200;
-    static constexpr float kShipSliderMaximum = 25;
-    // The last mission that shows the last-mission button set.
-    static constexpr int kLastButtonsMission = 36;
 
     inline static plat::Ref<UiManager> instance;
 
@@ -41,7 +40,6 @@ public:
     plat::Ref<plat::Object> buttonscontrol;
     std::vector<plat::Ref<plat::Object>> pauseBtns;  // nothing reads it
     std::vector<plat::Ref<plat::Object>> lives;      // child 1 of each hides when it is lost
-    std::vector<std::string> levelObjectives;        // per mission, index n - 1
     plat::Ref<plat::Object> Heli_Canvas;
     plat::Ref<plat::Object> Heli_Controls;
     plat::Ref<plat::Object> RCC_Canvas;
@@ -123,13 +121,24 @@ public:
     // The mask of the render layers "plane" and "MapWater" (the map mask).
     [[nodiscard]] std::uint32_t mapMask() const;
 
+    // --- shared by the play modes ---
+    // The minimap on the player's vehicle, showing the map layers.
+    void carMinimap();
+    // Pause with the main HUD canvas up: sets the stored Rcccontrols flag, hides the
+    // gameplay panel (and quiets the scene) when it is up, else runs `modePanels` (the
+    // mode's own panels), and shows the pause panel. False when the main canvas is not up.
+    bool pauseMainCanvas(Preferences& prefs, const std::function<void()>& modePanels);
+    // Resume after pauseMainCanvas: false unless Rcccontrols says so; hides the pause panel,
+    // then `modePanels` brings back the mode's panels (true) or the gameplay panel returns.
+    bool resumeMainCanvas(Preferences& prefs, const std::function<bool()>& modePanels);
+    // The main canvas with `panel`, the pause button and the countdown display.
+    void showOnMain(const plat::Ref<plat::Object>& panel);
+    void hideAllAudioSources();
+
     static void describe(plat::TypeInfo<UiManager>& t);
 
 private:
     void pause();
     void resume();
-    void helicopterSetUp();
-    void carMinimap();
-    void hideAllAudioSources();
     plat::Sequence timedMessage(plat::Ref<plat::Object> panel, float x, bool rcc);
 };

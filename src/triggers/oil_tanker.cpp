@@ -15,6 +15,7 @@ void Tanker_Speed::describe(plat::TypeInfo<Tanker_Speed>& t) {
     using T = Tanker_Speed;
     t.field("speed", &T::speed)
         .field("Blast", &T::Blast)
+        .field("Oiltanker_camera_pos", &T::Oiltanker_camera_pos)
         .field("container", &T::container)
         .field("truck", &T::truck)
         .field("Black", &T::Black)

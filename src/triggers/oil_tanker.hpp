@@ -27,8 +27,10 @@ public:
 
     inline static plat::Ref<Tanker_Speed> instance;  // the first created
 
-    float speed = 0;                          // not read
-    plat::Ref<plat::Object> Blast;            // not read
+    float speed = 0;                // not read
+    plat::Ref<plat::Object> Blast;  // not read
+    // The camera pose of the shot (child 0), where the chase camera is put when it starts.
+    plat::Ref<plat::Object> Oiltanker_camera_pos;
     plat::Ref<plat::MeshRenderer> container;  // the tank body
     plat::Ref<plat::MeshRenderer> truck;      // the cab
     plat::MaterialRef Black;                  // the burnt look

@@ -86,8 +86,7 @@ struct OilTanker : ::testing::Test {
 
         plat::Object& camPos = s.rt->createObject("Oiltanker_camera_pos");
         s.rt->createObject("Pose", &camPos).setPosition({40, 8, 20});
-        s.gm->Oiltanker = tanker->ref();
-        s.gm->Oiltanker_camera_pos = camPos.ref();
+        speed->Oiltanker_camera_pos = camPos.ref();
 
         for (int k = 0; k < 4; ++k) s.rt->createObject("Part" + std::to_string(k), s.vehicle);
         cameraPose = &s.rt->createObject("CameraPose", s.vehicle);
@@ -209,8 +208,9 @@ TEST(OilTankerTemplate, TheSetRunsTheCutSceneAndHandsTheCarBack) {
     ASSERT_TRUE(errors.empty()) << errors.front();
     plat::Object* root = plat::instantiate(*s.rt, set, {0, 0, 40}, {}, s.level);
     ASSERT_NE(root, nullptr);
-    s.gm->Oiltanker = root->find("Tanker")->ref();
-    s.gm->Oiltanker_camera_pos = root->find("CameraPos")->ref();
+    // The template's tanker knows its camera pose.
+    ASSERT_EQ(root->find("Tanker")->getComponent<Tanker_Speed>()->Oiltanker_camera_pos.get(),
+              root->find("CameraPos"));
     for (int k = 0; k < 5; ++k) s.rt->createObject("Part" + std::to_string(k), s.vehicle);
     s.gm->RCC_MainCamera->setTarget(s.car, s.body);
     std::vector<std::string> handlers;
@@ -220,7 +220,7 @@ TEST(OilTankerTemplate, TheSetRunsTheCutSceneAndHandsTheCarBack) {
     });
     s.frames(2);
 
-    plat::Object* tanker = s.gm->Oiltanker.get();
+    plat::Object* tanker = root->find("Tanker");
     auto* speed = tanker->getComponent<Tanker_Speed>();
     EXPECT_EQ(speed->container->material.get()->name, "Grey");
     s.driveTo({0, 0.6f, 40});

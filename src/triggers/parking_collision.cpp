@@ -3,14 +3,16 @@
 #include <fmt/format.h>
 
 #include "app/sound_manager.hpp"
-#include "combat/machine_gun_shooting.hpp"
-#include "combat/ship_controller.hpp"
 #include "levels/level_selection.hpp"
 #include "mission/game_level_data.hpp"
 #include "mission/game_manager.hpp"
+#include "mission/mission_record.hpp"
+#include "mission/play_mode.hpp"
 #include "mission/player_manager.hpp"
 #include "mission/timer_script.hpp"
 #include "mission/ui_manager.hpp"
+#include "modes/machine_gun/machine_gun_shooting.hpp"
+#include "modes/ship/ship_controller.hpp"
 #include "platform/anim/tween.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
@@ -303,18 +305,7 @@ void ParkingCollision::endingPointStep() {
         setActive(child(p1, 1), true);
         setActive(child(p1, 2), false);
     }
-    const int n = LevelSelection::levelNumber;
-    if (n == 1 || n == 15) {
-        if (PlayerManager* p = pm())
-            for (auto& door : p->busDoors)
-                if (door) door->playForward();
-    } else if (n == 2) {
-        if (GameManager* g = gm())
-            for (std::size_t k = 0; k < 2; ++k)
-                if (plat::Object* rotor = child(g->level2_Helicopter, k))
-                    if (auto* spin = rotor->getComponent<plat::RotorSpin>())
-                        spin->rotorSpeed = kHelicopterRotorSpeed;
-    }
+    if (PlayMode* mode = MissionRecord::runningMode(runtime())) mode->finishLine();
     invoke("win", kEndingWinDelay);
 }
 
@@ -351,9 +342,9 @@ void ParkingCollision::cutsceneStep() {
                     if (UiManager* u = ui()) setActive(u->RCC_Canvas, true);
                     closeCaption();
                     if (UiManager* u = ui()) setActive(u->miniMap_Canvas, true);
-                    const int index = LevelSelection::levelNumber - 1;
-                    if (index >= 0 && index < static_cast<int>(g->levels.size()))
-                        setActive(child(g->levels[static_cast<std::size_t>(index)], 1), true);
+                    // The drop-off leg: child 1 of the mission's root.
+                    if (MissionRecord* rec = MissionRecord::running(runtime()))
+                        setActive(child(&rec->object(), 1), true);
                     if (p->rcc_player) p->rcc_player->canControl = true;
                 }
             }

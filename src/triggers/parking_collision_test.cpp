@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include "combat/machine_gun_shooting.hpp"
-#include "combat/ship_controller.hpp"
+#include "modes/machine_gun/machine_gun_shooting.hpp"
+#include "modes/ship/ship_controller.hpp"
 #include "platform/packages/minimap.hpp"
 #include "platform/scene/scene.hpp"
 #include "support/mission_fixture.hpp"

@@ -31,11 +31,16 @@
 #include "levels/level_selection.hpp"
 #include "mission/game_level_data.hpp"
 #include "mission/game_manager.hpp"
+#include "mission/mission_record.hpp"
 #include "mission/player_manager.hpp"
 #include "mission/register.hpp"
 #include "mission/register_scene_effects.hpp"
 #include "mission/timer_script.hpp"
 #include "mission/ui_manager.hpp"
+#include "modes/bus/bus_mode.hpp"
+#include "modes/ground/ground_mode.hpp"
+#include "modes/register.hpp"
+#include "modes/train_transport/train_transport_mode.hpp"
 #include "platform/anim/register.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/object.hpp"
@@ -200,13 +205,15 @@ struct MissionScene {
     plat::RigidBody* body = nullptr;
     plat::CarController* car = nullptr;
     plat::Object* carCamera = nullptr;
-    plat::Object* start = nullptr;  // the mission's start pose
-    plat::Object* level = nullptr;  // the mission group (active)
+    plat::Object* start = nullptr;    // the mission's start pose
+    plat::Object* level = nullptr;    // the mission group (active)
+    MissionRecord* record = nullptr;  // on the mission group, with its mode beside it
 
     explicit MissionScene(int missionNumber = 18) {
         app_test::resetGameStatics(missionNumber);
         plat::registerPlatformTypes(rt->types());
         registerAppTypes(rt->types());
+        registerModeTypes(rt->types());
         registerMissionTypes(rt->types());
         registerSceneEffectsTypes(rt->types());
         registerTriggersTypes(rt->types());
@@ -260,12 +267,17 @@ struct MissionScene {
 
         level = &rt->createObject("Mission");
         gm->levelNumber = missionNumber;  // what the (skipped) mission start would set
-        gm->levels.assign(static_cast<std::size_t>(missionNumber), {});
-        gm->levels.back() = level->ref();
-        gm->transform_position.assign(static_cast<std::size_t>(missionNumber), {});
-        gm->transform_position.back() = start->ref();
-        gm->levelCheckPoints.resize(static_cast<std::size_t>(missionNumber));
-        gm->heliLevelCheckPoints.resize(static_cast<std::size_t>(missionNumber));
+        record = &level->addComponent<MissionRecord>();
+        record->number = missionNumber;
+        record->start = start->ref();
+        // The soldier bus missions, the train transport, and the ground mode for the rest
+        // (the missions these tests play).
+        if (missionNumber == 1 || missionNumber == 15)
+            level->addComponent<BusMode>();
+        else if (missionNumber == 6)
+            level->addComponent<TrainTransportMode>();
+        else
+            level->addComponent<GroundMode>();
 
         vehicle = &rt->createObject("Jeep");
         vehicle->setTag("player");
@@ -274,8 +286,7 @@ struct MissionScene {
         body->setKinematic(true);
         box(*vehicle, {2, 1, 4});
         car = &vehicle->addComponent<plat::CarController>();
-        pm->Player.assign(static_cast<std::size_t>(missionNumber), {});
-        pm->Player.back() = vehicle->ref();
+        record->vehicle = vehicle->ref();
         pm->player = vehicle->ref();
         pm->rb = body->ref<plat::RigidBody>();
         pm->rcc_player = car->ref<plat::CarController>();
@@ -335,7 +346,6 @@ struct MissionScene {
             rt->createObject("Icon", &life);
             ui->lives.push_back(life.ref());
         }
-        ui->levelObjectives.assign(38, "Drive to base.");
     }
 
     // A trigger volume at `position`, under `parent` (or a root).

@@ -9,11 +9,11 @@
 class TankControl : public plat::Component {
 public:
     inline static plat::Ref<TankControl> instance;
-    plat::Ref<plat::Object> tank_Gun;    // child 0 is shown again on resume
-    plat::Ref<plat::Object> jets;        // the enemy jets; their path follower starts them
+    plat::Ref<plat::Object> tank_Gun;  // child 0 is shown again on resume
+    plat::Ref<plat::Object> jets;      // the enemy jets; their path follower starts them
     plat::Ref<plat::Object> TankCamera;
     plat::Ref<plat::Object> Tank_1;
-    bool TimerStop = false;              // the countdown runs only while set
+    bool TimerStop = false;  // the countdown runs only while set
 
     void onCreate() override {
         if (!instance) instance = ref<TankControl>();

@@ -1,0 +1,28 @@
+#pragma once
+// Small helpers the hubs and the play modes share: the player's vehicle, its body made
+// dynamic, and null-safe muting and enabling of the sound manager's sources.
+
+#include "mission/player_manager.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/core/ref.hpp"
+
+namespace mission {
+
+inline plat::Object* playerVehicle() {
+    PlayerManager* pm = PlayerManager::instance.get();
+    return pm ? pm->player.get() : nullptr;
+}
+
+inline void makePlayerDynamic() {
+    if (PlayerManager* pm = PlayerManager::instance.get(); pm && pm->rb)
+        pm->rb->setKinematic(false);
+}
+
+inline void mute(const plat::Ref<plat::AudioSource>& s, bool on) {
+    if (s) s->mute = on;
+}
+inline void enable(const plat::Ref<plat::AudioSource>& s, bool on) {
+    if (s) s->setEnabled(on);
+}
+
+}  // namespace mission

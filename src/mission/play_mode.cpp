@@ -1,0 +1,6 @@
+#include "mission/play_mode.hpp"
+
+#include "mission/mission_record.hpp"
+#include "platform/core/object.hpp"
+
+MissionRecord* PlayMode::record() const { return object().getComponent<MissionRecord>(); }

@@ -1,0 +1,121 @@
+#include "modes/helicopter/helicopter_mode.hpp"
+
+#include "app/preferences.hpp"
+#include "app/sound_manager.hpp"
+#include "camera_input/orbital_mouse.hpp"
+#include "mission/game_level_data.hpp"
+#include "mission/game_manager.hpp"
+#include "mission/hub_util.hpp"
+#include "mission/mission_record.hpp"
+#include "mission/mode_support.hpp"
+#include "mission/timer_script.hpp"
+#include "mission/ui_manager.hpp"
+#include "modes/helicopter/heli_explosion.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/packages/helicopter_controller.hpp"
+
+using mission::mute;
+using mission::show;
+
+namespace {
+void muteRotor(bool on) {
+    if (auto* heli = plat::HelicopterController::current()) heli->muteRotorSound(on);
+}
+}  // namespace
+
+void HelicopterMode::setUp() {
+    UiManager* ui = UiManager::instance.get();
+    GameManager* gm = GameManager::instance.get();
+    Preferences::instance(runtime()).Helicontrols(1);
+    if (gm) show(gm->heliData, true);
+    if (ui) {
+        show(ui->RccMobileDrag, false);
+        ui->miniMapLayers = ui->mapMask();
+        ui->SetMiniMapCameraSettings(mission::playerVehicle(), static_cast<int>(ui->miniMapLayers));
+    }
+    if (heliCargoLevel && gm && gm->gameLevelData) gm->gameLevelData->heliCargoLevel = true;
+}
+
+void HelicopterMode::start() {
+    UiManager* ui = UiManager::instance.get();
+    if (Sound_Manager* sm = Sound_Manager::instance.get()) mute(sm->heli_Pilot, false);
+    if (ui) {
+        show(ui->miniMap, true);
+        show(ui->RCC_Canvas, false);
+        show(ui->Heli_Canvas, true);
+        show(ui->Heli_Controls, true);
+        if (ui->heli_Instructions_Tutorial) show(ui->heli_Instructions_Tutorial->child(0), true);
+    }
+    mission::makePlayerDynamic();
+}
+
+bool HelicopterMode::pause(Preferences& prefs) {
+    UiManager* ui = UiManager::instance.get();
+    if (!ui) return false;
+    if (ui->pauseMainCanvas(prefs, {})) return true;
+    if (!(mission::isActive(ui->Heli_Canvas) && ui->Heli_Canvas->activeInHierarchy())) return false;
+    if (Sound_Manager* sm = Sound_Manager::instance.get()) mute(sm->heli_Pilot, true);
+    muteRotor(true);
+    prefs.Helicontrols(1);
+    if (OrbitalMouse* orbit = OrbitalMouse::instance.get(); orbit && orbit->swipe) {
+        prefs.Swipe(1);
+        orbit->swipe = false;
+    }
+    show(ui->Heli_Canvas, false);
+    show(ui->RCC_Canvas, true);
+    show(ui->pause_panel, true);
+    return true;
+}
+
+bool HelicopterMode::resume(Preferences& prefs) {
+    UiManager* ui = UiManager::instance.get();
+    if (!ui) return false;
+    if (ui->resumeMainCanvas(prefs, {})) return true;
+    if (prefs.Helicontrols() != 1) return false;
+    muteRotor(false);
+    if (Sound_Manager* sm = Sound_Manager::instance.get()) mute(sm->heli_Pilot, false);
+    show(ui->RCC_Canvas, false);
+    show(ui->pause_panel, false);
+    show(ui->Heli_Canvas, true);
+    if (prefs.Swipe() == 1) {
+        prefs.Swipe(0);
+        if (OrbitalMouse* orbit = OrbitalMouse::instance.get()) orbit->swipe = true;
+    }
+    return true;
+}
+
+void HelicopterMode::respawn() {
+    if (Timer_Script* t = Timer_Script::instance.get()) t->timerStart = true;
+    if (Preferences::instance(runtime()).Helicontrols() == 1)
+        heliRespawn();
+    else if (GameManager* gm = GameManager::instance.get())
+        gm->groundRespawn();
+    if (UiManager* ui = UiManager::instance.get()) show(ui->miniMap, true);
+}
+
+void HelicopterMode::heliRespawn() {
+    if (Sound_Manager* sm = Sound_Manager::instance.get()) mute(sm->heli_Pilot, false);
+    if (OrbitalMouse* orbit = OrbitalMouse::instance.get()) orbit->swipe = true;
+    if (HeliExplosion* blast = HeliExplosion::instance.get()) blast->isblast = false;
+    if (UiManager* ui = UiManager::instance.get()) {
+        show(ui->RCC_Canvas, false);
+        show(ui->Heli_Canvas, true);
+        show(ui->miniMap, true);
+    }
+    GameManager* gm = GameManager::instance.get();
+    MissionRecord* rec = record();
+    if (gm && rec) gm->placeAtCheckpoint(rec->heliCheckpoints, gm->heliCheckPoint);
+}
+
+void HelicopterMode::restoreHud() {
+    UiManager* ui = UiManager::instance.get();
+    if (!ui) return;
+    if (Preferences::instance(runtime()).Helicontrols() == 1) {
+        show(ui->RCC_Canvas, false);
+        show(ui->Heli_Canvas, true);
+        show(ui->Heli_Controls, true);
+        show(ui->RCC_Timer, true);  // the countdown display, as at mission start
+    } else {
+        ui->showOnMain(ui->Gameplay_panel);
+    }
+}

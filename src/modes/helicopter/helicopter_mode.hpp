@@ -1,0 +1,26 @@
+#pragma once
+// The helicopter: fly to the base camp and land (then, in a cargo mission, drive the car
+// on), or airlift a vehicle. The helicopter's HUD canvas replaces the main one while flying.
+
+#include "mission/play_mode.hpp"
+#include "platform/core/type_registry.hpp"
+
+class HelicopterMode : public PlayMode {
+public:
+    bool heliCargoLevel = false;  // a landing hands over to the car (GameLevelData's flag)
+
+    void setUp() override;
+    void start() override;
+    bool pause(Preferences& prefs) override;
+    bool resume(Preferences& prefs) override;
+    void respawn() override;
+    void restoreHud() override;
+    [[nodiscard]] VehicleKind vehicleKind() const override { return VehicleKind::helicopter; }
+
+    static void describe(plat::TypeInfo<HelicopterMode>& t) {
+        t.field("heliCargoLevel", &HelicopterMode::heliCargoLevel);
+    }
+
+private:
+    void heliRespawn();
+};

@@ -1,0 +1,11 @@
+#include "modes/helicopter/register.hpp"
+
+#include "modes/helicopter/heli_explosion.hpp"
+#include "modes/helicopter/heli_transport.hpp"
+#include "modes/helicopter/helicopter_mode.hpp"
+
+void registerHelicopterModeTypes(plat::TypeRegistry& types) {
+    types.add<HelicopterMode>("HelicopterMode");
+    types.add<HeliExplosion>("HeliExplosion");
+    types.add<heli_transport>("heli_transport");
+}

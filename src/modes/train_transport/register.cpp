@@ -1,0 +1,7 @@
+#include "modes/train_transport/register.hpp"
+
+#include "modes/train_transport/train_transport_mode.hpp"
+
+void registerTrainTransportModeTypes(plat::TypeRegistry& types) {
+    types.add<TrainTransportMode>("TrainTransportMode");
+}
