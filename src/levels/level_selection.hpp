@@ -37,7 +37,7 @@ public:
     plat::Ref<plat::Object> watchvideopopup;
     plat::Ref<plat::AudioSource> SoundObject;
     plat::ClipRef btnclick;
-    // The chosen mission, 1..38; every per-mission array is indexed by levelNumber - 1.
+    // The chosen mission, 1..38 (its record in the gameplay scene has this number).
     inline static int levelNumber = 1;
     int lastUnlockedLevel = 1;
     int unlockedLevel = 0;
