@@ -140,6 +140,10 @@ plat::Object* ParkingCollision::sharedParkingPoint(plat::Runtime& rt, std::size_
 // --- the dispatch ---------------------------------------------------------------------------
 
 void ParkingCollision::AfterTrigger() {
+    // The running mission's mode runs the steps of its own categories (the helicopter,
+    // the tank convoy, the train transport, the machine-gun train).
+    if (PlayMode* mode = MissionRecord::runningMode(runtime()); mode && mode->runStep(*this))
+        return;
     switch (PPoint) {
         case point::startingPoint:
             startingPointStep();
@@ -150,23 +154,19 @@ void ParkingCollision::AfterTrigger() {
         case point::cutscene:
             cutsceneStep();
             break;
-        case point::Helicargolevel:
-            helicargoStep();
-            break;
-        case point::TankLevel:
-            Tanklevel();
-            break;
-        case point::trainTransportJeepLevel:
-            trainTransportStep();
-            break;
-        case point::machineGunLevel:
-            machineGunStep();
-            break;
         case point::trailerTransportJeepLevel:
             trailerTransportStep();
             break;
         case point::goodsTransport:
             goodsTransportStep();
+            break;
+        case point::Helicargolevel:
+        case point::TankLevel:
+        case point::trainTransportJeepLevel:
+        case point::machineGunLevel:
+            logError(fmt::format("ParkingCollision {}: the running mission's mode has no {} step",
+                                 object().path(),
+                                 kPointNames[static_cast<std::size_t>(PPoint)]));
             break;
         default:
             break;  // a category outside 0..8 does nothing
@@ -381,88 +381,19 @@ void ParkingCollision::cutsceneStep() {
     }
 }
 
-// --- categories 3 to 6: the steps of later mission modes ---------------------------------
+// --- categories 3 to 6: the mode's steps ----------------------------------------------------
 
-void ParkingCollision::helicargoStep() {
-    switch (SublevelPPoint) {
-        case sublevelPoint::cameraSwipe:
-            notYetBuilt("Helicargolevel/cameraSwipe");
-            break;
-        case sublevelPoint::HeliLanded:
-            notYetBuilt("Helicargolevel/HeliLanded");
-            break;
-        case sublevelPoint::heliLerp:
-            notYetBuilt("Helicargolevel/heliLerp");
-            break;
-        case sublevelPoint::levelCompleted:
-            notYetBuilt("Helicargolevel/levelCompleted");
-            break;
-        case sublevelPoint::heliChainAttached:
-            chainAttached();
-            break;
-        default:
-            break;
-    }
-}
-
+// The tank convoy's category step by the scene's name: the running mode runs it. The other
+// three are steps of the helicopter and tank missions their issues build.
+void ParkingCollision::Tanklevel() { runModeStep(); }
 void ParkingCollision::chainAttached() { notYetBuilt("Helicargolevel/heliChainAttached"); }
-
 void ParkingCollision::levelComplete() { notYetBuilt("airlift levelComplete"); }
-
-void ParkingCollision::Tanklevel() {
-    switch (SublevelPPoint) {
-        case sublevelPoint::beforeTankLevelcutscene2:
-            notYetBuilt("TankLevel/beforeTankLevelcutscene2");
-            break;
-        case sublevelPoint::afterTankLevelcutscene1:
-            notYetBuilt("TankLevel/afterTankLevelcutscene1");
-            break;
-        case sublevelPoint::TankLevelcutscene2:
-            notYetBuilt("TankLevel/TankLevelcutscene2");
-            break;
-        case sublevelPoint::TankLevelcutscene3:
-            notYetBuilt("TankLevel/TankLevelcutscene3");
-            break;
-        case sublevelPoint::afterTankLevelcutscene3:
-            notYetBuilt("TankLevel/afterTankLevelcutscene3");
-            break;
-        default:
-            break;
-    }
-}
-
 void ParkingCollision::jetsResume() { notYetBuilt("tank jetsResume"); }
 
-void ParkingCollision::trainTransportStep() {
-    switch (SublevelPPoint) {
-        case sublevelPoint::transportCarParked:
-            notYetBuilt("trainTransportJeepLevel/transportCarParked");
-            break;
-        case sublevelPoint::trainLastStation:
-            notYetBuilt("trainTransportJeepLevel/trainLastStation");
-            break;
-        case sublevelPoint::trainStopCube:
-            notYetBuilt("trainTransportJeepLevel/trainStopCube");
-            break;
-        case sublevelPoint::stopTrainInstruction:
-            notYetBuilt("trainTransportJeepLevel/stopTrainInstruction");
-            break;
-        default:
-            break;  // trainFirstStation and the rest do nothing
-    }
-}
-
-void ParkingCollision::machineGunStep() {
-    switch (SublevelPPoint) {
-        case sublevelPoint::carTrain:
-            notYetBuilt("machineGunLevel/carTrain");
-            break;
-        case sublevelPoint::levelCompleted:
-            notYetBuilt("machineGunLevel/levelCompleted");
-            break;
-        default:
-            break;
-    }
+void ParkingCollision::runModeStep() {
+    if (PlayMode* mode = MissionRecord::runningMode(runtime()); !mode || !mode->runStep(*this))
+        logError(fmt::format("ParkingCollision {}: the running mission's mode has no {} step",
+                             object().path(), kPointNames[static_cast<std::size_t>(PPoint)]));
 }
 
 // --- category 7: vehicles onto trailers and into garages --------------------------------

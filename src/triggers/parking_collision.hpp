@@ -4,6 +4,9 @@
 // point runs one step, chosen by its category (`point`) and its sub-kind (`sublevelPoint`),
 // that switches objects, panels and cameras, writes the mission's progress flags and calls
 // the mission hubs. Most points then disarm themselves (their box trigger goes off) or hide.
+// The road missions' categories (bus stop, finish line, cut-scenes, trailers, goods) are
+// stepped here; the categories of the other modes are stepped by the running mission's mode
+// (PlayMode::runStep), in its folder under src/modes/.
 //
 // Terms used in the steps: P0 and P1 are ParkingPoints[0] and [1]; sibling k is child k of
 // the point's parent; to disarm is to disable the point's own box trigger.
@@ -149,21 +152,23 @@ public:
     void shipParked();
     void Rcc_level();
     void activateOfficers(int i);
-    // Steps of the helicopter and tank missions (their issue fills them in).
+    // Steps of the helicopter and tank missions by the scene's names; the running mission's
+    // mode runs them (PlayMode::runStep).
     void chainAttached();
     void Tanklevel();
     void levelComplete();
     void jetsResume();
 
+    // Logs that a step of a mode is not built yet.
+    void notYetBuilt(std::string_view step) const;
+
     static void describe(plat::TypeInfo<ParkingCollision>& t);
 
 private:
+    void runModeStep();
     void startingPointStep();
     void endingPointStep();
     void cutsceneStep();
-    void helicargoStep();
-    void trainTransportStep();
-    void machineGunStep();
     void trailerTransportStep();
     void goodsTransportStep();
 
@@ -173,9 +178,6 @@ private:
     void carParkingGarageStep();
     void goodsLevelCompletedStep();
     void pickupStep();
-
-    // Logs that a step of a later mission mode is not built yet.
-    void notYetBuilt(std::string_view step) const;
 
     // P0 / P1 / any entry; null (with a log line) when the list is too short.
     [[nodiscard]] plat::Object* parkingPoint(std::size_t i) const;

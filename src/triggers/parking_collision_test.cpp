@@ -3,6 +3,9 @@
 
 #include "triggers/parking_collision.hpp"
 
+#include "mission/mission_record.hpp"
+#include "modes/tank/tank_mode.hpp"
+
 #include <gtest/gtest.h>
 
 #include "modes/machine_gun/machine_gun_shooting.hpp"
@@ -326,6 +329,11 @@ TEST_F(Points, SceneFilesNameOrNumberTheCategoryAndSubKind) {
 
 // Steps of later mission modes only say so, and change nothing.
 TEST_F(Points, LaterModeStepsAreSeamsThatLogAndDoNothing) {
+    // The tank convoy's mode runs its category's steps.
+    plat::Object& convoy = s.rt->createObject("Convoy", nullptr, false);
+    convoy.addComponent<MissionRecord>().number = 4;
+    convoy.addComponent<TankMode>();
+    LevelSelection::levelNumber = 4;
     ParkingCollision& tank =
         makePoint("Wall", point::TankLevel, sublevelPoint::TankLevelcutscene2, {0, 0, 30});
     std::vector<std::string> lines;
@@ -340,6 +348,7 @@ TEST_F(Points, LaterModeStepsAreSeamsThatLogAndDoNothing) {
     for (auto& l : lines)
         seen |= l.find("TankLevel/TankLevelcutscene2 step is not yet built") != std::string::npos;
     EXPECT_TRUE(seen);
+    LevelSelection::levelNumber = 18;
 }
 
 }  // namespace

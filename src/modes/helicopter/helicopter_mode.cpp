@@ -13,6 +13,7 @@
 #include "modes/helicopter/heli_explosion.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/packages/helicopter_controller.hpp"
+#include "triggers/parking_collision.hpp"
 
 using mission::mute;
 using mission::show;
@@ -118,4 +119,28 @@ void HelicopterMode::restoreHud() {
     } else {
         ui->showOnMain(ui->Gameplay_panel);
     }
+}
+
+bool HelicopterMode::runStep(ParkingCollision& point) {
+    if (point.PPoint != ::point::Helicargolevel) return false;
+    switch (point.SublevelPPoint) {
+        case sublevelPoint::cameraSwipe:
+            point.notYetBuilt("Helicargolevel/cameraSwipe");
+            break;
+        case sublevelPoint::HeliLanded:
+            point.notYetBuilt("Helicargolevel/HeliLanded");
+            break;
+        case sublevelPoint::heliLerp:
+            point.notYetBuilt("Helicargolevel/heliLerp");
+            break;
+        case sublevelPoint::levelCompleted:
+            point.notYetBuilt("Helicargolevel/levelCompleted");
+            break;
+        case sublevelPoint::heliChainAttached:
+            point.chainAttached();
+            break;
+        default:
+            break;
+    }
+    return true;
 }

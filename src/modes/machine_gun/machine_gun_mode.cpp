@@ -9,6 +9,7 @@
 #include "mission/ui_manager.hpp"
 #include "modes/machine_gun/machine_gun_shooting.hpp"
 #include "platform/packages/swipe.hpp"
+#include "triggers/parking_collision.hpp"
 
 using mission::mute;
 using mission::show;
@@ -87,4 +88,19 @@ void MachineGunMode::respawn() {
 
 void MachineGunMode::restoreHud() {
     if (UiManager* ui = UiManager::instance.get()) ui->showOnMain(ui->MachineGun_Panel);
+}
+
+bool MachineGunMode::runStep(ParkingCollision& point) {
+    if (point.PPoint != ::point::machineGunLevel) return false;
+    switch (point.SublevelPPoint) {
+        case sublevelPoint::carTrain:
+            point.notYetBuilt("machineGunLevel/carTrain");
+            break;
+        case sublevelPoint::levelCompleted:
+            point.notYetBuilt("machineGunLevel/levelCompleted");
+            break;
+        default:
+            break;
+    }
+    return true;
 }

@@ -12,6 +12,7 @@ public:
     bool resume(Preferences& prefs) override;
     void respawn() override;
     void restoreHud() override;
+    bool runStep(ParkingCollision& point) override;
     [[nodiscard]] VehicleKind vehicleKind() const override { return VehicleKind::gun; }
 
     static void describe(plat::TypeInfo<MachineGunMode>&) {}

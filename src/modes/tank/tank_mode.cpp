@@ -8,6 +8,7 @@
 #include "mission/ui_manager.hpp"
 #include "modes/tank/tank_control.hpp"
 #include "platform/packages/path_follower.hpp"
+#include "triggers/parking_collision.hpp"
 
 using mission::show;
 
@@ -65,5 +66,29 @@ bool TankMode::countdownExpired() {
     }
     if (UiManager* ui = UiManager::instance.get()) show(ui->tank_panel, false);
     // TODO(JeetsController, jet fight issue): JeetsController::instance->jetsResume().
+    return true;
+}
+
+bool TankMode::runStep(ParkingCollision& point) {
+    if (point.PPoint != ::point::TankLevel) return false;
+    switch (point.SublevelPPoint) {
+        case sublevelPoint::beforeTankLevelcutscene2:
+            point.notYetBuilt("TankLevel/beforeTankLevelcutscene2");
+            break;
+        case sublevelPoint::afterTankLevelcutscene1:
+            point.notYetBuilt("TankLevel/afterTankLevelcutscene1");
+            break;
+        case sublevelPoint::TankLevelcutscene2:
+            point.notYetBuilt("TankLevel/TankLevelcutscene2");
+            break;
+        case sublevelPoint::TankLevelcutscene3:
+            point.notYetBuilt("TankLevel/TankLevelcutscene3");
+            break;
+        case sublevelPoint::afterTankLevelcutscene3:
+            point.notYetBuilt("TankLevel/afterTankLevelcutscene3");
+            break;
+        default:
+            break;
+    }
     return true;
 }

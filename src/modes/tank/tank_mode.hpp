@@ -12,6 +12,7 @@ public:
     bool resume(Preferences& prefs) override;
     void respawn() override;
     void restoreHud() override;
+    bool runStep(ParkingCollision& point) override;
     [[nodiscard]] bool countdownRuns() const override;
     bool countdownExpired() override;
 

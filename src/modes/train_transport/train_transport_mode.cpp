@@ -8,6 +8,7 @@
 #include "mission/instruction_hand.hpp"
 #include "mission/mode_support.hpp"
 #include "mission/ui_manager.hpp"
+#include "triggers/parking_collision.hpp"
 
 using mission::mute;
 using mission::show;
@@ -81,4 +82,25 @@ void TrainTransportMode::restoreHud() {
     if (!ui) return;
     const bool train = Preferences::instance(runtime()).trainLevel() == 1;
     ui->showOnMain(train ? ui->Train_Panel : ui->Gameplay_panel);
+}
+
+bool TrainTransportMode::runStep(ParkingCollision& point) {
+    if (point.PPoint != ::point::trainTransportJeepLevel) return false;
+    switch (point.SublevelPPoint) {
+        case sublevelPoint::transportCarParked:
+            point.notYetBuilt("trainTransportJeepLevel/transportCarParked");
+            break;
+        case sublevelPoint::trainLastStation:
+            point.notYetBuilt("trainTransportJeepLevel/trainLastStation");
+            break;
+        case sublevelPoint::trainStopCube:
+            point.notYetBuilt("trainTransportJeepLevel/trainStopCube");
+            break;
+        case sublevelPoint::stopTrainInstruction:
+            point.notYetBuilt("trainTransportJeepLevel/stopTrainInstruction");
+            break;
+        default:
+            break;  // trainFirstStation and the rest do nothing
+    }
+    return true;
 }

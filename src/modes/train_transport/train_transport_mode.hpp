@@ -13,6 +13,7 @@ public:
     bool resume(Preferences& prefs) override;
     void respawn() override;
     void restoreHud() override;
+    bool runStep(ParkingCollision& point) override;
     [[nodiscard]] VehicleKind vehicleKind() const override { return VehicleKind::train; }
 
     static void describe(plat::TypeInfo<TrainTransportMode>&) {}
