@@ -109,18 +109,15 @@ void GameManager::SkyboxSet(int) {
 void GameManager::EnvironmentSet(int) {
     MissionRecord* rec = MissionRecord::running(runtime());
     if (!rec) return;
-    const std::pair<std::string_view, const plat::Ref<plat::Object>*> objects[] = {
-        {"Offroad_Env", &Offroad_Env},
-        {"offroad_road_Track", &offroad_road_Track},
-        {"offroad_train_Track", &offroad_train_Track},
-        {"City_Env", &City_Env},
-        {"city_road_Track", &city_road_Track},
-        {"city_train_Track", &city_train_Track}};
+    // In the order of MissionRecord::kEnvironmentNames.
+    const plat::Ref<plat::Object>* objects[] = {&Offroad_Env,         &offroad_road_Track,
+                                                &offroad_train_Track, &City_Env,
+                                                &city_road_Track,     &city_train_Track};
     for (const std::string& name : rec->environment) {
         bool known = false;
-        for (const auto& [objectName, object] : objects)
-            if (objectName == name) {
-                show(*object, true);
+        for (std::size_t i = 0; i < MissionRecord::kEnvironmentNames.size(); ++i)
+            if (MissionRecord::kEnvironmentNames[i] == name) {
+                show(*objects[i], true);
                 known = true;
             }
         if (!known) logWarning("GameManager: no environment object named " + name);

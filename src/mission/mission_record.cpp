@@ -1,7 +1,10 @@
 #include "mission/mission_record.hpp"
 
+#include <fmt/format.h>
+
 #include <functional>
 
+#include "levels/level_catalogue.hpp"
 #include "levels/level_selection.hpp"
 #include "mission/checkpoint_clear.hpp"
 #include "mission/play_mode.hpp"
@@ -56,4 +59,29 @@ void MissionRecord::describe(plat::TypeInfo<MissionRecord>& t) {
         .field("environment", &T::environment)
         .field("water", &T::water)
         .field("lastMissionButtons", &T::lastMissionButtons);
+    t.validate([](const T& c, plat::Validation& v) {
+        if (!levels::findMission(c.number))
+            v.error("number", fmt::format("mission {} is not in the mission table (1..{})",
+                                          c.number, levels::kMissionCount));
+        if (!c.mode())
+            v.error(
+                "the mission's root needs its play mode component beside the record "
+                "(GroundMode, BusMode, HelicopterMode, ...)");
+        for (std::size_t i = 0; i < c.environment.size(); ++i) {
+            bool known = false;
+            for (auto name : kEnvironmentNames) known |= name == c.environment[i];
+            if (!known) {
+                std::string all;
+                for (auto name : kEnvironmentNames)
+                    all += (all.empty() ? "" : ", ") + std::string(name);
+                v.error(fmt::format("environment/{}", i),
+                        fmt::format("no environment object \"{}\" (one of: {})", c.environment[i],
+                                    all));
+            }
+        }
+        if (c.shownChild >= 0 && c.vehicle &&
+            static_cast<std::size_t>(c.shownChild) >= c.vehicle->childCount())
+            v.error("shownChild",
+                    fmt::format("the vehicle {} has no child {}", c.vehicle->path(), c.shownChild));
+    });
 }

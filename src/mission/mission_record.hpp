@@ -13,8 +13,14 @@
 //    "environment": ["Offroad_Env", "offroad_road_Track"]}
 // Paths without a leading "/" are from the mission's root. Ground checkpoints, unless
 // listed, are the mission's checkpoint objects (CheckPointClear) in scene order.
+//
+// Checked at load: the number is in the mission table, a mode component is beside the
+// record, the environment names are known, and the shown vehicle child exists; the mode
+// checks what it needs of the record (the road modes: a vehicle and a start pose).
 
+#include <array>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/component.hpp"
@@ -26,6 +32,11 @@ class PlayMode;
 
 class MissionRecord : public plat::Component {
 public:
+    // The environment objects of the gameplay scene (GameManager's fields of these names).
+    static constexpr std::array<std::string_view, 6> kEnvironmentNames = {
+        "Offroad_Env", "offroad_road_Track", "offroad_train_Track",
+        "City_Env",    "city_road_Track",    "city_train_Track"};
+
     int number = 0;
     plat::Ref<plat::Object> vehicle;        // the player's vehicle at the start
     plat::Ref<plat::Object> secondVehicle;  // the one the player goes on with, if any

@@ -91,6 +91,81 @@ void ParkingCollision::describe(plat::TypeInfo<ParkingCollision>& t) {
         .method("Tanklevel", &T::Tanklevel)
         .method("levelComplete", &T::levelComplete)
         .method("jetsResume", &T::jetsResume);
+    t.validate(&T::checkConventions);
+}
+
+// The entries of ParkingPoints, their children and the point's siblings the road steps
+// address (P0 is entry 0, P1 entry 1, sibling k is child k of the point's parent). A missing
+// one would make the step switch nothing in the middle of play.
+void ParkingCollision::checkConventions(const ParkingCollision& c, plat::Validation& v) {
+    if (v.standalone()) return;  // a template's references are resolved where it is placed
+    const std::string step =
+        fmt::format("the {}/{} step", kPointNames[static_cast<std::size_t>(c.PPoint)],
+                    kSublevelPointNames[static_cast<std::size_t>(c.SublevelPPoint)]);
+    auto points = [&](std::size_t n) {
+        bool ok = c.ParkingPoints.size() >= n;
+        if (!ok)
+            v.error("ParkingPoints", fmt::format("{} uses P0..P{}; the list has {}", step, n - 1,
+                                                 c.ParkingPoints.size()));
+        for (std::size_t i = 0; ok && i < n; ++i)
+            if (!c.ParkingPoints[i]) {
+                v.error(fmt::format("ParkingPoints/{}", i), step + " uses it; it names no object");
+                ok = false;
+            }
+        return ok;
+    };
+    auto children = [&](std::size_t i, std::size_t n) {
+        const plat::Object* p = c.ParkingPoints[i].get();
+        if (p->childCount() < n)
+            v.error(fmt::format("ParkingPoints/{}", i),
+                    fmt::format("{} uses children 0..{} of P{} ({}); it has {}", step, n - 1, i,
+                                p->path(), p->childCount()));
+    };
+    auto siblings = [&](std::size_t n) {
+        const plat::Object* parent = c.object().parent();
+        const std::size_t have = parent ? parent->childCount() : 0;
+        if (have < n)
+            v.error(
+                fmt::format("{} uses siblings 0..{} (children of the point's parent); "
+                            "there are {}",
+                            step, n - 1, have));
+    };
+    using S = sublevelPoint;
+    switch (c.PPoint) {
+        case point::startingPoint:
+            points(1);
+            siblings(3);
+            break;
+        case point::EndingPoint:
+            if (points(2)) children(1, 3);
+            break;
+        case point::cutscene:
+            if (c.SublevelPPoint == S::oilTanker) points(2);
+            break;
+        case point::trailerTransportJeepLevel:
+            if (c.SublevelPPoint == S::transportCarParked && points(2)) {
+                children(0, 4);
+                children(1, 3);
+            } else if (c.SublevelPPoint == S::timeline && points(2)) {
+                children(0, 3);
+                children(1, 3);
+            } else if (c.SublevelPPoint == S::trailerParked) {
+                siblings(3);
+            } else if (c.SublevelPPoint == S::carParkingGarage && points(1)) {
+                children(0, 4);
+            }
+            break;
+        case point::goodsTransport:
+            if (c.SublevelPPoint == S::levelCompleted && points(2)) {
+                children(1, 3);
+            } else if (c.SublevelPPoint == S::pickup) {
+                points(1);
+                siblings(3);
+            }
+            break;
+        default:
+            break;  // the other modes' categories: their modes check what they use
+    }
 }
 
 void ParkingCollision::onCreate() {
@@ -165,8 +240,7 @@ void ParkingCollision::AfterTrigger() {
         case point::trainTransportJeepLevel:
         case point::machineGunLevel:
             logError(fmt::format("ParkingCollision {}: the running mission's mode has no {} step",
-                                 object().path(),
-                                 kPointNames[static_cast<std::size_t>(PPoint)]));
+                                 object().path(), kPointNames[static_cast<std::size_t>(PPoint)]));
             break;
         default:
             break;  // a category outside 0..8 does nothing

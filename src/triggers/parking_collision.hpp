@@ -163,6 +163,8 @@ public:
     void notYetBuilt(std::string_view step) const;
 
     static void describe(plat::TypeInfo<ParkingCollision>& t);
+    // The load check of the lists and children the road steps address.
+    static void checkConventions(const ParkingCollision& c, plat::Validation& v);
 
 private:
     void runModeStep();

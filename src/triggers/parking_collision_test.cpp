@@ -3,13 +3,12 @@
 
 #include "triggers/parking_collision.hpp"
 
-#include "mission/mission_record.hpp"
-#include "modes/tank/tank_mode.hpp"
-
 #include <gtest/gtest.h>
 
+#include "mission/mission_record.hpp"
 #include "modes/machine_gun/machine_gun_shooting.hpp"
 #include "modes/ship/ship_controller.hpp"
+#include "modes/tank/tank_mode.hpp"
 #include "platform/packages/minimap.hpp"
 #include "platform/scene/scene.hpp"
 #include "support/mission_fixture.hpp"
@@ -311,11 +310,11 @@ TEST_F(Points, SceneFilesNameOrNumberTheCategoryAndSubKind) {
             pp + R"(, "SublevelPPoint": )" + sub + R"(, "text": "Parked"}]}]})");
         return d;
     };
-    auto ok = plat::buildScene(*s.rt, doc(R"("trailerTransportJeepLevel")", "12"));
+    auto ok = plat::buildScene(*s.rt, doc(R"("trailerTransportJeepLevel")", "15"));
     ASSERT_TRUE(ok.ok()) << ok.errors.front();
     auto* pc = ok.roots.front()->getComponent<ParkingCollision>();
     EXPECT_EQ(pc->PPoint, point::trailerTransportJeepLevel);
-    EXPECT_EQ(pc->SublevelPPoint, sublevelPoint::transportCarParked);
+    EXPECT_EQ(pc->SublevelPPoint, sublevelPoint::carTrain);
 
     auto bad = plat::buildScene(*s.rt, doc(R"("EndPoint")", R"("pickup")"));
     ASSERT_EQ(bad.errors.size(), 1u);
@@ -325,6 +324,45 @@ TEST_F(Points, SceneFilesNameOrNumberTheCategoryAndSubKind) {
     EXPECT_NE(bad.errors[0].find("EndingPoint"), std::string::npos) << "the choices are listed";
     EXPECT_FALSE(plat::buildScene(*s.rt, doc(R"("goodsTransport")", "24")).ok())
         << "24 is out of range";
+}
+
+// The lists and children a road step addresses are checked when the scene loads: a broken
+// point fails with its file, JSON path and cause instead of switching nothing in play.
+TEST_F(Points, TheListsAndChildrenAStepAddressesAreCheckedAtLoad) {
+    struct Case {
+        const char* point;  // the point's component fields
+        const char* error;  // empty: it loads
+    };
+    const Case cases[] = {
+        {R"("PPoint": "EndingPoint", "ParkingPoints": ["../P0", "../P1"])", ""},
+        {R"("PPoint": "EndingPoint", "ParkingPoints": ["../P0"])",
+         "m.json: /objects/0/children/0/components/0/ParkingPoints: the "
+         "EndingPoint/cameraSwipe step uses P0..P1; the list has 1"},
+        {R"("PPoint": "EndingPoint", "ParkingPoints": ["../P0", "../P0"])",
+         "m.json: /objects/0/children/0/components/0/ParkingPoints/1: the "
+         "EndingPoint/cameraSwipe step uses children 0..2 of P1 (/Group/P0); it has 1"},
+        {R"("PPoint": "startingPoint", "ParkingPoints": ["../P0"])", ""},
+        {R"("PPoint": "goodsTransport", "SublevelPPoint": "pickup", "ParkingPoints": [])",
+         "m.json: /objects/0/children/0/components/0/ParkingPoints: the "
+         "goodsTransport/pickup step uses P0..P0; the list has 0"},
+    };
+    for (const Case& c : cases) {
+        plat::SceneDocument d;
+        d.file = "m.json";
+        d.files[d.file] = nlohmann::json::parse(
+            std::string(R"({"objects": [{"name": "Group", "children": [)"
+                        R"({"name": "Point", "components": [{"type": "ParkingCollision", )") +
+            c.point +
+            R"(}]}, {"name": "P0", "children": [{"name": "a"}]},)"
+            R"({"name": "P1", "children": [{"name": "a"}, {"name": "b"}, {"name": "c"}]}]}]})");
+        auto built = plat::buildScene(*s.rt, d);
+        if (std::string(c.error).empty()) {
+            EXPECT_TRUE(built.ok()) << c.point << ": " << built.errors.front();
+        } else {
+            ASSERT_FALSE(built.ok()) << c.point;
+            EXPECT_EQ(built.errors.front(), c.error);
+        }
+    }
 }
 
 // Steps of later mission modes only say so, and change nothing.

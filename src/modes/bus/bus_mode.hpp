@@ -8,5 +8,7 @@ class BusMode : public GroundMode {
 public:
     void finishLine() override;
 
-    static void describe(plat::TypeInfo<BusMode>&) {}
+    static void describe(plat::TypeInfo<BusMode>& t) {
+        t.validate([](const BusMode& c, plat::Validation& v) { checkRecord(c, v); });
+    }
 };

@@ -59,7 +59,20 @@ void GroundMode::finishLine() {
                 spin->rotorSpeed = ParkingCollision::kHelicopterRotorSpeed;
 }
 
+void GroundMode::checkRecord(const PlayMode& mode, plat::Validation& v) {
+    const MissionRecord* rec = mode.record();
+    if (!rec) {
+        v.error("needs a MissionRecord on its object");
+        return;
+    }
+    // A mission still to be built (nothing under its root yet) has no vehicle to name.
+    if (rec->object().childCount() == 0) return;
+    if (!rec->vehicle) v.error("the mission's record names no vehicle");
+    if (!rec->start) v.error("the mission's record names no start pose");
+}
+
 void GroundMode::describe(plat::TypeInfo<GroundMode>& t) {
     t.field("finishHelicopter", &GroundMode::finishHelicopter)
         .field("shipSliderMaximum", &GroundMode::shipSliderMaximum);
+    t.validate([](const GroundMode& c, plat::Validation& v) { checkRecord(c, v); });
 }

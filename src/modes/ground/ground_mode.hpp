@@ -24,5 +24,9 @@ public:
     void restoreHud() override;
     void finishLine() override;
 
+    // The record beside a road mode names the vehicle and its start pose (once the mission
+    // has content: a root still empty is a mission to be built).
+    static void checkRecord(const PlayMode& mode, plat::Validation& v);
+
     static void describe(plat::TypeInfo<GroundMode>& t);
 };
