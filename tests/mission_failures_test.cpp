@@ -27,7 +27,6 @@ using e2e::script;
 using e2e::seedProgress;
 using e2e::storedValues;
 
-
 const json* firstMissionEvent(const std::vector<json>& trace, const std::string& event) {
     for (const auto& e : trace)
         if (e.value("kind", "") == "mission" && e.value("event", "") == event) return &e;
@@ -133,6 +132,46 @@ TEST(GroundMissionFailure, ACountdownRunningOutBeforeTheParkingBarEndsLosesTheMi
         EXPECT_FALSE(e.value("kind", "") == "settings" && e.value("key", "") == "Level24")
             << e.dump();
     EXPECT_FALSE(storedValues(run.data).contains("Level24"));
+}
+
+}  // namespace
+
+namespace {
+
+// A damaged mission table, or a mission file whose record names a mission the table lacks,
+// is bad input: one line naming the file, the JSON path and the cause, exit status 2, and
+// the unlocked missions stay as they were.
+TEST(BadMissionData, IsOneLineWithFilePathAndCauseAndKeepsTheProgress) {
+    struct Case {
+        const char* name;
+        const char* file;
+        const char* from;
+        const char* to;
+        const char* line;  // in standard error
+    };
+    const Case cases[] = {
+        {"table", "missions.json", R"("busLevel", "rccLevel")", R"("busLevel", "boatLevel")",
+         "missions.json: /missions/0/flags/1: expected a mode flag name"},
+        {"record", "scenes/missions/mission18.json", R"("number": 18)", R"("number": 48)",
+         "mission18.json: /objects/0/components/0/number: mission 48 is not in the mission "
+         "table (1..38)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dir = e2e::freshDir(std::string("badmission_") + c.name);
+        ASSERT_TRUE(copyDataWith(dir, c.file, c.from, c.to));
+        seedProgress(dir / "data", 18);
+        const json before = storedValues(dir / "data");
+        auto r = e2e::runGame({"--headless", "--mission", "18", "--frames", "30", "--scene-dir",
+                               (dir / "game" / "scenes").string(), "--data-dir",
+                               (dir / "data").string()});
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_NE(r.err.find(c.line), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+        const json after = storedValues(dir / "data");
+        for (const auto& [key, value] : before.items())
+            EXPECT_EQ(after.value(key, json{}), value) << key << " (the unlocked missions)";
+    }
 }
 
 }  // namespace
