@@ -13,11 +13,19 @@
 PlayMode* MissionRecord::mode() const { return object().getComponent<PlayMode>(); }
 
 MissionRecord* MissionRecord::running(plat::Runtime& rt) {
+    // The last one found, while it stands (a handle to a record of an unloaded scene reads
+    // as empty); the hubs ask every frame.
+    static plat::Ref<MissionRecord> last;
     const int n = LevelSelection::levelNumber;
+    if (MissionRecord* rec = last.get();
+        rec && rec->number == n && &rec->runtime() == &rt && !rec->object().isDestroying())
+        return rec;
     for (const auto& root : rt.sceneRoots())
         if (root && !root->isDestroying())
-            if (auto* rec = root->getComponent<MissionRecord>(); rec && rec->number == n)
+            if (auto* rec = root->getComponent<MissionRecord>(); rec && rec->number == n) {
+                last = rec->ref<MissionRecord>();
                 return rec;
+            }
     return nullptr;
 }
 
