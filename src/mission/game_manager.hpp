@@ -1,7 +1,8 @@
 #pragma once
 // The driver of one mission in the gameplay scene. It starts the mission the menu chose
-// (activates its object group, sets sky, environment and water, gives three lives), owns the
-// lives and the respawn at the last checkpoint, cycles the chase camera's modes, and ends the
+// (activates its object group, sets the sky, environment and water its record names, gives
+// three lives), owns the lives and the respawn (handed to the mission's play mode; the road
+// modes go back to the last checkpoint), cycles the chase camera's modes, and ends the
 // mission: levelComplete records progress and shows the victory panel, levelFail stops the
 // mission and shows the failure panel six seconds later; a rewarded video revives the
 // player (videoReward).

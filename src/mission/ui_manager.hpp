@@ -1,12 +1,13 @@
 #pragma once
 // The mission HUD hub of the gameplay scene. It holds every canvas, panel, button, slider
-// and text of the mission HUD and configures them for the chosen mission in two steps:
-// before its first frame (levelSettings: chase camera, minimap, per-mission objects on the
-// vehicle, last-mission buttons) with the objective panel up; and when the player closes the
-// objective panel (closeInstruction: the vehicle is loaded, the countdown starts, the mode's
-// panels, sounds and actors come on). Its buttons all call Btn_Press(name): pause, resume,
-// restart, home, next, revive and the two airlift-chain buttons. Pause remembers the mode on
-// screen in stored flags and resume restores exactly that mode.
+// and text of the mission HUD and configures them for the running mission in two steps, each
+// handed to the mission's play mode: before its first frame (levelSettings: the mode's set-up
+// of chase camera, minimap and vehicle parts, then the record's last-mission buttons) with
+// the objective panel up; and when the player closes the objective panel (closeInstruction:
+// the vehicle is loaded, the countdown starts, the mode's panels, sounds and actors come on).
+// Its buttons all call Btn_Press(name): pause, resume, restart, home, next, revive and the
+// two airlift-chain buttons. Pause remembers the mode's HUD on screen in stored flags and
+// resume restores exactly that.
 //
 // It sits on the same object as GameManager; others reach it through UiManager::instance.
 
