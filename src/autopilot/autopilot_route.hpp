@@ -1,6 +1,7 @@
 #pragma once
 // The route the autopilot drives through a mission: world points in order, and hints at
-// some of them. Put one AutopilotRoute in each mission group; the autopilot uses the one
+// some of them. Points are 3-D: ground drivers follow them on the ground (their height is
+// not used), the helicopter's driver flies through them at their height. Put one AutopilotRoute in each mission group; the autopilot uses the one
 // that is active (the group of the running mission).
 //
 //   {"type": "AutopilotRoute",
@@ -35,8 +36,11 @@
 // parking bar shows or the vehicle is not under the player's control (captions, cut-scenes,
 // fades), and closes the objective panel when it opens.
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/component.hpp"
@@ -45,9 +49,15 @@
 #include "platform/core/ref.hpp"
 #include "platform/core/type_registry.hpp"
 
+// The hint kinds, decoded when the scene loads: an unknown kind is a load error.
+enum class HintKind : std::uint8_t { slow, cruise, stopAndWait, click, handbrake };
+// The name a scene file writes ("stop-and-wait" for stopAndWait).
+[[nodiscard]] std::string_view hintKindName(HintKind k);
+[[nodiscard]] std::optional<HintKind> parseHintKind(std::string_view name);
+
 struct AutopilotHint {
-    int at = 0;            // index into AutopilotRoute::points
-    std::string hint;      // "slow", "cruise", "stop-and-wait", "click", "handbrake"
+    int at = 0;                       // index into AutopilotRoute::points
+    HintKind hint = HintKind::slow;   // "slow", "cruise", "stop-and-wait", "click", "handbrake"
     float speed = 0;       // slow / cruise: target speed in m/s (0: the default)
     std::string active;    // stop-and-wait: path that must become active
     std::string inactive;  // stop-and-wait: path that must stop being active

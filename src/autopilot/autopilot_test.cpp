@@ -186,7 +186,7 @@ TEST_F(Drive, StandsStillAtAStopThenDrivesOn) {
     jeep();
     AutopilotHint wait;
     wait.at = 1;
-    wait.hint = "stop-and-wait";
+    wait.hint = HintKind::stopAndWait;
     wait.seconds = 3;
     routeThrough({{0, 0, 5}, {0, 0, 40}, {0, 0, 80}}, {wait});
     finishAt({0, 1, 80});
@@ -208,7 +208,7 @@ TEST_F(Drive, WaitsForTheEventOfAStopAndThenClearsIt) {
     jeep();
     AutopilotHint wait;
     wait.at = 1;
-    wait.hint = "stop-and-wait";
+    wait.hint = HintKind::stopAndWait;
     wait.event = "gate";
     wait.fields = {{"open", true}};
     routeThrough({{0, 0, 5}, {0, 0, 30}, {0, 0, 70}}, {wait});
