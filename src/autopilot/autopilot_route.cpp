@@ -74,7 +74,8 @@ std::string plat::FieldCodec<AutopilotHint>::decode(const nlohmann::json& j, Aut
         if (!j["fields"].is_object()) return "fields: expected an object";
         out.fields = j["fields"];
     }
-    if (out.hint == HintKind::click && out.button.empty()) return "a click hint needs a \"button\" path";
+    if (out.hint == HintKind::click && out.button.empty())
+        return "a click hint needs a \"button\" path";
     if (out.hint == HintKind::stopAndWait && out.active.empty() && out.inactive.empty() &&
         out.event.empty() && out.seconds <= 0)
         return "a stop-and-wait hint needs active, inactive, event or seconds";

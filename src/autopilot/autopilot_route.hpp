@@ -1,8 +1,8 @@
 #pragma once
 // The route the autopilot drives through a mission: world points in order, and hints at
 // some of them. Points are 3-D: ground drivers follow them on the ground (their height is
-// not used), the helicopter's driver flies through them at their height. Put one AutopilotRoute in each mission group; the autopilot uses the one
-// that is active (the group of the running mission).
+// not used), the helicopter's driver flies through them at their height. Put one AutopilotRoute in
+// each mission group; the autopilot uses the one that is active (the group of the running mission).
 //
 //   {"type": "AutopilotRoute",
 //    "points": [[0,0,10], [0,0,60], [40,0,90], [80,0,90]],
@@ -56,12 +56,12 @@ enum class HintKind : std::uint8_t { slow, cruise, stopAndWait, click, handbrake
 [[nodiscard]] std::optional<HintKind> parseHintKind(std::string_view name);
 
 struct AutopilotHint {
-    int at = 0;                       // index into AutopilotRoute::points
-    HintKind hint = HintKind::slow;   // "slow", "cruise", "stop-and-wait", "click", "handbrake"
-    float speed = 0;       // slow / cruise: target speed in m/s (0: the default)
-    std::string active;    // stop-and-wait: path that must become active
-    std::string inactive;  // stop-and-wait: path that must stop being active
-    std::string event;     // stop-and-wait: trace event kind to wait for
+    int at = 0;                      // index into AutopilotRoute::points
+    HintKind hint = HintKind::slow;  // "slow", "cruise", "stop-and-wait", "click", "handbrake"
+    float speed = 0;                 // slow / cruise: target speed in m/s (0: the default)
+    std::string active;              // stop-and-wait: path that must become active
+    std::string inactive;            // stop-and-wait: path that must stop being active
+    std::string event;               // stop-and-wait: trace event kind to wait for
     nlohmann::json fields = nlohmann::json::object();  // ... and its members that must match
     float seconds = 0;   // stop-and-wait: fixed wait, or the time limit of a condition
     std::string button;  // click: path of the button object

@@ -146,8 +146,8 @@ CarDriver::Pedals CarDriver::follow(DriveFrame& f) {
         along += distance(flat(pts[i]), flat(pts[i + 1]));
     }
     if (limit + 1 == pts.size() || stopAtLimit)
-        want = std::min(want, std::max(stopAtLimit ? 0.0f : 3.0f,
-                                       stoppingSpeed(toLimit - 1.0f, kDecel)));
+        want = std::min(want,
+                        std::max(stopAtLimit ? 0.0f : 3.0f, stoppingSpeed(toLimit - 1.0f, kDecel)));
     want = std::min(want, std::max(kMinCornerSpeed, want * (1 - 0.5f * std::fabs(d.steer))));
     if (stopAtLimit && toLimit <= route.arriveRadius) want = 0;
 

@@ -28,7 +28,7 @@ namespace autopilot {
 namespace {
 
 constexpr const char* kTargetTag = "enemy";
-constexpr float kFireCone = 3.0f;    // degrees
+constexpr float kFireCone = 3.0f;      // degrees
 constexpr float kAimGain = 1 / 20.0f;  // axis per degree off
 
 class GunDriver final : public Driver {
@@ -77,9 +77,9 @@ public:
         const float yawOff = std::atan2(dot(flat(to), flat(gun.right()).normalized()),
                                         dot(flat(to), flat(fwd).normalized())) *
                              plat::kRad2Deg;
-        const float pitchOff = (std::atan2(to.y, flat(to).length()) -
-                                std::asin(std::clamp(fwd.y, -1.0f, 1.0f))) *
-                               plat::kRad2Deg;
+        const float pitchOff =
+            (std::atan2(to.y, flat(to).length()) - std::asin(std::clamp(fwd.y, -1.0f, 1.0f))) *
+            plat::kRad2Deg;
         f.controls.axis("Mouse X", std::clamp(yawOff * kAimGain, -1.0f, 1.0f));
         f.controls.axis("Mouse Y", std::clamp(pitchOff * kAimGain, -1.0f, 1.0f));
         const bool onTarget = std::hypot(yawOff, pitchOff) <= kFireCone;

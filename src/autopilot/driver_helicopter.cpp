@@ -26,11 +26,11 @@ namespace autopilot {
 
 namespace {
 
-constexpr float kDecel = 1.5f;           // m/s² planned slowing (drag and tilt give about 3)
-constexpr float kStoppedSpeed = 1.0f;    // m/s across the ground: hovering still
-constexpr float kHeightTolerance = 2.0f; // m: at a point's height
-constexpr float kMaxSink = 3.0f;         // m/s: how fast it comes down
-constexpr float kClimbFirst = 6.0f;      // m: further below the height, climb before going on
+constexpr float kDecel = 1.5f;            // m/s² planned slowing (drag and tilt give about 3)
+constexpr float kStoppedSpeed = 1.0f;     // m/s across the ground: hovering still
+constexpr float kHeightTolerance = 2.0f;  // m: at a point's height
+constexpr float kMaxSink = 3.0f;          // m/s: how fast it comes down
+constexpr float kClimbFirst = 6.0f;       // m: further below the height, climb before going on
 
 struct Sticks {
     float lift = 0, pitch = 0, roll = 0, yaw = 0;

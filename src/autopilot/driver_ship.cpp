@@ -64,8 +64,8 @@ public:
         const std::size_t limit = f.progress.stopLimit(route);
         const Vec3 aim = aimPoint(pts, target, pos, route.lookahead, limit);
         const Vec3 to = flat(aim - pos);
-        const float turn =
-            std::atan2(dot(to, flat(o.right()).normalized()), dot(to, flat(o.forward()).normalized()));
+        const float turn = std::atan2(dot(to, flat(o.right()).normalized()),
+                                      dot(to, flat(o.forward()).normalized()));
         float want = f.progress.targetSpeed() > 0 ? f.progress.targetSpeed() : route.cruiseSpeed;
         if (limit + 1 == pts.size() || RouteProgress::isStopPoint(route, limit))
             want = std::min(want, stoppingSpeed(distanceAlong(pts, target, pos, limit), kDecel));

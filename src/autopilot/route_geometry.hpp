@@ -12,7 +12,6 @@ namespace autopilot {
 // The point on the ground plane.
 [[nodiscard]] inline plat::Vec3 flat(plat::Vec3 v) { return {v.x, 0, v.z}; }
 
-
 // True when the vehicle at `pos` has reached point `t`: within `arriveRadius`, or (for
 // t > 0) beyond the point along the leg into it.
 bool reachedPoint(const std::vector<plat::Vec3>& points, std::size_t t, plat::Vec3 pos,

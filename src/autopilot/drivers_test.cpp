@@ -1,0 +1,213 @@
+// The drivers by vehicle kind: which one the running mission's mode picks, that the one
+// before lets go of its controls, the helicopter's flight along a route with height, and the
+// bot waiting on what its view of the HUD shows.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <initializer_list>
+#include <optional>
+#include <vector>
+
+#include "app/preferences.hpp"
+#include "app/test_support.hpp"
+#include "autopilot/autopilot.hpp"
+#include "autopilot/autopilot_route.hpp"
+#include "autopilot/register.hpp"
+#include "mission/hud_view.hpp"
+#include "platform/core/object.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/input/register.hpp"
+#include "platform/input/virtual_input.hpp"
+#include "platform/packages/car_controller.hpp"
+#include "platform/packages/helicopter_controller.hpp"
+#include "platform/packages/register.hpp"
+#include "platform/physics/physics.hpp"
+#include "platform/physics/register.hpp"
+#include "platform/scene/layers.hpp"
+
+using namespace plat;
+using autopilot::Autopilot;
+using F = Preferences::ModeFlag;
+using Kind = ::VehicleKind;  // the autopilot's, not the car tuning's
+
+namespace {
+
+constexpr double kDt = 1.0 / 50;
+
+// A HUD of the test's making: no panels unless a test puts one up.
+struct FakeHud : HudView {
+    bool parkingBar = false;
+    std::optional<int> lives;
+    [[nodiscard]] bool present() const override { return false; }
+    [[nodiscard]] HudPanel objectivePanel() const override { return {}; }
+    [[nodiscard]] bool paused() const override { return false; }
+    [[nodiscard]] bool cutSceneShown() const override { return false; }
+    [[nodiscard]] bool parkingBarShown() const override { return parkingBar; }
+    [[nodiscard]] float parkingBarFill() const override { return 0; }
+    [[nodiscard]] HudPanel missionComplete() const override { return {}; }
+    [[nodiscard]] bool failureShown() const override { return false; }
+    [[nodiscard]] bool reviveShown() const override { return false; }
+    [[nodiscard]] std::optional<float> countdownLeft() const override { return std::nullopt; }
+    [[nodiscard]] std::optional<int> livesLeft() const override { return lives; }
+    [[nodiscard]] Slider* throttleSlider() const override { return nullptr; }
+};
+
+// A flat world with the game's stored settings (the mode flags), a bot and one route.
+struct World : ::testing::Test {
+    app_test::TempDir dir;
+    std::unique_ptr<Runtime> rtp = app_test::makeRuntime(dir.path());
+    Runtime& rt = *rtp;
+    FakeHud hud;
+    Preferences* prefs = nullptr;
+    Autopilot* pilot = nullptr;
+    AutopilotRoute* route = nullptr;
+
+    World() {
+        rt.emplace<Layers>();
+        registerPhysicsTypes(rt.types());
+        registerPackagesTypes(rt.types());
+        registerAutopilotTypes(rt.types());
+        installAutopilot(rt, {.endRunWithMission = false, .hud = &hud});
+        pilot = rt.find<Autopilot>();
+        installInput(rt);
+        installPhysics(rt);
+        installPackages(rt);
+        rt.createObject("Ground").addComponent<PlaneCollider>();
+        Object& store = rt.createObject("Store", nullptr, false);
+        prefs = &store.addComponent<Preferences>();
+        store.setActive(true);
+    }
+    void mode(const std::vector<F>& flags) {
+        prefs->resetprefs();
+        for (F f : flags) prefs->setModeFlag(f, 1);
+    }
+    Object& helicopter(Vec3 pos = {0, 1.05f, 0}) {
+        Object& o = rt.createObject("Heli", nullptr, false);
+        o.setTag("player");
+        o.setPosition(pos);
+        auto& cap = o.addComponent<CapsuleCollider>();
+        cap.radius = 1;
+        cap.height = 6;
+        cap.direction = 2;
+        o.addComponent<RigidBody>().setMass(2000);
+        o.addComponent<HelicopterController>().IsOnGround = true;
+        o.setActive(true);
+        return o;
+    }
+    CarController& jeep() {
+        Object& o = rt.createObject("Jeep", nullptr, false);
+        o.setTag("player");
+        o.setPose({0, 1.2f, 0}, {});
+        o.addComponent<BoxCollider>().size = {2, 1, 4};
+        o.addComponent<RigidBody>();
+        auto& car = o.addComponent<CarController>();
+        o.setActive(true);
+        return car;
+    }
+    void routeThrough(std::vector<Vec3> points, std::vector<AutopilotHint> hints = {}) {
+        Object& o = rt.createObject("Route");
+        route = &o.addComponent<AutopilotRoute>();
+        route->points = std::move(points);
+        route->hints = std::move(hints);
+    }
+    void start() { rt.trace().event("mission", {{"event", "start"}, {"number", 99}}); }
+    void run(double seconds) {
+        for (double t = 0; t < seconds; t += kDt) rt.frame(kDt);
+    }
+    float axis(const char* name) { return rt.get<VirtualInput>().axis(name); }
+};
+
+float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
+
+TEST_F(World, TheModeFlagsNameTheVehicleKind) {
+    struct Case {
+        std::vector<F> flags;
+        Kind kind;
+    };
+    for (const Case& c : {
+             Case{{}, Kind::car},
+             Case{{F::busLevel, F::rccLevel}, Kind::car},
+             Case{{F::carLevel, F::rccLevel}, Kind::car},
+             Case{{F::rccLevel}, Kind::car},
+             Case{{F::tankLevel}, Kind::car},
+             Case{{F::heliLevel}, Kind::helicopter},
+             Case{{F::heliLevel, F::airliftLevel}, Kind::helicopter},
+             Case{{F::jetFightLevel}, Kind::jet},
+             Case{{F::jetWSLevel}, Kind::jet},
+             Case{{F::shipLevel}, Kind::ship},
+             Case{{F::trainLevel}, Kind::train},
+             Case{{F::machineGunLevel}, Kind::gun},
+             Case{{F::trainLevel, F::machineGunLevel}, Kind::gun},
+         }) {
+        mode(c.flags);
+        EXPECT_EQ(autopilot::vehicleKindFromModeFlags(*prefs), c.kind)
+            << autopilot::vehicleKindName(c.kind);
+        EXPECT_EQ(autopilot::runningVehicleKind(rt), c.kind);
+        EXPECT_EQ(autopilot::makeDriver(c.kind)->kind(), c.kind) << "each kind has its driver";
+    }
+}
+
+TEST_F(World, TheRunningMissionsKindDrivesAndTheDriverBeforeLetsGo) {
+    helicopter();
+    routeThrough({{0, 12, 0}, {0, 12, 60}});
+    mode({F::heliLevel});
+    start();
+    run(1);
+    EXPECT_EQ(pilot->driverKind(), Kind::helicopter);
+    EXPECT_GT(axis("Lift"), 0.5f) << "climbing to the route's height";
+    EXPECT_FLOAT_EQ(axis("Throttle"), 0) << "no car pedals";
+
+    mode({F::rccLevel});  // the mission goes on on wheels
+    run(kDt);
+    EXPECT_EQ(pilot->driverKind(), Kind::car);
+    EXPECT_FLOAT_EQ(axis("Lift"), 0) << "the helicopter's driver let go";
+}
+
+TEST_F(World, TheHelicopterClimbsFliesAtTheRoutesHeightAndLandsOnTheStop) {
+    Object& heli = helicopter();
+    AutopilotHint land;
+    land.at = 3;
+    land.hint = HintKind::stopAndWait;
+    land.seconds = 2;
+    routeThrough({{0, 12, 0}, {0, 12, 50}, {30, 12, 70}, {30, 0, 70}}, {land});
+    mode({F::heliLevel});
+    start();
+    float cruiseLow = 1e9f, cruiseHigh = -1e9f, highest = 0;
+    double landedFor = 0;
+    for (double t = 0; t < 90 && pilot->target() < 4; t += kDt) {
+        rt.frame(kDt);
+        const Vec3 p = heli.position();
+        highest = std::max(highest, p.y);
+        if (pilot->target() == 2) {  // the leg from point 1 to 2, at the route's height
+            cruiseLow = std::min(cruiseLow, p.y);
+            cruiseHigh = std::max(cruiseHigh, p.y);
+        }
+        if (flatDistance(p, {30, 0, 70}) < route->arriveRadius && p.y < 2) landedFor += kDt;
+    }
+    EXPECT_EQ(pilot->target(), 4u) << pilot->activity();
+    EXPECT_GT(cruiseLow, 12 - 3.0f);
+    EXPECT_LT(cruiseHigh, 12 + 3.0f);
+    EXPECT_LT(highest, 16);
+    EXPECT_GE(landedFor, 2.0) << "it stood on the ground for the stop's two seconds";
+    EXPECT_LT(flatDistance(heli.position(), {30, 0, 70}), route->arriveRadius);
+}
+
+TEST_F(World, TheCarWaitsWhileItsViewOfTheHudShowsAParkingBar) {
+    CarController& car = jeep();
+    routeThrough({{0, 0, 5}, {0, 0, 200}});
+    hud.lives = 2;
+    start();
+    hud.parkingBar = true;
+    run(3);
+    EXPECT_EQ(pilot->driverKind(), Kind::car);
+    EXPECT_EQ(pilot->activity(), "waiting for the parking bar");
+    EXPECT_LT(flatDistance(car.object().position(), {0, 0, 0}), 0.5f);
+    hud.parkingBar = false;
+    run(3);
+    EXPECT_GT(car.object().position().z, 5) << pilot->activity();
+    EXPECT_NE(pilot->summary().find("2 lives left"), std::string::npos) << pilot->summary();
+}
+
+}  // namespace
