@@ -93,3 +93,13 @@ nlohmann::json plat::FieldCodec<AutopilotHint>::encode(const AutopilotHint& h) {
     if (!h.button.empty()) j["button"] = h.button;
     return j;
 }
+
+void AutopilotRoute::validate(const AutopilotRoute& r, plat::Validation& v) {
+    for (std::size_t i = 0; i < r.hints.size(); ++i) {
+        const AutopilotHint& h = r.hints[i];
+        if (static_cast<std::size_t>(h.at) >= r.points.size())
+            v.error("hints/" + std::to_string(i) + "/at",
+                    "point " + std::to_string(h.at) + " is past the route's last point (" +
+                        std::to_string(r.points.size()) + " points)");
+    }
+}

@@ -30,6 +30,7 @@
 //                    path) is active, then click it as a player would (pointer on its
 //                    rectangle) and drive on.
 //   "handbrake"      hold the handbrake on the leg into point `at` (tight turns).
+// A hint's `at` must name one of the points (checked when the scene loads).
 // The autopilot counts a point as passed when the vehicle comes within `arriveRadius` of
 // it, or has gone past it along the leg. It only ever moves the vehicle through the
 // virtual axes, buttons and pointer a player uses. Without any hint it still waits while a
@@ -89,5 +90,8 @@ public:
         t.field("arriveRadius", &AutopilotRoute::arriveRadius);
         t.field("lookahead", &AutopilotRoute::lookahead);
         t.field("vehicle", &AutopilotRoute::vehicle);
+        t.validate(&AutopilotRoute::validate);
     }
+    // Checked when the scene loads: every hint is at one of the route's points.
+    static void validate(const AutopilotRoute& r, plat::Validation& v);
 };

@@ -323,4 +323,27 @@ TEST(AutopilotRouteFile, HintsAreDecodedToTheirKindOrRefusedWhenRead) {
     }
 }
 
+// Every hint must be at a point of its route: one past the end would never run.
+TEST(AutopilotRouteFile, AHintPastTheLastPointIsALoadError) {
+    struct Errors : Validation {
+        std::vector<std::string> lines;
+        void error(std::string_view field, std::string_view cause) override {
+            lines.push_back(std::string(field) + ": " + std::string(cause));
+        }
+    };
+    AutopilotRoute route;
+    route.points = {{0, 0, 0}, {0, 0, 20}, {0, 0, 40}};
+    for (int at : {0, 2, 3, 7}) {
+        AutopilotHint h;
+        h.at = at;
+        h.hint = HintKind::slow;
+        route.hints.push_back(h);
+    }
+    Errors v;
+    AutopilotRoute::validate(route, v);
+    EXPECT_EQ(v.lines, (std::vector<std::string>{
+                           "hints/2/at: point 3 is past the route's last point (3 points)",
+                           "hints/3/at: point 7 is past the route's last point (3 points)"}));
+}
+
 }  // namespace

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "app/preferences.hpp"
-#include "app/test_support.hpp"
 #include "autopilot/autopilot.hpp"
 #include "autopilot/autopilot_route.hpp"
 #include "autopilot/register.hpp"
@@ -26,6 +25,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/physics/register.hpp"
 #include "platform/scene/layers.hpp"
+#include "support/temp_dir.hpp"
 
 using namespace plat;
 using autopilot::Autopilot;
