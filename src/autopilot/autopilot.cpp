@@ -83,6 +83,7 @@ void Autopilot::chooseDriver(DriveFrame& f) {
     if (chosen_ == kind) return;
     chosen_ = kind;
     driver_->release(f);
+    controls_.releaseAll();  // whatever it held, even what its release forgot
     spdlog::debug("autopilot: the {} driver takes over", vehicleKindName(kind));
     driver_ = makeDriver(kind);
 }

@@ -13,6 +13,7 @@
 #include "app/preferences.hpp"
 #include "autopilot/autopilot.hpp"
 #include "autopilot/autopilot_route.hpp"
+#include "autopilot/controls.hpp"
 #include "autopilot/register.hpp"
 #include "mission/hud_view.hpp"
 #include "platform/core/object.hpp"
@@ -25,6 +26,9 @@
 #include "platform/physics/physics.hpp"
 #include "platform/physics/register.hpp"
 #include "platform/scene/layers.hpp"
+#include "platform/ui/register.hpp"
+#include "platform/ui/ui_system.hpp"
+#include "platform/ui/widgets.hpp"
 #include "support/temp_dir.hpp"
 
 using namespace plat;
@@ -208,6 +212,41 @@ TEST_F(World, TheCarWaitsWhileItsViewOfTheHudShowsAParkingBar) {
     run(3);
     EXPECT_GT(car.object().position().z, 5) << pilot->activity();
     EXPECT_NE(pilot->summary().find("2 lives left"), std::string::npos) << pilot->summary();
+}
+
+// A train's or ship's throttle is an on-screen slider: the drag lands on the value asked
+// for, whichever way the slider runs.
+TEST(AutopilotControls, ASliderDragLandsOnTheValueInEveryDirection) {
+    for (SliderDirection dir : {SliderDirection::LeftToRight, SliderDirection::RightToLeft,
+                                SliderDirection::BottomToTop, SliderDirection::TopToBottom}) {
+        Runtime rt;
+        registerUiTypes(rt.types());
+        installInput(rt);
+        installUi(rt);
+        Object& canvas = rt.createObject("HUD");
+        auto& c = canvas.addComponent<Canvas>();
+        c.referenceWidth = c.referenceHeight = 0;
+        Object& o = rt.createObject("Throttle", &canvas);
+        auto& r = o.addComponent<UiRect>();
+        r.anchorMin = r.anchorMax = {0, 0};
+        r.anchoredPosition = {300, 200};
+        r.sizeDelta = {200, 200};
+        o.addComponent<Image>();
+        auto& slider = o.addComponent<Slider>();
+        slider.minValue = 0;
+        slider.maxValue = 25;
+        slider.direction = dir;
+        rt.frame(1.0 / 50);
+        autopilot::Controls controls(rt);
+        for (float want : {15.0f, 5.0f, 25.0f, 0.0f}) {
+            EXPECT_TRUE(controls.dragSlider(slider, want));
+            rt.frame(1.0 / 50);
+            EXPECT_NEAR(slider.value(), want, 0.01f) << static_cast<int>(dir);
+        }
+        controls.dragSlider(slider, 40);  // past the end: the end
+        rt.frame(1.0 / 50);
+        EXPECT_NEAR(slider.value(), 25, 0.01f);
+    }
 }
 
 }  // namespace
