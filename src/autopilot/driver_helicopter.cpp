@@ -40,6 +40,13 @@ class HelicopterDriver final : public Driver {
 public:
     [[nodiscard]] VehicleKind kind() const override { return VehicleKind::helicopter; }
 
+    bool underControl(DriveFrame& f) override {
+        const auto* heli = f.vehicle
+                               ? f.vehicle->getComponentInChildren<plat::HelicopterController>(true)
+                               : nullptr;
+        return !heli || heli->isActiveAndEnabled();
+    }
+
     void hold(DriveFrame& f) override {
         Sticks s;
         if (f.vehicle)
