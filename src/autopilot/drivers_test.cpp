@@ -55,7 +55,8 @@ struct FakeHud : HudView {
     [[nodiscard]] bool reviveShown() const override { return false; }
     [[nodiscard]] std::optional<float> countdownLeft() const override { return std::nullopt; }
     [[nodiscard]] std::optional<int> livesLeft() const override { return lives; }
-    [[nodiscard]] Slider* throttleSlider() const override { return nullptr; }
+    Slider* slider = nullptr;
+    [[nodiscard]] Slider* throttleSlider() const override { return slider; }
 };
 
 // A flat world with the game's stored settings (the mode flags), a bot and one route.
@@ -247,6 +248,58 @@ TEST(AutopilotControls, ASliderDragLandsOnTheValueInEveryDirection) {
         rt.frame(1.0 / 50);
         EXPECT_NEAR(slider.value(), 25, 0.01f);
     }
+}
+
+// The train keeps to its track (here: the test moves it along z at the slider's value in
+// m/s, as the train's own component would); the driver plays the slider only: the route's
+// speed, down to nothing on the stop, then on again once the stop's wait is over.
+TEST_F(World, TheTrainDriverPlaysTheThrottleSliderToTheRoutesSpeedAndStops) {
+    registerUiTypes(rt.types());
+    installUi(rt);
+    Object& canvas = rt.createObject("HUD");
+    auto& c = canvas.addComponent<Canvas>();
+    c.referenceWidth = c.referenceHeight = 0;
+    Object& o = rt.createObject("Throttle", &canvas);
+    auto& r = o.addComponent<UiRect>();
+    r.anchorMin = r.anchorMax = {0, 0};
+    r.anchoredPosition = {100, 300};
+    r.sizeDelta = {60, 400};
+    o.addComponent<Image>();
+    hud.slider = &o.addComponent<Slider>();
+    hud.slider->maxValue = 20;
+    hud.slider->direction = SliderDirection::BottomToTop;
+
+    Object& train = rt.createObject("Train");
+    train.setTag("player");
+    AutopilotHint slow;
+    slow.at = 1;
+    slow.hint = HintKind::slow;
+    slow.speed = 6;
+    AutopilotHint wait;
+    wait.at = 2;
+    wait.hint = HintKind::stopAndWait;
+    wait.seconds = 3;
+    routeThrough({{0, 0, 0}, {0, 0, 40}, {0, 0, 120}, {0, 0, 200}}, {slow, wait});
+    route->cruiseSpeed = 12;
+    mode({F::trainLevel});
+    start();
+    float fastest = 0, slowLeg = 0;
+    double stood = 0;
+    for (double t = 0; t < 60 && pilot->target() < 3; t += kDt) {
+        rt.frame(kDt);
+        const float v = hud.slider->value();
+        Vec3 p = train.position();
+        p.z += v * static_cast<float>(kDt);
+        train.setPosition(p);
+        fastest = std::max(fastest, v);
+        if (p.z > 50 && p.z < 80) slowLeg = std::max(slowLeg, v);
+        if (v == 0 && std::fabs(p.z - 120) < route->arriveRadius) stood += kDt;
+    }
+    EXPECT_EQ(pilot->driverKind(), Kind::train);
+    EXPECT_EQ(pilot->target(), 3u) << pilot->activity();
+    EXPECT_NEAR(fastest, 12, 0.6f) << "the route's cruise";
+    EXPECT_NEAR(slowLeg, 6, 0.6f) << "the slow hint of point 1";
+    EXPECT_GE(stood, 3.0) << "it stood on the stop for its wait";
 }
 
 }  // namespace
