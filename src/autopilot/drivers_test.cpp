@@ -302,4 +302,45 @@ TEST_F(World, TheTrainDriverPlaysTheThrottleSliderToTheRoutesSpeedAndStops) {
     EXPECT_GE(stood, 3.0) << "it stood on the stop for its wait";
 }
 
+// The gun rides along; the driver turns the view to the nearest live target and fires
+// only with it in the sights (here the test turns the gun at the axes' rate, as the swipe
+// camera would).
+TEST_F(World, TheGunDriverAimsAtTheNearestTargetAndFiresOnlyWithItInTheSights) {
+    Object& gun = rt.createObject("Gun");
+    gun.setTag("player");
+    gun.setPosition({0, 2, 0});
+    Object& far = rt.createObject("FarEnemy");
+    far.setTag("enemy");
+    far.setPosition({-60, 2, 0});
+    Object& near = rt.createObject("NearEnemy");
+    near.setTag("enemy");
+    near.setPosition({20, 8, 20});  // 45 degrees right, a little up
+    routeThrough({{0, 0, 0}, {0, 0, 500}});
+    mode({F::machineGunLevel});
+    start();
+    float yaw = 0, pitch = 0;  // degrees (+ right, + up)
+    bool firedOffTarget = false;
+    double firing = 0;
+    for (double t = 0; t < 5; t += kDt) {
+        rt.frame(kDt);
+        yaw += axis("Mouse X") * 90 * static_cast<float>(kDt);
+        pitch += axis("Mouse Y") * 90 * static_cast<float>(kDt);
+        gun.setRotation(fromEuler({-pitch, yaw, 0}));
+        const bool fire = rt.get<VirtualInput>().isHeld("Fire");
+        if (fire) firing += kDt;
+        if (fire && std::fabs(yaw - 45) > 5) firedOffTarget = true;
+    }
+    EXPECT_EQ(pilot->driverKind(), Kind::gun);
+    EXPECT_NEAR(yaw, 45, 3) << "the near target, not the one behind";
+    EXPECT_NEAR(pitch, std::atan2(6.0f, std::hypot(20.0f, 20.0f)) * kRad2Deg, 3);
+    EXPECT_GT(firing, 2.0);
+    EXPECT_FALSE(firedOffTarget);
+    EXPECT_EQ(pilot->activity(), "firing at NearEnemy");
+
+    near.setActive(false);  // destroyed: the next one
+    for (double t = 0; t < 0.5; t += kDt) rt.frame(kDt);
+    EXPECT_EQ(pilot->activity(), "aiming at FarEnemy");
+    EXPECT_FALSE(rt.get<VirtualInput>().isHeld("Fire"));
+}
+
 }  // namespace
