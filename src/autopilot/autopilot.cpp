@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "app/preferences.hpp"
+#include "mission/mission_record.hpp"
 #include "mission/player_manager.hpp"
 #include "platform/core/object.hpp"
 #include "platform/ui/ui_system.hpp"
@@ -25,22 +25,9 @@ constexpr double kClickGap = 0.5;  // real seconds between clicks on the same pa
 
 // --- the driver's choice -----------------------------------------------------------------
 
-VehicleKind vehicleKindFromModeFlags(const Preferences& prefs) {
-    using F = Preferences::ModeFlag;
-    auto on = [&](F f) { return prefs.modeFlag(f) != 0; };
-    // The gun and the train throttle before the rest: the machine-gun train is both.
-    if (on(F::machineGunLevel)) return VehicleKind::gun;
-    if (on(F::trainLevel)) return VehicleKind::train;
-    if (on(F::jetFightLevel) || on(F::jetWSLevel)) return VehicleKind::jet;
-    if (on(F::shipLevel)) return VehicleKind::ship;
-    if (on(F::heliLevel) || on(F::airliftLevel)) return VehicleKind::helicopter;
-    return VehicleKind::car;  // ground, soldier bus, tank
-}
-
-VehicleKind runningVehicleKind(Runtime&) {
-    if (const Preferences* prefs = Preferences::_instance.get())
-        return vehicleKindFromModeFlags(*prefs);
-    return VehicleKind::car;
+VehicleKind runningVehicleKind(Runtime& rt) {
+    if (const PlayMode* mode = MissionRecord::runningMode(rt)) return mode->vehicleKind();
+    return VehicleKind::car;  // a scene without a mission record: what it drives is on wheels
 }
 
 // --- the system ----------------------------------------------------------------------------

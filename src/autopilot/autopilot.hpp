@@ -37,14 +37,9 @@
 #include "platform/core/runtime.hpp"
 #include "platform/core/trace.hpp"
 
-class Preferences;
-
 namespace autopilot {
 
-// The vehicle kind the stored mode flags of the chosen mission name (car when none does).
-[[nodiscard]] VehicleKind vehicleKindFromModeFlags(const Preferences& prefs);
-// The vehicle kind of the running mission: from its play mode, else from the mode flags,
-// else car.
+// The vehicle kind of the running mission: its play mode's (car without a mission record).
 [[nodiscard]] VehicleKind runningVehicleKind(plat::Runtime& rt);
 
 // --- the system ------------------------------------------------------------------------

@@ -10,12 +10,14 @@
 #include <optional>
 #include <vector>
 
-#include "app/preferences.hpp"
 #include "autopilot/autopilot.hpp"
 #include "autopilot/autopilot_route.hpp"
 #include "autopilot/controls.hpp"
 #include "autopilot/register.hpp"
+#include "levels/level_selection.hpp"
 #include "mission/hud_view.hpp"
+#include "mission/mission_record.hpp"
+#include "mission/play_mode.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/register.hpp"
@@ -29,11 +31,9 @@
 #include "platform/ui/register.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "platform/ui/widgets.hpp"
-#include "support/temp_dir.hpp"
 
 using namespace plat;
 using autopilot::Autopilot;
-using F = Preferences::ModeFlag;
 using Kind = ::VehicleKind;  // the autopilot's, not the car tuning's
 
 namespace {
@@ -59,13 +59,18 @@ struct FakeHud : HudView {
     [[nodiscard]] Slider* throttleSlider() const override { return slider; }
 };
 
-// A flat world with the game's stored settings (the mode flags), a bot and one route.
+// The running mission's mode, whose vehicle kind a test chooses.
+struct TestMode : PlayMode {
+    Kind kind = Kind::car;
+    [[nodiscard]] Kind vehicleKind() const override { return kind; }
+};
+
+// A flat world with a bot, the running mission's record and mode, and one route.
 struct World : ::testing::Test {
-    app_test::TempDir dir;
-    std::unique_ptr<Runtime> rtp = app_test::makeRuntime(dir.path());
-    Runtime& rt = *rtp;
+    Runtime rt;
     FakeHud hud;
-    Preferences* prefs = nullptr;
+    TestMode* testMode = nullptr;
+    int chosenBefore = LevelSelection::levelNumber;
     Autopilot* pilot = nullptr;
     AutopilotRoute* route = nullptr;
 
@@ -80,14 +85,13 @@ struct World : ::testing::Test {
         installPhysics(rt);
         installPackages(rt);
         rt.createObject("Ground").addComponent<PlaneCollider>();
-        Object& store = rt.createObject("Store", nullptr, false);
-        prefs = &store.addComponent<Preferences>();
-        store.setActive(true);
+        LevelSelection::levelNumber = 37;
+        Object& level = rt.createObject("Level37");
+        level.addComponent<MissionRecord>().number = 37;
+        testMode = &level.addComponent<TestMode>();
     }
-    void mode(const std::vector<F>& flags) {
-        prefs->resetprefs();
-        for (F f : flags) prefs->setModeFlag(f, 1);
-    }
+    ~World() override { LevelSelection::levelNumber = chosenBefore; }
+    void mode(Kind k) { testMode->kind = k; }
     Object& helicopter(Vec3 pos = {0, 1.05f, 0}) {
         Object& o = rt.createObject("Heli", nullptr, false);
         o.setTag("player");
@@ -126,45 +130,28 @@ struct World : ::testing::Test {
 
 float flatDistance(Vec3 a, Vec3 b) { return std::hypot(a.x - b.x, a.z - b.z); }
 
-TEST_F(World, TheModeFlagsNameTheVehicleKind) {
-    struct Case {
-        std::vector<F> flags;
-        Kind kind;
-    };
-    for (const Case& c : {
-             Case{{}, Kind::car},
-             Case{{F::busLevel, F::rccLevel}, Kind::car},
-             Case{{F::carLevel, F::rccLevel}, Kind::car},
-             Case{{F::rccLevel}, Kind::car},
-             Case{{F::tankLevel}, Kind::car},
-             Case{{F::heliLevel}, Kind::helicopter},
-             Case{{F::heliLevel, F::airliftLevel}, Kind::helicopter},
-             Case{{F::jetFightLevel}, Kind::jet},
-             Case{{F::jetWSLevel}, Kind::jet},
-             Case{{F::shipLevel}, Kind::ship},
-             Case{{F::trainLevel}, Kind::train},
-             Case{{F::machineGunLevel}, Kind::gun},
-             Case{{F::trainLevel, F::machineGunLevel}, Kind::gun},
-         }) {
-        mode(c.flags);
-        EXPECT_EQ(autopilot::vehicleKindFromModeFlags(*prefs), c.kind)
-            << autopilot::vehicleKindName(c.kind);
-        EXPECT_EQ(autopilot::runningVehicleKind(rt), c.kind);
-        EXPECT_EQ(autopilot::makeDriver(c.kind)->kind(), c.kind) << "each kind has its driver";
+TEST_F(World, TheRunningMissionsModeNamesTheDriver) {
+    for (Kind k : {Kind::car, Kind::helicopter, Kind::jet, Kind::ship, Kind::train, Kind::gun}) {
+        mode(k);
+        EXPECT_EQ(autopilot::runningVehicleKind(rt), k) << autopilot::vehicleKindName(k);
+        EXPECT_EQ(autopilot::makeDriver(k)->kind(), k) << "each kind has its driver";
     }
+    mode(Kind::helicopter);
+    LevelSelection::levelNumber = 36;  // another mission is chosen: this record is not it
+    EXPECT_EQ(autopilot::runningVehicleKind(rt), Kind::car);
 }
 
 TEST_F(World, TheRunningMissionsKindDrivesAndTheDriverBeforeLetsGo) {
     helicopter();
     routeThrough({{0, 12, 0}, {0, 12, 60}});
-    mode({F::heliLevel});
+    mode(Kind::helicopter);
     start();
     run(1);
     EXPECT_EQ(pilot->driverKind(), Kind::helicopter);
     EXPECT_GT(axis("Lift"), 0.5f) << "climbing to the route's height";
     EXPECT_FLOAT_EQ(axis("Throttle"), 0) << "no car pedals";
 
-    mode({F::rccLevel});  // the mission goes on on wheels
+    mode(Kind::car);  // the mission goes on on wheels
     run(kDt);
     EXPECT_EQ(pilot->driverKind(), Kind::car);
     EXPECT_FLOAT_EQ(axis("Lift"), 0) << "the helicopter's driver let go";
@@ -177,7 +164,7 @@ TEST_F(World, TheHelicopterClimbsFliesAtTheRoutesHeightAndLandsOnTheStop) {
     land.hint = HintKind::stopAndWait;
     land.seconds = 2;
     routeThrough({{0, 12, 0}, {0, 12, 50}, {30, 12, 70}, {30, 0, 70}}, {land});
-    mode({F::heliLevel});
+    mode(Kind::helicopter);
     start();
     float cruiseLow = 1e9f, cruiseHigh = -1e9f, highest = 0;
     double landedFor = 0;
@@ -281,7 +268,7 @@ TEST_F(World, TheTrainDriverPlaysTheThrottleSliderToTheRoutesSpeedAndStops) {
     wait.seconds = 3;
     routeThrough({{0, 0, 0}, {0, 0, 40}, {0, 0, 120}, {0, 0, 200}}, {slow, wait});
     route->cruiseSpeed = 12;
-    mode({F::trainLevel});
+    mode(Kind::train);
     start();
     float fastest = 0, slowLeg = 0;
     double stood = 0;
@@ -316,7 +303,7 @@ TEST_F(World, TheGunDriverAimsAtTheNearestTargetAndFiresOnlyWithItInTheSights) {
     near.setTag("enemy");
     near.setPosition({20, 8, 20});  // 45 degrees right, a little up
     routeThrough({{0, 0, 0}, {0, 0, 500}});
-    mode({F::machineGunLevel});
+    mode(Kind::gun);
     start();
     float yaw = 0, pitch = 0;  // degrees (+ right, + up)
     bool firedOffTarget = false;
