@@ -330,4 +330,54 @@ TEST_F(World, TheGunDriverAimsAtTheNearestTargetAndFiresOnlyWithItInTheSights) {
     EXPECT_FALSE(rt.get<VirtualInput>().isHeld("Fire"));
 }
 
+// A ship and a jet, moved by the test from the axes as their own components would: each
+// steers for the route's points in turn and reaches the end.
+TEST_F(World, TheShipAndTheJetSteerForEachPointInTurn) {
+    struct Case {
+        Kind kind;
+        std::vector<Vec3> points;
+        float speed;  // m/s
+    };
+    for (const Case& c : {
+             Case{Kind::ship, {{0, 0, 20}, {60, 0, 80}, {60, 0, 160}, {-20, 0, 200}}, 8},
+             Case{Kind::jet, {{0, 30, 150}, {200, 60, 300}, {200, 40, 600}, {-100, 80, 800}}, 60},
+         }) {
+        SCOPED_TRACE(autopilot::vehicleKindName(c.kind));
+        Object& v = rt.createObject("Vehicle");
+        v.setTag("player");
+        v.setPosition({0, c.points[0].y, 0});
+        routeThrough(c.points);
+        route->arriveRadius = c.kind == Kind::jet ? 25 : 6;
+        mode(c.kind);
+        start();
+        rt.frame(kDt);  // the new mission's route, from point 0
+        float heading = 0, climb = 0;  // degrees
+        std::vector<float> closest(c.points.size(), 1e9f);
+        for (double t = 0; t < 120 && pilot->target() < c.points.size(); t += kDt) {
+            rt.frame(kDt);
+            const float dt = static_cast<float>(kDt);
+            if (c.kind == Kind::ship) {
+                heading += axis("Steer") * 30 * dt;
+            } else {
+                heading += axis("Roll") * 40 * dt;
+                climb = std::clamp(climb - axis("Pitch") * 30 * dt, -40.0f, 40.0f);
+            }
+            const float go = c.kind == Kind::ship ? axis("Throttle") * c.speed : c.speed;
+            const Vec3 dir{std::sin(heading * kDeg2Rad) * std::cos(climb * kDeg2Rad),
+                           std::sin(climb * kDeg2Rad),
+                           std::cos(heading * kDeg2Rad) * std::cos(climb * kDeg2Rad)};
+            v.setPose(v.position() + dir * (go * dt), fromEuler({-climb, heading, 0}));
+            for (std::size_t i = 0; i < c.points.size(); ++i)
+                closest[i] = std::min(closest[i], distance(v.position(), c.points[i]));
+        }
+        EXPECT_EQ(pilot->driverKind(), c.kind);
+        EXPECT_EQ(pilot->target(), c.points.size()) << pilot->activity();
+        for (std::size_t i = 0; i < c.points.size(); ++i)
+            EXPECT_LT(closest[i], route->arriveRadius * 1.5f) << "point " << i;
+        rt.destroy(&v);
+        rt.destroy(&route->object());
+        rt.frame(kDt);
+    }
+}
+
 }  // namespace
