@@ -24,7 +24,6 @@ using e2e::script;
 using e2e::seedProgress;
 using e2e::storedValues;
 
-
 bool hasEvent(const std::vector<std::string>& events, const std::string& e) {
     return std::find(events.begin(), events.end(), e) != events.end();
 }
@@ -55,8 +54,8 @@ TEST_P(AutopilotWins, ExitsZeroWithTheVictoryAndTheNextMissionUnlocked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, AutopilotWins,
-                         ::testing::Values(1, 2, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26,
-                                           27, 28, 29, 30, 31, 32, 33, 34, 35, 36),
+                         ::testing::Values(1, 2, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27,
+                                           28, 29, 30, 31, 32, 33, 34, 35, 36),
                          [](const auto& info) { return "Mission" + std::to_string(info.param); });
 
 // --- lost through input scripts ------------------------------------------------------------
@@ -98,6 +97,25 @@ TEST(MissionLost, ByThreeFallsIntoWaterEachCostingALife) {
     EXPECT_EQ(missionEvents(readTrace(trace)),
               (std::vector<std::string>{"start 18", "respawn 2", "respawn 1", "fail 18",
                                         "panel failure"}));
+}
+
+// A route hint the autopilot does not know is a mistake in the mission file: the mission
+// does not start, and the one line names the file, the hint's place and the kind.
+TEST(MissionFile, AnUnknownRouteHintStopsTheLoadWithFileAndPath) {
+    auto dir = e2e::freshDir("badhint");
+    ASSERT_TRUE(e2e::copyDataWith(dir, "scenes/missions/mission18.json",
+                                  R"({"at": 3, "hint": "slow", "speed": 7})",
+                                  R"({"at": 3, "hint": "hover", "speed": 7})"));
+    auto trace = dir / "t.jsonl";
+    auto r = e2e::runGame({"--headless", "--mission", "18", "--autopilot", "--scene-dir",
+                           (dir / "game" / "scenes").string(), "--trace", trace.string(),
+                           "--data-dir", (dir / "data").string()});
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_NE(r.err.find("mission18.json: /objects/0/children/5/components/0/hints/1: hint: "
+                         "unknown kind 'hover' (slow, cruise, stop-and-wait, click, handbrake)"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(missionEvents(readTrace(trace)), std::vector<std::string>{}) << "nothing played";
 }
 
 // --- the pause panel -------------------------------------------------------------------------

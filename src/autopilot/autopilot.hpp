@@ -1,14 +1,16 @@
 #pragma once
-// The autopilot: plays a drive mission through a player's inputs only. Each frame, in
-// frame step 2 (it is installed before the input system, so what it feeds is latched in the
-// same frame), it reads the vehicle's pose, the HUD's active flags and the mission events of
-// the trace, and feeds the virtual axes "Throttle", "Brake", "Steer", the virtual button
-// "Handbrake" and pointer clicks on HUD buttons (through UiSystem hit-testing). It never
-// moves objects or writes game state.
+// The autopilot: plays a mission through a player's inputs only. Each frame, in frame step 2
+// (it is installed before the input system, so what it feeds is latched in the same frame),
+// it reads the vehicle's pose, the HUD (through a HudView) and the mission events of the
+// trace, and plays through the player's controls: virtual axes and buttons, pointer clicks on
+// HUD buttons (through UiSystem hit-testing), slider drags. It never moves objects or writes
+// game state.
 //
 //   - the objective panel: clicks its button once it is up;
-//   - driving: pure-pursuit steering along the active AutopilotRoute, speed from the
-//     route's hints, slower into tight corners and stops, a short reverse when stuck;
+//   - playing: the driver of the running mission's vehicle kind (driver.hpp: car,
+//     helicopter, jet, ship, train, gun) follows the active AutopilotRoute; the car's is
+//     pure-pursuit steering with speed from the route's hints, slower into tight corners and
+//     stops, a short reverse when stuck;
 //   - waits: while a parking bar shows, while the vehicle is out of the player's control
 //     (captions, cut-scenes, fades), and at "stop-and-wait" and "click" hints;
 //   - a respawn puts it back on the route at the leg nearest to the vehicle;
@@ -19,48 +21,26 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "autopilot/autopilot_route.hpp"
+#include "autopilot/controls.hpp"
+#include "autopilot/driver.hpp"
 #include "autopilot/register.hpp"
+#include "autopilot/route_geometry.hpp"
+#include "autopilot/route_progress.hpp"
+#include "mission/hud_view.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/core/trace.hpp"
 
-namespace plat {
-class CarController;
-}
-
 namespace autopilot {
 
-// --- the geometry, free of the runtime (unit-tested on its own) --------------------------
-
-// True when the vehicle at `pos` has reached point `t`: within `arriveRadius`, or (for
-// t > 0) beyond the point along the leg into it.
-bool reachedPoint(const std::vector<plat::Vec3>& points, std::size_t t, plat::Vec3 pos,
-                  float arriveRadius);
-
-// The pure-pursuit aim: the point `lookahead` metres along the route ahead of the vehicle's
-// projection on the leg into `target` (clamped to the last point, and never past `limit`).
-plat::Vec3 aimPoint(const std::vector<plat::Vec3>& points, std::size_t target, plat::Vec3 pos,
-                    float lookahead, std::size_t limit);
-
-// Steering in -1..1 (+ right) that bends the path of a vehicle at `pos` facing `rotation`
-// through `aim`: curvature 2 sin(alpha) / distance, turned into a wheel angle with the
-// wheelbase and scaled by the steering lock available (degrees).
-float pursuitSteer(plat::Vec3 pos, plat::Quat rotation, plat::Vec3 aim, float wheelbase,
-                   float lockDegrees);
-
-// The index of the leg end nearest to `pos` among legs from..upTo (leg i runs from point
-// i - 1 to point i): a respawn's new target. `from` is the first leg after the last place the
-// vehicle waited, so a respawn never sends it back to a stage it has finished.
-std::size_t nearestLeg(const std::vector<plat::Vec3>& points, plat::Vec3 pos, std::size_t from,
-                       std::size_t upTo);
-
-// The speed (m/s) to have now so as to stop `distance` metres ahead with `decel` m/s².
-float stoppingSpeed(float distance, float decel);
+// The vehicle kind of the running mission: its play mode's (car without a mission record).
+[[nodiscard]] VehicleKind runningVehicleKind(plat::Runtime& rt);
 
 // --- the system ------------------------------------------------------------------------
 
@@ -89,36 +69,32 @@ public:
     // Game seconds from the mission's start to its end (or to now while running).
     [[nodiscard]] double missionSeconds() const;
     // The route point being driven to (tests, debugging).
-    [[nodiscard]] std::size_t target() const { return target_; }
+    [[nodiscard]] std::size_t target() const { return progress_.target(); }
+    // The vehicle kind whose driver plays now.
+    [[nodiscard]] VehicleKind driverKind() const { return driver_->kind(); }
     // What it is doing, for the debug overlay and failure messages ("driving to 3", ...).
     [[nodiscard]] const std::string& activity() const { return activity_; }
 
 private:
-    struct Drive {
-        float throttle = 0, brake = 0, steer = 0;
-        bool handbrake = false;
-    };
     void onTrace(const plat::Trace::Json& e);
     void checkEnd(plat::Runtime& rt);
     bool closeObjectivePanel(plat::Runtime& rt);
-    bool mustWait(plat::Runtime& rt, plat::CarController* car);
-    Drive follow(plat::Runtime& rt, AutopilotRoute& route, plat::Object& vehicle,
-                 plat::CarController* car);
-    Drive hold(float speedMs) const;
-    // Runs the hints of the reached point from hintCursor_; false while one still waits.
-    bool runHints(plat::Runtime& rt, const AutopilotRoute& route);
-    bool hintDone(plat::Runtime& rt, const AutopilotHint& h);
-    void applySpeedHints(const AutopilotRoute& route, std::size_t point);
-    [[nodiscard]] static bool isStopPoint(const AutopilotRoute& route, std::size_t point);
-    [[nodiscard]] static bool handbrakeLeg(const AutopilotRoute& route, std::size_t point);
-    void feed(plat::Runtime& rt, const Drive& d);
+    bool mustWait(plat::Runtime& rt, DriveFrame& f);
+    // The driver of the running mission's vehicle kind (the one before lets go first).
+    void chooseDriver(DriveFrame& f);
+    DriveFrame frame(AutopilotRoute* route = nullptr, plat::Object* vehicle = nullptr);
     void setActivity(std::string a);
 
     plat::Runtime& rt_;
     AutopilotOptions options_;
+    std::unique_ptr<HudView> ownHud_;
+    const HudView* hud_;
+    Controls controls_;
+    RouteProgress progress_;
+    std::unique_ptr<Driver> driver_;
+    VehicleKind chosen_ = VehicleKind::car;  // the kind asked for (a driver may stand in)
     int traceListener_ = 0;
-    std::deque<plat::Trace::Json> events_;      // mission events not yet handled
-    std::vector<plat::Trace::Json> legEvents_;  // every event since the current leg began
+    std::deque<plat::Trace::Json> events_;  // mission events not yet handled
 
     int mission_ = 0;
     double startTime_ = 0;
@@ -131,19 +107,7 @@ private:
     bool quitAsked_ = false;
 
     plat::Ref<AutopilotRoute> route_;
-    std::size_t target_ = 0;
-    bool routeStarted_ = false;
-    std::size_t hintCursor_ = 0;        // next hint (in list order) at the reached point
-    std::size_t hintPoint_ = SIZE_MAX;  // the stop point whose hints run now
-    bool handbrakeHeld_ = false;
-    bool waitStarted_ = false;
-    double waitStart_ = 0;
-    float targetSpeed_ = 0;       // m/s from speed hints (0: cruise)
-    bool relocate_ = false;       // a respawn moved the vehicle
-    std::size_t stageStart_ = 1;  // first leg after the last wait (see nearestLeg)
     double lastClick_ = -1e9;
-    double stuckSince_ = -1;
-    double reverseUntil_ = -1;
     std::string activity_;
     std::string lastDriving_;  // the activity before the end
 };

@@ -4,8 +4,33 @@
 #include <string_view>
 
 namespace {
-constexpr std::array<std::string_view, 5> kHintKinds = {"slow", "cruise", "stop-and-wait", "click",
-                                                        "handbrake"};
+struct HintName {
+    HintKind kind;
+    std::string_view name;
+};
+constexpr std::array<HintName, 5> kHintKinds = {{{HintKind::slow, "slow"},
+                                                 {HintKind::cruise, "cruise"},
+                                                 {HintKind::stopAndWait, "stop-and-wait"},
+                                                 {HintKind::click, "click"},
+                                                 {HintKind::handbrake, "handbrake"}}};
+
+std::string kindList() {
+    std::string s;
+    for (const auto& k : kHintKinds) s += (s.empty() ? "" : ", ") + std::string(k.name);
+    return s;
+}
+}  // namespace
+
+std::string_view hintKindName(HintKind k) {
+    for (const auto& h : kHintKinds)
+        if (h.kind == k) return h.name;
+    return "?";
+}
+
+std::optional<HintKind> parseHintKind(std::string_view name) {
+    for (const auto& h : kHintKinds)
+        if (h.name == name) return h.kind;
+    return std::nullopt;
 }
 
 std::string plat::FieldCodec<AutopilotHint>::decode(const nlohmann::json& j, AutopilotHint& out,
@@ -34,12 +59,12 @@ std::string plat::FieldCodec<AutopilotHint>::decode(const nlohmann::json& j, Aut
     if (!j.contains("at") || !j["at"].is_number_integer() || j["at"].get<int>() < 0)
         return "at: expected a point index (0 or more)";
     out.at = j["at"].get<int>();
-    if (auto e = str("hint", out.hint); !e.empty()) return e;
-    bool known = false;
-    for (auto k : kHintKinds) known = known || out.hint == k;
-    if (!known)
-        return "hint: unknown kind '" + out.hint +
-               "' (slow, cruise, stop-and-wait, click, handbrake)";
+    std::string kind;
+    if (auto e = str("hint", kind); !e.empty()) return e;
+    if (!j.contains("hint")) return "hint: expected a kind (" + kindList() + ")";
+    const auto parsed = parseHintKind(kind);
+    if (!parsed) return "hint: unknown kind '" + kind + "' (" + kindList() + ")";
+    out.hint = *parsed;
     for (auto [key, slot] : {std::pair{"active", &out.active}, std::pair{"inactive", &out.inactive},
                              std::pair{"event", &out.event}, std::pair{"button", &out.button}})
         if (auto e = str(key, *slot); !e.empty()) return e;
@@ -49,15 +74,16 @@ std::string plat::FieldCodec<AutopilotHint>::decode(const nlohmann::json& j, Aut
         if (!j["fields"].is_object()) return "fields: expected an object";
         out.fields = j["fields"];
     }
-    if (out.hint == "click" && out.button.empty()) return "a click hint needs a \"button\" path";
-    if (out.hint == "stop-and-wait" && out.active.empty() && out.inactive.empty() &&
+    if (out.hint == HintKind::click && out.button.empty())
+        return "a click hint needs a \"button\" path";
+    if (out.hint == HintKind::stopAndWait && out.active.empty() && out.inactive.empty() &&
         out.event.empty() && out.seconds <= 0)
         return "a stop-and-wait hint needs active, inactive, event or seconds";
     return {};
 }
 
 nlohmann::json plat::FieldCodec<AutopilotHint>::encode(const AutopilotHint& h) {
-    nlohmann::json j = {{"at", h.at}, {"hint", h.hint}};
+    nlohmann::json j = {{"at", h.at}, {"hint", std::string(hintKindName(h.hint))}};
     if (h.speed != 0) j["speed"] = h.speed;
     if (!h.active.empty()) j["active"] = h.active;
     if (!h.inactive.empty()) j["inactive"] = h.inactive;
@@ -66,4 +92,14 @@ nlohmann::json plat::FieldCodec<AutopilotHint>::encode(const AutopilotHint& h) {
     if (h.seconds != 0) j["seconds"] = h.seconds;
     if (!h.button.empty()) j["button"] = h.button;
     return j;
+}
+
+void AutopilotRoute::validate(const AutopilotRoute& r, plat::Validation& v) {
+    for (std::size_t i = 0; i < r.hints.size(); ++i) {
+        const AutopilotHint& h = r.hints[i];
+        if (static_cast<std::size_t>(h.at) >= r.points.size())
+            v.error("hints/" + std::to_string(i) + "/at",
+                    "point " + std::to_string(h.at) + " is past the route's last point (" +
+                        std::to_string(r.points.size()) + " points)");
+    }
 }

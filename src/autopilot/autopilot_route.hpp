@@ -1,7 +1,8 @@
 #pragma once
 // The route the autopilot drives through a mission: world points in order, and hints at
-// some of them. Put one AutopilotRoute in each mission group; the autopilot uses the one
-// that is active (the group of the running mission).
+// some of them. Points are 3-D: ground drivers follow them on the ground (their height is
+// not used), the helicopter's driver flies through them at their height. Put one AutopilotRoute in
+// each mission group; the autopilot uses the one that is active (the group of the running mission).
 //
 //   {"type": "AutopilotRoute",
 //    "points": [[0,0,10], [0,0,60], [40,0,90], [80,0,90]],
@@ -29,14 +30,18 @@
 //                    path) is active, then click it as a player would (pointer on its
 //                    rectangle) and drive on.
 //   "handbrake"      hold the handbrake on the leg into point `at` (tight turns).
+// A hint's `at` must name one of the points (checked when the scene loads).
 // The autopilot counts a point as passed when the vehicle comes within `arriveRadius` of
 // it, or has gone past it along the leg. It only ever moves the vehicle through the
 // virtual axes, buttons and pointer a player uses. Without any hint it still waits while a
 // parking bar shows or the vehicle is not under the player's control (captions, cut-scenes,
 // fades), and closes the objective panel when it opens.
 
+#include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/component.hpp"
@@ -45,13 +50,19 @@
 #include "platform/core/ref.hpp"
 #include "platform/core/type_registry.hpp"
 
+// The hint kinds, decoded when the scene loads: an unknown kind is a load error.
+enum class HintKind : std::uint8_t { slow, cruise, stopAndWait, click, handbrake };
+// The name a scene file writes ("stop-and-wait" for stopAndWait).
+[[nodiscard]] std::string_view hintKindName(HintKind k);
+[[nodiscard]] std::optional<HintKind> parseHintKind(std::string_view name);
+
 struct AutopilotHint {
-    int at = 0;            // index into AutopilotRoute::points
-    std::string hint;      // "slow", "cruise", "stop-and-wait", "click", "handbrake"
-    float speed = 0;       // slow / cruise: target speed in m/s (0: the default)
-    std::string active;    // stop-and-wait: path that must become active
-    std::string inactive;  // stop-and-wait: path that must stop being active
-    std::string event;     // stop-and-wait: trace event kind to wait for
+    int at = 0;                      // index into AutopilotRoute::points
+    HintKind hint = HintKind::slow;  // "slow", "cruise", "stop-and-wait", "click", "handbrake"
+    float speed = 0;                 // slow / cruise: target speed in m/s (0: the default)
+    std::string active;              // stop-and-wait: path that must become active
+    std::string inactive;            // stop-and-wait: path that must stop being active
+    std::string event;               // stop-and-wait: trace event kind to wait for
     nlohmann::json fields = nlohmann::json::object();  // ... and its members that must match
     float seconds = 0;   // stop-and-wait: fixed wait, or the time limit of a condition
     std::string button;  // click: path of the button object
@@ -79,5 +90,8 @@ public:
         t.field("arriveRadius", &AutopilotRoute::arriveRadius);
         t.field("lookahead", &AutopilotRoute::lookahead);
         t.field("vehicle", &AutopilotRoute::vehicle);
+        t.validate(&AutopilotRoute::validate);
     }
+    // Checked when the scene loads: every hint is at one of the route's points.
+    static void validate(const AutopilotRoute& r, plat::Validation& v);
 };

@@ -186,7 +186,7 @@ TEST_F(Drive, StandsStillAtAStopThenDrivesOn) {
     jeep();
     AutopilotHint wait;
     wait.at = 1;
-    wait.hint = "stop-and-wait";
+    wait.hint = HintKind::stopAndWait;
     wait.seconds = 3;
     routeThrough({{0, 0, 5}, {0, 0, 40}, {0, 0, 80}}, {wait});
     finishAt({0, 1, 80});
@@ -208,7 +208,7 @@ TEST_F(Drive, WaitsForTheEventOfAStopAndThenClearsIt) {
     jeep();
     AutopilotHint wait;
     wait.at = 1;
-    wait.hint = "stop-and-wait";
+    wait.hint = HintKind::stopAndWait;
     wait.event = "gate";
     wait.fields = {{"open", true}};
     routeThrough({{0, 0, 5}, {0, 0, 30}, {0, 0, 70}}, {wait});
@@ -272,42 +272,78 @@ struct NoLoad : LoadContext {
     void deferObject(std::string, std::function<std::string(Object&)>) override {}
 };
 
-TEST(AutopilotRouteFile, HintsAreCheckedWhenRead) {
+TEST(AutopilotRouteFile, HintsAreDecodedToTheirKindOrRefusedWhenRead) {
     Runtime rt;
     NoLoad ctx;
     ctx.rt = &rt;
     struct Case {
         const char* json;
+        HintKind kind;      // when fine
         const char* error;  // "" = fine
     };
+    const HintKind any = HintKind::slow;
     for (const Case& c : {
-             Case{R"({"at": 2, "hint": "slow", "speed": 4})", ""},
+             Case{R"({"at": 2, "hint": "slow", "speed": 4})", HintKind::slow, ""},
+             Case{R"({"at": 0, "hint": "cruise"})", HintKind::cruise, ""},
              Case{R"({"at": 1, "hint": "stop-and-wait", "event": "mission",
                       "fields": {"event": "checkpoint"}, "seconds": 20})",
-                  ""},
-             Case{R"({"at": 3, "hint": "click", "button": "/HUD/Ok"})", ""},
-             Case{R"({"at": 1, "hint": "fly"})", "hint: unknown kind 'fly'"},
-             Case{R"({"at": -1, "hint": "slow"})", "at: expected a point index"},
-             Case{R"({"hint": "slow"})", "at: expected a point index"},
-             Case{R"({"at": 1, "hint": "click"})", "a click hint needs a \"button\" path"},
-             Case{R"({"at": 1, "hint": "stop-and-wait"})", "a stop-and-wait hint needs"},
-             Case{R"({"at": 1, "hint": "slow", "sped": 3})", "unknown key 'sped'"},
-             Case{R"({"at": 1, "hint": "slow", "speed": "fast"})", "speed: expected a number"},
+                  HintKind::stopAndWait, ""},
+             Case{R"({"at": 3, "hint": "click", "button": "/HUD/Ok"})", HintKind::click, ""},
+             Case{R"({"at": 4, "hint": "handbrake"})", HintKind::handbrake, ""},
+             Case{R"({"at": 1, "hint": "fly"})", any,
+                  "hint: unknown kind 'fly' (slow, cruise, stop-and-wait, click, handbrake)"},
+             Case{R"({"at": 1, "hint": "Slow"})", any, "hint: unknown kind 'Slow'"},
+             Case{R"({"at": 1, "hint": "stop_and_wait", "seconds": 2})", any,
+                  "hint: unknown kind 'stop_and_wait'"},
+             Case{R"({"at": 1, "hint": ""})", any, "hint: unknown kind ''"},
+             Case{R"({"at": 1})", any, "hint: expected a kind"},
+             Case{R"({"at": 1, "hint": 3})", any, "hint: expected a string"},
+             Case{R"({"at": -1, "hint": "slow"})", any, "at: expected a point index"},
+             Case{R"({"hint": "slow"})", any, "at: expected a point index"},
+             Case{R"({"at": 1, "hint": "click"})", any, "a click hint needs a \"button\" path"},
+             Case{R"({"at": 1, "hint": "stop-and-wait"})", any, "a stop-and-wait hint needs"},
+             Case{R"({"at": 1, "hint": "slow", "sped": 3})", any, "unknown key 'sped'"},
+             Case{R"({"at": 1, "hint": "slow", "speed": "fast"})", any, "speed: expected a number"},
+             Case{R"(["slow"])", any, "expected {"},
          }) {
         AutopilotHint h;
         std::string err = FieldCodec<AutopilotHint>::decode(nlohmann::json::parse(c.json), h, ctx);
         if (*c.error == 0) {
             EXPECT_EQ(err, "") << c.json;
-            AutopilotHint again;
-            EXPECT_EQ(
-                FieldCodec<AutopilotHint>::decode(FieldCodec<AutopilotHint>::encode(h), again, ctx),
-                "");
-            EXPECT_EQ(FieldCodec<AutopilotHint>::encode(again),
-                      FieldCodec<AutopilotHint>::encode(h));
+            EXPECT_EQ(h.hint, c.kind) << c.json;
+            // Written back, the kind is its name again and reads the same.
+            const nlohmann::json again = FieldCodec<AutopilotHint>::encode(h);
+            EXPECT_EQ(again["hint"], nlohmann::json::parse(c.json)["hint"]);
+            AutopilotHint back;
+            EXPECT_EQ(FieldCodec<AutopilotHint>::decode(again, back, ctx), "");
+            EXPECT_EQ(FieldCodec<AutopilotHint>::encode(back), again);
         } else {
             EXPECT_EQ(err.rfind(c.error, 0), 0u) << c.json << " gave: " << err;
         }
     }
+}
+
+// Every hint must be at a point of its route: one past the end would never run.
+TEST(AutopilotRouteFile, AHintPastTheLastPointIsALoadError) {
+    struct Errors : Validation {
+        std::vector<std::string> lines;
+        void error(std::string_view field, std::string_view cause) override {
+            lines.push_back(std::string(field) + ": " + std::string(cause));
+        }
+    };
+    AutopilotRoute route;
+    route.points = {{0, 0, 0}, {0, 0, 20}, {0, 0, 40}};
+    for (int at : {0, 2, 3, 7}) {
+        AutopilotHint h;
+        h.at = at;
+        h.hint = HintKind::slow;
+        route.hints.push_back(h);
+    }
+    Errors v;
+    AutopilotRoute::validate(route, v);
+    EXPECT_EQ(v.lines, (std::vector<std::string>{
+                           "hints/2/at: point 3 is past the route's last point (3 points)",
+                           "hints/3/at: point 7 is past the route's last point (3 points)"}));
 }
 
 }  // namespace

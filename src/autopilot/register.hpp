@@ -7,10 +7,14 @@
 
 void registerAutopilotTypes(plat::TypeRegistry& types);
 
+class HudView;
+
 struct AutopilotOptions {
     // Ends the run when the mission does: quits with 0 after a victory, 1 after a failure,
     // and prints a one-line summary.
     bool endRunWithMission = true;
+    // What the bot sees of the HUD; null: the game's own (GameHudView). Must outlive it.
+    const HudView* hud = nullptr;
 };
 
 // Emplaces the Autopilot system. It feeds input, so install it before the input system.

@@ -1,0 +1,86 @@
+// The train's driver (first version): the train keeps to its track, so only its speed is
+// played, with the throttle slider on screen. Along the route it drags the slider to the
+// speed the hints ask for (the slider's own units, clamped to its range), down to its
+// minimum into a stop point, where it stands while the hints run. The train missions'
+// engineer extends it.
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "autopilot/autopilot_route.hpp"
+#include "autopilot/controls.hpp"
+#include "autopilot/driver.hpp"
+#include "autopilot/route_geometry.hpp"
+#include "autopilot/route_progress.hpp"
+#include "mission/hud_view.hpp"
+#include "platform/core/object.hpp"
+#include "platform/ui/widgets.hpp"
+
+using plat::Vec3;
+
+namespace autopilot {
+
+namespace {
+
+constexpr float kDecel = 1.0f;       // m/s² planned braking of a loaded train
+constexpr float kSliderStep = 0.5f;  // a smaller change is not worth a drag
+
+class TrainDriver final : public Driver {
+public:
+    [[nodiscard]] VehicleKind kind() const override { return VehicleKind::train; }
+    void hold(DriveFrame& f) override { throttle(f, 0); }
+    void release(DriveFrame&) override {}  // a slider stays where it was left, as a player's
+    void drive(DriveFrame& f) override {
+        AutopilotRoute& route = *f.route;
+        const auto& pts = route.points;
+        const Vec3 pos = f.vehicle->position();
+        if (pts.empty()) {
+            f.say("the route has no points");
+            return hold(f);
+        }
+        f.progress.begin(route, pos);
+        if (f.progress.atStop() && !f.progress.runStopHints(f)) return hold(f);
+        while (f.progress.target() < pts.size()) {
+            const std::size_t t = f.progress.target();
+            if (RouteProgress::isStopPoint(route, t)) {
+                if (distance(flat(pos), flat(pts[t])) <= route.arriveRadius) {
+                    f.progress.arriveAtStop();
+                    f.say(fmt::format("stopped at point {}", t));
+                    return hold(f);
+                }
+                break;
+            }
+            if (!reachedPoint(pts, t, pos, route.arriveRadius)) break;
+            f.progress.passPoint(route);
+        }
+        const std::size_t target = f.progress.target();
+        if (target >= pts.size()) {
+            f.say("at the end of the route, waiting for the mission to end");
+            return hold(f);
+        }
+        const std::size_t limit = f.progress.stopLimit(route);
+        float want = f.progress.targetSpeed() > 0 ? f.progress.targetSpeed() : route.cruiseSpeed;
+        if (limit + 1 == pts.size() || RouteProgress::isStopPoint(route, limit))
+            want = std::min(want, stoppingSpeed(distanceAlong(pts, target, pos, limit), kDecel));
+        throttle(f, want);
+        f.say(fmt::format("driving to point {}", target));
+    }
+
+private:
+    static void throttle(DriveFrame& f, float value) {
+        plat::Slider* s = f.hud.throttleSlider();
+        if (!s) return;
+        value = std::clamp(value, s->minValue, s->maxValue);
+        if (std::fabs(value - s->value()) > kSliderStep ||
+            (value == s->minValue && s->value() != value))
+            f.controls.dragSlider(*s, value);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Driver> makeTrainDriver() { return std::make_unique<TrainDriver>(); }
+
+}  // namespace autopilot

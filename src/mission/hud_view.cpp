@@ -1,0 +1,103 @@
+#include "mission/hud_view.hpp"
+
+#include "app/preferences.hpp"
+#include "mission/timer_script.hpp"
+#include "mission/ui_manager.hpp"
+#include "platform/core/object.hpp"
+#include "platform/core/runtime.hpp"
+#include "platform/ui/widgets.hpp"
+
+namespace {
+
+bool live(const plat::Object* o) { return o && o->activeInHierarchy(); }
+bool live(const plat::Ref<plat::Object>& o) { return live(o.get()); }
+
+const UiManager* hud() { return UiManager::instance.get(); }
+
+}  // namespace
+
+plat::Object* liveButtonUnder(plat::Object& o) {
+    if (!o.activeInHierarchy()) return nullptr;
+    if (auto* b = o.getComponent<plat::Button>(); b && b->enabled() && b->interactable) return &o;
+    for (std::size_t i = 0; i < o.childCount(); ++i)
+        if (plat::Object* hit = liveButtonUnder(*o.child(i))) return hit;
+    return nullptr;
+}
+
+bool GameHudView::present() const { return hud() != nullptr; }
+
+HudPanel GameHudView::objectivePanel() const {
+    const UiManager* ui = hud();
+    if (!ui) return {};
+    for (const auto* panel :
+         {&ui->Instruction_panel, &ui->RCC_Instruction_Panel, &ui->heli_Instruction_Panel}) {
+        plat::Object* p = panel->get();
+        if (live(p)) return {true, liveButtonUnder(*p)};
+    }
+    return {};
+}
+
+bool GameHudView::paused() const { return rt_.time().timeScale <= 0; }
+
+bool GameHudView::cutSceneShown() const {
+    const UiManager* ui = hud();
+    return ui && live(ui->cutScene_Canvas);
+}
+
+bool GameHudView::parkingBarShown() const {
+    const UiManager* ui = hud();
+    return ui && (live(ui->rcc_Parking_Slider) || live(ui->heli_Parking_Slider));
+}
+
+float GameHudView::parkingBarFill() const {
+    const UiManager* ui = hud();
+    if (!ui) return 0;
+    if (live(ui->rcc_Parking_Slider))
+        if (const auto* f = ui->rcc_Parking_Slider_Fill.get()) return f->fillAmount;
+    if (live(ui->heli_Parking_Slider))
+        if (const auto* f = ui->heli_Parking_Slider_Fill.get()) return f->fillAmount;
+    return 0;
+}
+
+HudPanel GameHudView::missionComplete() const {
+    const UiManager* ui = hud();
+    if (!ui) return {};
+    HudPanel out;
+    for (const auto* panel : {&ui->mission_complete_panel, &ui->mission_complete_panel2}) {
+        plat::Object* p = panel->get();
+        if (!live(p)) continue;
+        out.shown = true;
+        if (plat::Object* b = liveButtonUnder(*p)) return {true, b};
+    }
+    return out;
+}
+
+bool GameHudView::failureShown() const {
+    const UiManager* ui = hud();
+    return ui && live(ui->levelfail_panel);
+}
+
+bool GameHudView::reviveShown() const {
+    const UiManager* ui = hud();
+    return ui && live(ui->revival_panel);
+}
+
+std::optional<float> GameHudView::countdownLeft() const {
+    const Timer_Script* t = Timer_Script::instance.get();
+    if (!t || !t->timerStart) return std::nullopt;
+    return t->Count;
+}
+
+std::optional<int> GameHudView::livesLeft() const {
+    const Preferences* prefs = Preferences::_instance.get();
+    if (!prefs) return std::nullopt;
+    return prefs->Life();
+}
+
+plat::Slider* GameHudView::throttleSlider() const {
+    const UiManager* ui = hud();
+    if (!ui) return nullptr;
+    for (const auto* s : {&ui->trainSlid, &ui->shipSlider})
+        if (plat::Slider* slider = s->get(); slider && live(&slider->object())) return slider;
+    return nullptr;
+}
