@@ -4,6 +4,7 @@
 #include "app/register.hpp"
 #include "autopilot/register.hpp"
 #include "camera_input/register.hpp"
+#include "combat/tank_guns.hpp"
 #include "levels/register.hpp"
 #include "mission/register.hpp"
 #include "mission/register_scene_effects.hpp"
@@ -22,5 +23,6 @@ void registerGameTypes(plat::TypeRegistry& types) {
     registerTriggersTypes(types);
     registerConvoyTypes(types);
     registerCameraInputTypes(types);
+    registerTankGunTypes(types);
     registerAutopilotTypes(types);
 }
