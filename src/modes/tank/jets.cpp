@@ -20,7 +20,8 @@ void JeetsController::describe(plat::TypeInfo<JeetsController>& t) {
     using T = JeetsController;
     t.field("RocketPoint", &T::RocketPoint)
         .field("Rocket", &T::Rocket)
-        .field("isjetfire", &T::isjetfire);
+        .field("isjetfire", &T::isjetfire)
+        .field("holdSeconds", &T::holdSeconds);
     t.method("JetsShot", &T::JetsShot)
         .method("JetsStops", &T::JetsStops)
         .method("jetsResume", &T::jetsResume);
@@ -55,7 +56,9 @@ plat::Sequence JeetsController::jetsFiring() {
 }
 
 void JeetsController::JetsStops() {
+    if (!isjetfire) return;  // the tank is sheltered: straight on to the final run
     if (plat::PathFollower* f = path()) f->pause();
+    if (holdSeconds > 0) invoke("jetsResume", holdSeconds);
     sceneops::setActive(object().child(kStoppedChild), false);
 }
 

@@ -2,7 +2,8 @@
 // The enemy jets of the tank convoy. JeetsController flies each jet on its path and fires
 // rocket volleys on cue (TankControl.jetsFiring, a waypoint event): one Rocket from each
 // launch point in order, 0.6 s of real time apart. JetsStops holds the jet on its path
-// (its child 5, the engine glow, goes off) until jetsResume.
+// (its child 5, the engine glow, goes off) until jetsResume, or for `holdSeconds` when that
+// is set; once the tank is in the shelter (`isjetfire` cleared) the jets no longer stop.
 // A Rocket homes straight on one of four targets picked at random (the truck, the convoy's
 // leader, the jeep, the player's tank) and explodes on what it meets; it is gone after its
 // `Range` seconds. JeetParticle turns a jet's gun effect toward the tank within 200 units.
@@ -27,6 +28,7 @@ public:
     std::vector<plat::Ref<plat::Object>> RocketPoint;
     plat::Template Rocket;
     bool isjetfire = true;  // cleared once the tank is in the shelter
+    float holdSeconds = 0;  // a stop's longest hold (0: until jetsResume)
 
     void onCreate() override;
     void onFirstFrame() override;
