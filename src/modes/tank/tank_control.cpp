@@ -166,7 +166,10 @@ void TankControl::FollowJeep() {
 }
 
 void TankControl::ControlStart() {
-    if (UiManager* u = ui()) u->cutscenecanvas(true, "convoy is going towards tunnel");
+    if (UiManager* u = ui()) {
+        u->cutscenecanvas(false, "0");  // the caption shown now gives way to this one
+        u->cutscenecanvas(true, "convoy is going towards tunnel");
+    }
     setActive(TankCamera, true);
 }
 
@@ -314,6 +317,7 @@ void VehicleBlast::rocketHit(plat::Object& rocket) {
     if (blowing_) return;  // the chain runs once
     blowing_ = true;
     islock = true;
+    logInfo(fmt::format("VehicleBlast: a rocket hit {}; the convoy blows up", object().path()));
     explodeAt(&object());
     invoke("Destroyone", kChainStep);
     object().setTag("Truck_1");
