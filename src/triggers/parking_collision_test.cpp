@@ -1,5 +1,6 @@
 // Trigger points: who fires them, the finish line, the two-vehicle trailer delivery, the
-// goods pick-up, the soldier bus, the shared point, and the seams of later mission modes.
+// goods pick-up, the soldier bus and the shared point. (The modes' own categories are tested
+// with their modes.)
 
 #include "triggers/parking_collision.hpp"
 
@@ -8,7 +9,6 @@
 #include "mission/mission_record.hpp"
 #include "modes/machine_gun/machine_gun_shooting.hpp"
 #include "modes/ship/ship_controller.hpp"
-#include "modes/tank/tank_mode.hpp"
 #include "platform/packages/minimap.hpp"
 #include "platform/scene/scene.hpp"
 #include "support/mission_fixture.hpp"
@@ -363,30 +363,6 @@ TEST_F(Points, TheListsAndChildrenAStepAddressesAreCheckedAtLoad) {
             EXPECT_EQ(built.errors.front(), c.error);
         }
     }
-}
-
-// Steps of later mission modes only say so, and change nothing.
-TEST_F(Points, LaterModeStepsAreSeamsThatLogAndDoNothing) {
-    // The tank convoy's mode runs its category's steps.
-    plat::Object& convoy = s.rt->createObject("Convoy", nullptr, false);
-    convoy.addComponent<MissionRecord>().number = 4;
-    convoy.addComponent<TankMode>();
-    LevelSelection::levelNumber = 4;
-    ParkingCollision& tank =
-        makePoint("Wall", point::TankLevel, sublevelPoint::TankLevelcutscene2, {0, 0, 30});
-    std::vector<std::string> lines;
-    s.rt->trace().addListener([&](const plat::Trace::Json& e) {
-        if (e.contains("text")) lines.push_back(e["text"].get<std::string>());
-    });
-    s.frames(1);
-    s.driveTo({0, 0.6f, 30});
-    EXPECT_TRUE(armed(tank));
-    EXPECT_TRUE(s.car->canControl);
-    bool seen = false;
-    for (auto& l : lines)
-        seen |= l.find("TankLevel/TankLevelcutscene2 step is not yet built") != std::string::npos;
-    EXPECT_TRUE(seen);
-    LevelSelection::levelNumber = 18;
 }
 
 }  // namespace

@@ -40,6 +40,7 @@
 #include "modes/bus/bus_mode.hpp"
 #include "modes/ground/ground_mode.hpp"
 #include "modes/register.hpp"
+#include "modes/tank/tank_mode.hpp"
 #include "modes/train_transport/train_transport_mode.hpp"
 #include "platform/anim/register.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -270,12 +271,15 @@ struct MissionScene {
         record = &level->addComponent<MissionRecord>();
         record->number = missionNumber;
         record->start = start->ref();
-        // The soldier bus missions, the train transport, and the ground mode for the rest
+        // The soldier bus missions, the train transport, the tank convoy, and the ground mode
+        // for the rest
         // (the missions these tests play).
         if (missionNumber == 1 || missionNumber == 15)
             level->addComponent<BusMode>();
         else if (missionNumber == 6)
             level->addComponent<TrainTransportMode>();
+        else if (missionNumber == 4)
+            level->addComponent<TankMode>();
         else
             level->addComponent<GroundMode>();
 
