@@ -1,17 +1,21 @@
 // The gameplay scene with all 38 mission groups loaded and mission 18 being driven by the
 // autopilot: how long its logic and physics take per frame, and how long the scene takes
-// to load.
+// to load; and mission 4 with the convoy rolling, the jets flying and a rocket volley in the
+// air.
 
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
 
+#include "alloc_counter.hpp"
 #include "app/game_types.hpp"
 #include "autopilot/register.hpp"
 #include "levels/level_catalogue.hpp"
+#include "modes/tank/jets.hpp"
 #include "platform/platform.hpp"
 #include "platform/render/materials.hpp"
 #include "platform/services/settings_store.hpp"
+#include "platform/ui/ui_system.hpp"
 
 namespace {
 
@@ -57,5 +61,35 @@ void BM_GameplayFrameMission18(benchmark::State& state) {
     for (auto _ : state) g.rt.frame(1.0 / 60);
 }
 BENCHMARK(BM_GameplayFrameMission18)->Unit(benchmark::kMicrosecond)->Iterations(1500);
+
+// Mission 4 without the autopilot (its own bookkeeping is not the game's): the objective
+// panel closed by a click, the convoy rolling, the jets on their path and a volley fired;
+// measured once every rocket of it is away, while they fly.
+void BM_GameplayFrameMission4Volley(benchmark::State& state) {
+    Game g(false);
+    levels::chooseMission(g.rt, 4);
+    g.scenes->loadNow(kGameplayScene);
+    for (int i = 0; i < 120; ++i) g.rt.frame(1.0 / 60);
+    if (auto* play = g.rt.findPath("/HUD/RCC_Canvas/Instruction_panel/Box/PlayBtn"))
+        g.rt.get<plat::UiSystem>().clickButton(*play);
+    for (int i = 0; i < 600; ++i) g.rt.frame(1.0 / 60);  // the convoy ride
+    if (auto* jets = g.rt.findPath("/Level4/Jets")) jets->setActive(true);
+    for (int i = 0; i < 60; ++i) g.rt.frame(1.0 / 60);
+    if (JeetsController* jet = JeetsController::instance.get()) jet->JetsShot();
+    for (int i = 0; i < 200; ++i) g.rt.frame(1.0 / 60);  // all six rockets away
+    int rockets = 0;
+    g.rt.forEachObject([&](plat::Object& o) { rockets += o.getComponent<Rocket>() != nullptr; });
+    if (rockets == 0) state.SkipWithError("no rocket in flight");
+    const std::size_t before = bench::allocations();
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        g.rt.frame(1.0 / 60);
+        ++frames;
+    }
+    state.counters["rockets"] = rockets;
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(bench::allocations() - before) / static_cast<double>(frames);
+}
+BENCHMARK(BM_GameplayFrameMission4Volley)->Unit(benchmark::kMicrosecond)->Iterations(60);
 
 }  // namespace
