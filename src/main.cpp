@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_options.hpp"
 #include "app/game_types.hpp"
 #include "autopilot/autopilot.hpp"
 #include "autopilot/register.hpp"
@@ -56,6 +57,7 @@ struct Options {
     double fixedStep = 0.02;
     std::string logLevel = "warn";
     bool benchRender = false;
+    bool cheats = false;
 };
 
 // Headless runs with nothing else to end them stop after this much game time.
@@ -198,6 +200,7 @@ int main(int argc, char** argv) {
     app.add_option("--mission", opt.mission, "Start mission N (1-38) directly")
         ->check(CLI::Range(1, 38));
     app.add_flag("--autopilot", opt.autopilot, "Let the bot play (with --mission)");
+    app.add_flag("--cheats", opt.cheats, "Debug shortcuts: Space completes the running mission");
     app.add_option("--frame-time", opt.frameTime, "Headless frame time in seconds")
         ->check(CLI::Range(0.001, 0.25));
     app.add_option("--fixed-step", opt.fixedStep, "Physics step in seconds")
@@ -254,6 +257,7 @@ int main(int argc, char** argv) {
     if (opt.autopilot) pc.beforeInput = [](plat::Runtime& r) { installAutopilot(r); };
     plat::registerPlatformTypes(rt.types());
     registerGameTypes(rt.types());
+    rt.emplace<GameOptions>(GameOptions{opt.cheats});
     plat::SceneManager& scenes = plat::installPlatform(rt, pc);
 
     // The mission table, which the menu and the gameplay scene both read: the data folder's,

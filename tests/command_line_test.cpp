@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 
+#include "mission_run.hpp"
 #include "run_game.hpp"
 
 using e2e::runGame;
@@ -13,8 +15,8 @@ namespace {
 TEST(CommandLine, HeadlessSplashRunExitsCleanlyAndTracesTheSceneLoad) {
     auto dir = e2e::freshDir("splash");
     auto trace = (dir / "t.jsonl").string();
-    auto r = runGame({"--headless", "--frames", "120", "--trace", trace, "--data-dir",
-                      (dir / "data").string()});
+    auto r = runGame(
+        {"--headless", "--frames", "120", "--trace", trace, "--data-dir", (dir / "data").string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(e2e::readFile(trace).find(R"("kind":"scene","index":0)"), std::string::npos);
 }
@@ -33,26 +35,25 @@ TEST_P(BadInputTest, IsOneLineAndExitStatusTwo) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flags, BadInputTest,
-    ::testing::Values(BadInput{{"--bogus"}, "--bogus"},
-                      BadInput{{"--frames", "abc"}, "--frames"},
-                      BadInput{{"--mission", "39"}, "--mission"},
-                      BadInput{{"--window", "12by34"}, "WIDTHxHEIGHT"},
-                      BadInput{{"--script", "/no/such/script.txt"}, "script"}),
-    [](const ::testing::TestParamInfo<BadInput>& info) {
-        std::string name;
-        for (char c : info.param.args.front())
-            if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Flags, BadInputTest,
+                         ::testing::Values(BadInput{{"--bogus"}, "--bogus"},
+                                           BadInput{{"--frames", "abc"}, "--frames"},
+                                           BadInput{{"--mission", "39"}, "--mission"},
+                                           BadInput{{"--window", "12by34"}, "WIDTHxHEIGHT"},
+                                           BadInput{{"--script", "/no/such/script.txt"}, "script"}),
+                         [](const ::testing::TestParamInfo<BadInput>& info) {
+                             std::string name;
+                             for (char c : info.param.args.front())
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name;
+                         });
 
 TEST(CommandLine, ScriptErrorNamesFileAndLine) {
     auto dir = e2e::freshDir("badscript");
     auto script = dir / "s.txt";
     e2e::writeFile(script, "# a comment\nwait 1\nwiat 2\n");
-    auto r = runGame({"--headless", "--script", script.string(), "--data-dir",
-                      (dir / "data").string()});
+    auto r =
+        runGame({"--headless", "--script", script.string(), "--data-dir", (dir / "data").string()});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(script.string() + ":3:"), std::string::npos) << r.err;
 }
@@ -95,6 +96,36 @@ TEST(CommandLine, MalformedSceneFileNamesFileAndPathAndRunsNothing) {
     EXPECT_NE(r.err.find("NoSuchType"), std::string::npos) << r.err;
     EXPECT_EQ(e2e::readFile(trace).find(R"("kind":"scene")"), std::string::npos)
         << "a scene that failed to load is never reported as loaded";
+}
+
+}  // namespace
+
+namespace {
+
+// Space completes the running mission only as a debug shortcut (--cheats); in normal play
+// it is a game key (the tank's fire).
+TEST(CommandLine, SpaceCompletesTheMissionOnlyWithCheats) {
+    auto dir = e2e::freshDir("cheats");
+    auto script = dir / "s.txt";
+    e2e::writeFile(script,
+                   "wait-active /HUD/RCC_Canvas/Instruction_panel/Box/PlayBtn timeout 30\n"
+                   "click /HUD/RCC_Canvas/Instruction_panel/Box/PlayBtn\nwait 1\n"
+                   "key-tap space\nwait 1\nquit\n");
+    for (bool cheats : {false, true}) {
+        SCOPED_TRACE(cheats ? "--cheats" : "no cheats");
+        auto trace = dir / (cheats ? "t1.jsonl" : "t0.jsonl");
+        std::vector<std::string> args = {
+            "--headless",   "--mission",     "18",
+            "--script",     script.string(), "--trace",
+            trace.string(), "--data-dir",    (dir / (cheats ? "d1" : "d0")).string()};
+        if (cheats) args.emplace_back("--cheats");
+        auto r = runGame(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        auto events = e2e::missionEvents(e2e::readTrace(trace));
+        const bool completed =
+            std::find(events.begin(), events.end(), "complete 18") != events.end();
+        EXPECT_EQ(completed, cheats);
+    }
 }
 
 }  // namespace

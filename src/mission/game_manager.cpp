@@ -4,6 +4,7 @@
 
 #include "ads/ads_manager.hpp"
 #include "app/fade_in_out.hpp"
+#include "app/game_options.hpp"
 #include "app/preferences.hpp"
 #include "app/sound_manager.hpp"
 #include "levels/level_selection.hpp"
@@ -140,7 +141,9 @@ void GameManager::onFrame() {
         cam.lookAt(tanker->position());
     }
     traceCheckpoints();
-    if (auto* input = runtime().find<plat::Input>(); input && input->keyWentDown(plat::Key::Space))
+    // The debug shortcut, only with --cheats: Space is also the tank's fire key.
+    if (auto* input = runtime().find<plat::Input>();
+        input && input->keyWentDown(plat::Key::Space) && GameOptions::cheatsOn(runtime()))
         levelComplete();
 }
 

@@ -13,6 +13,7 @@
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/input.hpp"
+#include "platform/input/virtual_input.hpp"
 #include "platform/packages/car_controller.hpp"
 #include "platform/packages/path_follower.hpp"
 #include "platform/physics/physics.hpp"
@@ -270,10 +271,14 @@ void TankControl::onFrame() {
         if (plat::Object* head = child(self.child(0), 0))
             head->rotate({0, (input->keyHeld(K::E) ? -kKeyTurn : kKeyTurn) * dt, 0});
     } else if (BulletPoint) {
+        // Space, or the pad's fire button (the virtual button "Fire").
+        auto* pad = runtime().find<plat::VirtualInput>();
+        const bool down = input->keyWentDown(K::Space) || (pad && pad->wentDown("Fire"));
+        const bool up = input->keyWentUp(K::Space) || (pad && pad->wentUp("Fire"));
         if (auto* gun = BulletPoint->getComponent<Shooting_Script>()) {
-            if (input->keyWentDown(K::Space))
+            if (down)
                 gun->isfire = true;
-            else if (input->keyWentUp(K::Space))
+            else if (up)
                 gun->isfire = false;
         }
     }
