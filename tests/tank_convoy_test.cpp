@@ -1,7 +1,8 @@
-// Mission 4, the tank convoy under jet attack, lost in each of its ways through the
-// player's inputs (input scripts), headless: the countdown that only runs once the tank is
-// the player's, a rocket volley that reaches the convoy's target truck, the jets' final run
-// with the tank outside the shelter, and a fall into water that costs a life.
+// Mission 4, the tank convoy under jet attack, played through the player's inputs (input
+// scripts), headless: won with the pedals and the Space key, and lost in each of its ways:
+// the countdown that only runs once the tank is the player's, a rocket volley that reaches
+// the convoy's target truck, the jets' final run with the tank outside the shelter; and a
+// fall into water that costs a life.
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,15 @@ Run play(const std::string& name, const std::string& scriptFile) {
 // The hand-over: the checkpoint the tank rides through just before it becomes the player's.
 double handOver(const Run& run) {
     return run.timeOf("mission", {{"event", "checkpoint"}, {"count", 2}});
+}
+
+TEST(TankConvoy, APlayerWinsWithThePedalsAndTheSpaceKey) {
+    auto run = play("tank_player", "mission4_player_wins.txt");
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(e2e::missionEvents(run.trace),
+              (std::vector<std::string>{"start 4", "complete 4", "panel victory"}));
+    EXPECT_LT(run.logTime("VehicleBlast"), 0);
+    EXPECT_TRUE(e2e::storedValues(run.data).contains("Level5"));
 }
 
 TEST(TankConvoy, WithNoInputAfterTheHandOverTheCountdownRunsOutAndTheMissionFails) {
