@@ -462,7 +462,12 @@ void ParkingCollision::cutsceneStep() {
 void ParkingCollision::Tanklevel() { runModeStep(); }
 void ParkingCollision::chainAttached() { notYetBuilt("Helicargolevel/heliChainAttached"); }
 void ParkingCollision::levelComplete() { notYetBuilt("airlift levelComplete"); }
-void ParkingCollision::jetsResume() { notYetBuilt("tank jetsResume"); }
+// Scheduled by name in the tank convoy: the running mission's mode resumes its jets.
+void ParkingCollision::jetsResume() {
+    if (PlayMode* mode = MissionRecord::runningMode(runtime());
+        !mode || !runtime().callMethod(*mode, "jetsResume"))
+        notYetBuilt("tank jetsResume");
+}
 
 void ParkingCollision::runModeStep() {
     if (PlayMode* mode = MissionRecord::runningMode(runtime()); !mode || !mode->runStep(*this))
