@@ -187,6 +187,26 @@ TEST_F(Convoy, OnlyTheTankOrItsShellSheltersItAndTheFinalRunWinsOnlyThen) {
     }
 }
 
+TEST_F(Convoy, TheCutSceneClockWaitsForTheWallsAndHandsTheTankToTheConvoyOnce) {
+    tank->gameStart();  // the player drives: the convoy-ride shots are over
+    camera->object().setActive(true);
+    camera->setEnabled(true);
+    s.seconds(1);
+    EXPECT_EQ(camera->timer, 0) << "no clock between the hand-over and the last wall";
+    tank->Count = 0;
+    tank->wallsDestroyed();
+    s.seconds(Tank_Camera::kTunnel1Until - 0.1);
+    EXPECT_TRUE(tank->Tank_1) << "still filming the convoy";
+    s.seconds(0.2);
+    EXPECT_FALSE(tank->Tank_1) << "FollowJeep ran";
+    EXPECT_TRUE(s.vehicle->getComponent<Conway_Movement>()->enabled());
+    EXPECT_GE(camera->timer, Tank_Camera::kFollowJeepClock) << "on to the tunnel shot";
+    EXPECT_FALSE(camera->a);
+    s.vehicle->getComponent<Conway_Movement>()->setEnabled(false);
+    s.seconds(1);
+    EXPECT_FALSE(s.vehicle->getComponent<Conway_Movement>()->enabled()) << "once only";
+}
+
 TEST_F(Convoy, DrowningOnTheLastLifeExplodesTheTankAndFailsAFewTenthsLater) {
     Preferences::instance(*s.rt).Life(0);
     tank->watertrigger();
