@@ -207,6 +207,21 @@ TEST_F(Convoy, TheCutSceneClockWaitsForTheWallsAndHandsTheTankToTheConvoyOnce) {
     EXPECT_FALSE(s.vehicle->getComponent<Conway_Movement>()->enabled()) << "once only";
 }
 
+TEST_F(Convoy, TheTurretTurnsWhileItsButtonIsHeldAndThePauseButtonStopsIt) {
+    tank->setEnabled(true);
+    plat::Object& turret = *tank->tank_Gun;
+    tank->OnGunRightDown();
+    s.seconds(1);
+    const float turned = turret.localEulerAngles().y;
+    EXPECT_NEAR(turned, tank->tSpeed, 1.0f) << "tSpeed degrees a second";
+    tank->TankLevelPauseBtn();  // paused with the button still held
+    s.seconds(1);
+    EXPECT_NEAR(turret.localEulerAngles().y, turned, 1e-3f);
+    EXPECT_FALSE(turret.child(0)->activeSelf()) << "the gun is off while paused";
+    tank->OnGunRightUp();  // released afterwards: nothing changes
+    EXPECT_FALSE(tank->isgunright);
+}
+
 TEST_F(Convoy, DrowningOnTheLastLifeExplodesTheTankAndFailsAFewTenthsLater) {
     Preferences::instance(*s.rt).Life(0);
     tank->watertrigger();
