@@ -367,7 +367,8 @@ void VehicleBlast::Destroythree() {
 }
 
 void VehicleBlast::LevelFail() {
-    if (GameManager* g = GameManager::instance.get()) {
+    // A mission already lost (the countdown ran out meanwhile) is not failed twice.
+    if (GameManager* g = GameManager::instance.get(); g && !g->missionLost()) {
         g->islvlfail = true;
         g->levelFail();
     }

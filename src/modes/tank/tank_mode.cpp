@@ -130,6 +130,9 @@ bool TankMode::runStep(ParkingCollision& p) {
             break;
         case sublevelPoint::afterTankLevelcutscene3:
             disarm(p);  // the jets' final run ends the mission once
+            // A mission already lost (its countdown ran out, which also sent the jets on
+            // this run) is not failed a second time.
+            if (GameManager* g = GameManager::instance.get(); g && g->missionLost()) break;
             if (TankControl::isplayerin)
                 p.win();
             else if (GameManager* g = GameManager::instance.get())
