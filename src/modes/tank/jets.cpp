@@ -158,8 +158,13 @@ void JeetParticle::onFrame() {
         self.lookAt(Player->position());
 }
 
+void jeetbulletspeed::onParticleHit(plat::Object& hit) {
+    if (hit.compareTag("tank") || hit.compareTag("plane")) runtime().destroy(&object());
+}
+
 void registerJetTypes(plat::TypeRegistry& types) {
     types.add<JeetsController>("JeetsController");
     types.add<Rocket>("Rocket");
     types.add<JeetParticle>("JeetParticle");
+    types.add<jeetbulletspeed>("jeetbulletspeed");
 }

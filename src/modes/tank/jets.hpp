@@ -79,4 +79,13 @@ public:
     }
 };
 
+// On the jets' gunfire (an emitter whose particles report their hits): the burst is gone
+// once a particle meets the tank ("tank") or the ground ("plane").
+class jeetbulletspeed : public plat::Component {
+public:
+    void onParticleHit(plat::Object& hit) override;
+
+    static void describe(plat::TypeInfo<jeetbulletspeed>&) {}
+};
+
 void registerJetTypes(plat::TypeRegistry& types);
