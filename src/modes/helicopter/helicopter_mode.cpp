@@ -11,6 +11,7 @@
 #include "mission/timer_script.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/helicopter/heli_explosion.hpp"
+#include "modes/helicopter/helicargo_steps.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/packages/helicopter_controller.hpp"
 #include "triggers/parking_collision.hpp"
@@ -122,25 +123,5 @@ void HelicopterMode::restoreHud() {
 }
 
 bool HelicopterMode::runStep(ParkingCollision& point) {
-    if (point.PPoint != ::point::Helicargolevel) return false;
-    switch (point.SublevelPPoint) {
-        case sublevelPoint::cameraSwipe:
-            point.notYetBuilt("Helicargolevel/cameraSwipe");
-            break;
-        case sublevelPoint::HeliLanded:
-            point.notYetBuilt("Helicargolevel/HeliLanded");
-            break;
-        case sublevelPoint::heliLerp:
-            point.notYetBuilt("Helicargolevel/heliLerp");
-            break;
-        case sublevelPoint::levelCompleted:
-            point.notYetBuilt("Helicargolevel/levelCompleted");
-            break;
-        case sublevelPoint::heliChainAttached:
-            point.chainAttached();
-            break;
-        default:
-            break;
-    }
-    return true;
+    return helicopter::runHelicargoStep(point);
 }
