@@ -103,6 +103,21 @@ TEST_P(HelicopterAutopilotWins, ExitsZeroWithTheVictoryAndTheNextMissionUnlocked
 INSTANTIATE_TEST_SUITE_P(Missions, HelicopterAutopilotWins, ::testing::Values(3, 9, 11, 12, 13),
                          [](const auto& info) { return "Mission" + std::to_string(info.param); });
 
+// --- flown by hand ----------------------------------------------------------------------
+
+// Take-off, climb and forward flight by the flight axes, then the pause button of the
+// helicopter's canvas and the resume: the canvas goes with the pause panel and comes back.
+TEST(HelicopterByHand, PauseInFlightSwapsTheHelicopterCanvasForThePausePanelAndBack) {
+    auto dir = e2e::freshDir("heli_pause");
+    seedProgress(dir / "data", 3);
+    const fs::path trace = dir / "t.jsonl";
+    auto r = e2e::runGame({"--headless", "--mission", "3", "--script",
+                           e2e::script("mission3_fly_pause_resume.txt"), "--seconds", "60",
+                           "--trace", trace.string(), "--data-dir", (dir / "data").string()});
+    EXPECT_EQ(r.status, 0) << r.err;  // every wait and check of the script held
+    EXPECT_EQ(missionEvents(readTrace(trace)), (std::vector<std::string>{"start 3"}));
+}
+
 // --- hazards ---------------------------------------------------------------------------
 
 // Mission 3's flight plan gains a dive into the ground after the camera-swipe point: each
