@@ -1,6 +1,7 @@
 #pragma once
-// The helicopter's transport anchors (one per scene). Only what the mission hubs use is
-// here; the full component arrives with the helicopter missions.
+// The helicopter's transport anchors (one per mission group; the first created is the
+// shared instance): where the pull draws the helicopter, the parked copy shown once the
+// player has left it, and where the carried car comes out.
 
 #include "platform/core/component.hpp"
 #include "platform/core/ref.hpp"

@@ -7,11 +7,14 @@
 #include "mission/game_manager.hpp"
 #include "mission/hub_util.hpp"
 #include "mission/mission_record.hpp"
+#include "mission/player_manager.hpp"
 #include "mission/mode_support.hpp"
 #include "mission/timer_script.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/helicopter/heli_explosion.hpp"
+#include "modes/helicopter/helicargo_steps.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/packages/car_controller.hpp"
 #include "platform/packages/helicopter_controller.hpp"
 #include "triggers/parking_collision.hpp"
 
@@ -121,26 +124,15 @@ void HelicopterMode::restoreHud() {
     }
 }
 
+VehicleKind HelicopterMode::vehicleKind() const {
+    PlayerManager* pm = PlayerManager::instance.get();
+    plat::Object* vehicle = pm ? pm->player.get() : nullptr;
+    if (vehicle && !vehicle->getComponent<plat::HelicopterController>() &&
+        vehicle->getComponentInChildren<plat::CarController>(true))
+        return VehicleKind::car;
+    return VehicleKind::helicopter;
+}
+
 bool HelicopterMode::runStep(ParkingCollision& point) {
-    if (point.PPoint != ::point::Helicargolevel) return false;
-    switch (point.SublevelPPoint) {
-        case sublevelPoint::cameraSwipe:
-            point.notYetBuilt("Helicargolevel/cameraSwipe");
-            break;
-        case sublevelPoint::HeliLanded:
-            point.notYetBuilt("Helicargolevel/HeliLanded");
-            break;
-        case sublevelPoint::heliLerp:
-            point.notYetBuilt("Helicargolevel/heliLerp");
-            break;
-        case sublevelPoint::levelCompleted:
-            point.notYetBuilt("Helicargolevel/levelCompleted");
-            break;
-        case sublevelPoint::heliChainAttached:
-            point.chainAttached();
-            break;
-        default:
-            break;
-    }
-    return true;
+    return helicopter::runHelicargoStep(point);
 }

@@ -16,7 +16,8 @@ public:
     void respawn() override;
     void restoreHud() override;
     bool runStep(ParkingCollision& point) override;
-    [[nodiscard]] VehicleKind vehicleKind() const override { return VehicleKind::helicopter; }
+    // The helicopter, and the car once a landing has handed over to it.
+    [[nodiscard]] VehicleKind vehicleKind() const override;
 
     static void describe(plat::TypeInfo<HelicopterMode>& t) {
         t.field("heliCargoLevel", &HelicopterMode::heliCargoLevel);

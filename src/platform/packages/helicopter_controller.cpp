@@ -1,9 +1,9 @@
 #include "platform/packages/helicopter_controller.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/object.hpp"
@@ -33,6 +33,9 @@ void HelicopterController::describe(TypeInfo<HelicopterController>& t) {
     t.field("horizontalDrag", &HelicopterController::horizontalDrag);
     t.field("climbResponse", &HelicopterController::climbResponse);
     t.field("rotorSound", &HelicopterController::rotorSound);
+    t.field("groundLayers", &HelicopterController::groundLayers);
+    t.field("softLandingHeight", &HelicopterController::softLandingHeight);
+    t.field("touchdownSpeed", &HelicopterController::touchdownSpeed);
     t.method("muteRotorSound", &HelicopterController::muteRotorSound);
 }
 
@@ -56,6 +59,17 @@ void HelicopterController::muteRotorSound(bool mute) {
     if (AudioSource* s = rotorSound.get()) s->mute = mute;
 }
 
+float HelicopterController::wantedClimbRate(float lift, float groundDistance) const {
+    float rate = lift * maxClimbSpeed;
+    if (rate < 0 && groundDistance >= 0 && groundDistance < softLandingHeight) {
+        // Squared in the height, so most of the slowing is done well before the ground
+        // (the climb rate follows the stick with a lag of 1 / climbResponse).
+        const float k = std::clamp(groundDistance / std::max(softLandingHeight, 0.1f), 0.0f, 1.0f);
+        rate = std::max(rate, -(touchdownSpeed + k * k * (maxClimbSpeed - touchdownSpeed)));
+    }
+    return rate;
+}
+
 void HelicopterController::onPhysicsStep() {
     RigidBody* b = body_.get();
     if (!b || b->isKinematic()) return;  // carried by the game (airlift end): nothing to fly
@@ -77,7 +91,14 @@ void HelicopterController::onPhysicsStep() {
     } else {
         // Trim towards the thrust that gives the asked climb rate at this tilt, by a
         // bounded amount per step, so a game lowering the force faster wins.
-        float want = g / std::max(up.y, 0.5f) + climbResponse * (lift * maxClimbSpeed - v.y);
+        float ground = -1;
+        if (lift < 0 && groundLayers.bits != 0)
+            if (auto hit = runtime().get<PhysicsSystem>().rayCast(
+                    b->object().position() + Vec3{0, 0.1f, 0}, Vec3{0, -1, 0}, softLandingHeight,
+                    groundLayers.bits))
+                ground = hit->distance;
+        float want =
+            g / std::max(up.y, 0.5f) + climbResponse * (wantedClimbRate(lift, ground) - v.y);
         engineForce += std::clamp(want - engineForce, -hoverTrimPerStep, hoverTrimPerStep);
     }
     engineForce = std::clamp(engineForce, 0.0f, maxEngineForce);

@@ -14,6 +14,9 @@
 // Enabled in the air with no engine force set, it starts at the hover force.
 // IsOnGround: the rotor idles on the ground; the controller lets engineForce run down and
 // does not trim towards hover. Positive lift input clears it (take-off).
+// Soft landing: with `groundLayers` set, a descent slows near the ground below (a ray down,
+// against colliders of those layers only) so that it touches down at touchdownSpeed, from
+// the full rate at softLandingHeight metres and above.
 // A kinematic body (airlift end: kinematic, no gravity, capsule disabled) is left alone;
 // pose writes every step are fine (the physics system teleports the body).
 // The class-wide current instance is the controller last enabled, until it is disabled.
@@ -22,6 +25,7 @@
 #include "platform/core/math.hpp"
 #include "platform/core/ref.hpp"
 #include "platform/core/type_registry.hpp"
+#include "platform/render/render.hpp"
 
 namespace plat {
 
@@ -31,20 +35,26 @@ class RigidBody;
 class HelicopterController : public Component {
 public:
     bool IsOnGround = false;
-    float engineForce = 0;          // upward thrust, m/s^2
+    float engineForce = 0;  // upward thrust, m/s^2
     float maxEngineForce = 20;
-    float maxClimbSpeed = 6;        // m/s at full lift input
+    float maxClimbSpeed = 6;  // m/s at full lift input
     float hoverTrimPerStep = 0.25f;
-    float maxTilt = 20;             // degrees
-    float tiltResponse = 4;         // 1/s: how fast the attitude follows the stick
-    float yawRate = 60;             // degrees per second at full input
-    float horizontalDrag = 0.4f;    // 1/s, keeps it from sliding forever
-    float climbResponse = 1.5f;     // 1/s: how fast the climb rate follows the stick
-    Ref<AudioSource> rotorSound;    // optional
+    float maxTilt = 20;            // degrees
+    float tiltResponse = 4;        // 1/s: how fast the attitude follows the stick
+    float yawRate = 60;            // degrees per second at full input
+    float horizontalDrag = 0.4f;   // 1/s, keeps it from sliding forever
+    float climbResponse = 1.5f;    // 1/s: how fast the climb rate follows the stick
+    Ref<AudioSource> rotorSound;   // optional
+    LayerMask groundLayers{0};     // the ground for the soft landing; none: off
+    float softLandingHeight = 12;  // m
+    float touchdownSpeed = 1.2f;   // m/s
 
     [[nodiscard]] static HelicopterController* current();
     void muteRotorSound(bool mute);
     [[nodiscard]] RigidBody* body() const { return body_.get(); }
+    // The climb rate asked for (m/s, + up) at full `lift` input -1..1 with the ground
+    // `groundDistance` metres below (negative: none seen).
+    [[nodiscard]] float wantedClimbRate(float lift, float groundDistance) const;
 
     void onEnable() override;
     void onDisable() override;

@@ -2,15 +2,14 @@
 // stopping under the virtual axes; the chase camera; the helicopter's flight; weapons whose
 // shots hit tagged targets; and bit-identical reruns.
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
-#include <nlohmann/json.hpp>
 
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
@@ -39,9 +38,7 @@ struct Recorder : Component {
     std::vector<std::string> log;
     void onTriggerEnter(Collider& c) override { log.push_back("enter " + c.object().tag()); }
     void onTriggerExit(Collider& c) override { log.push_back("exit " + c.object().tag()); }
-    void onCollisionEnter(const Collision& c) override {
-        log.push_back("hit " + c.object->tag());
-    }
+    void onCollisionEnter(const Collision& c) override { log.push_back("hit " + c.object->tag()); }
     void onParticleHit(Object& o) override { log.push_back("particle " + o.tag()); }
     [[nodiscard]] int count(const std::string& s) const {
         return static_cast<int>(std::count(log.begin(), log.end(), s));
@@ -66,8 +63,7 @@ struct World : ::testing::Test {
         int n = static_cast<int>(std::lround(seconds / kDt));
         for (int i = 0; i < n; ++i) rt.frame(kDt);
     }
-    Object& staticBox(std::string name, Vec3 pos, Vec3 size, bool trigger = false,
-                      Quat rot = {}) {
+    Object& staticBox(std::string name, Vec3 pos, Vec3 size, bool trigger = false, Quat rot = {}) {
         Object& o = rt.createObject(std::move(name));
         o.setPose(pos, rot);
         auto& c = o.addComponent<BoxCollider>();
@@ -88,9 +84,7 @@ struct World : ::testing::Test {
         o.setActive(true);
         return cc;
     }
-    CarController& jeep(Vec3 pos = {0, 1.2f, 0}) {
-        return car(VehicleKind::Jeep, {2, 1, 4}, pos);
-    }
+    CarController& jeep(Vec3 pos = {0, 1.2f, 0}) { return car(VehicleKind::Jeep, {2, 1, 4}, pos); }
 };
 
 TEST_F(World, JeepReachesTriggerAheadUnderFullThrottleOnce) {
@@ -369,6 +363,32 @@ TEST_F(HeliWorld, LiftsHoversAndLands) {
     input().setAxis("Lift", -1);
     run(8);
     EXPECT_LT(obj->position().y, 1.3f) << "landed";
+}
+
+// Full down from 20 m: with the ground's layers set it slows over the last metres and
+// touches down at about touchdownSpeed; without, it comes down at the full sink rate.
+TEST_F(HeliWorld, ADescentSlowsNearTheGroundOnlyWhenItKnowsTheGroundLayers) {
+    obj->setLayer(6);  // not the ground's layer: the ray down sees only the ground
+    for (const bool soft : {true, false}) {
+        heli->groundLayers.bits = soft ? 1u : 0u;
+        obj->setPosition({0, 20, 0});
+        input().setAxis("Lift", 0);
+        heli->IsOnGround = false;
+        run(2);
+        input().setAxis("Lift", -1);
+        float vy = 0;
+        for (int i = 0; i < 1200 && obj->position().y > 1.3f; ++i) {
+            rt.frame(kDt);
+            vy = obj->getComponent<RigidBody>()->velocity().y;
+        }
+        ASSERT_LT(obj->position().y, 1.3f) << soft;
+        if (soft)
+            EXPECT_GT(vy, -1.7f) << "touches down softly";
+        else
+            EXPECT_LT(vy, -4.0f) << "no ground known: the full sink rate";
+        input().setAxis("Lift", 0);
+        run(1);
+    }
 }
 
 TEST_F(HeliWorld, SinksWhenTheGameLowersEngineForceAndToleratesPoseWrites) {

@@ -98,7 +98,9 @@ void UiSystem::sortedCanvases(std::vector<Canvas*>& out) const {
         if (c && c->isActiveAndEnabled() && c->renderMode == RenderMode::ScreenSpace && c->isRoot())
             live.emplace_back(serial, c);
     }
-    std::stable_sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
+    // A total order (the serial breaks ties), so a plain sort gives the stable order without
+    // the temporary buffer std::stable_sort allocates on every call.
+    std::sort(live.begin(), live.end(), [](const auto& a, const auto& b) {
         return a.second->sortOrder != b.second->sortOrder
                    ? a.second->sortOrder < b.second->sortOrder
                    : a.first < b.first;

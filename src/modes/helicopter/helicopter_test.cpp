@@ -1,0 +1,151 @@
+// The helicopter mode's rules on a small mission scene: the chain buttons' timing (with and
+// without the animation's event), the scenery swap volume, the orbit's pitch limits, the
+// airlift index by mission.
+
+#include <gtest/gtest.h>
+
+#include "camera_input/orbital_mouse.hpp"
+#include "modes/helicopter/heli_parts.hpp"
+#include "platform/anim/animator.hpp"
+#include "support/mission_fixture.hpp"
+
+namespace {
+
+using mission_test::MissionScene;
+
+// The chain of the airlift helicopter: an animator with the four states of the chain
+// (optionally calling OpenChain at the end of "Open" and "Close") and the two buttons.
+struct ChainScene : MissionScene {
+    plat::Animator* anim = nullptr;
+    ChainScript* chain = nullptr;
+    plat::Button* expend = nullptr;
+    plat::Button* close = nullptr;
+
+    explicit ChainScene(bool clipEvents) : MissionScene(9) {
+        if (!rt->types().find("ChainScript")) rt->types().add<ChainScript>("ChainScript");
+        plat::Object& o = rt->createObject("Chain", nullptr, false);
+        anim = &o.addComponent<plat::Animator>();
+        auto state = [&](const char* name, float length, bool loop, const char* next) {
+            plat::AnimState s;
+            s.name = name;
+            s.length = length;
+            s.loop = loop;
+            s.next = next;
+            if (clipEvents && !loop) {
+                plat::TimedCall call;
+                call.time = length;
+                call.call.target = o.ref();
+                call.call.component = "ChainScript";
+                call.call.method = "OpenChain";
+                s.events.push_back(call);
+            }
+            return s;
+        };
+        anim->states = {state("Closed", 1, true, ""), state("Open", 1.5f, false, "Opened"),
+                        state("Opened", 1, true, ""), state("Close", 1.5f, false, "Closed")};
+        anim->transitions = {{"Closed", "Open", "Open", "", true},
+                             {"Opened", "Close", "Close", "", true}};
+        anim->defaultState = "Closed";
+        chain = &o.addComponent<ChainScript>();
+        o.setActive(true);  // the animator starts in its default state
+        gm->chainAnimator = anim->ref<plat::Animator>();
+        expend = &rt->createObject("Expend").addComponent<plat::Button>();
+        close = &rt->createObject("Close", nullptr, false).addComponent<plat::Button>();
+        close->setInteractable(false);
+        ui->Expend_Chain_btn = expend->ref<plat::Button>();
+        ui->Close_Chain_btn = close->ref<plat::Button>();
+        ui->heli_joyStickControls = panel("Stick", nullptr, false);
+        frames(2);
+    }
+};
+
+class ChainButtons : public ::testing::TestWithParam<bool> {};
+
+// "expend" lowers the chain; 2 s (real time) after the clip has ended the raise button comes
+// up usable; "close" raises it and 2 s after that clip the lower button is usable again,
+// still hidden as "expend" left it. Without the clips' event the chain settles the same.
+TEST_P(ChainButtons, TheOtherButtonBecomesUsableTwoSecondsAfterTheClip) {
+    ChainScene s(GetParam());
+    s.ui->Btn_Press("expend");
+    EXPECT_FALSE(s.expend->object().activeSelf());
+    EXPECT_TRUE(s.gm->open);
+    s.seconds(1.5 + 1.9);  // the clip, then not quite the wait
+    EXPECT_FALSE(s.close->interactable);
+    s.seconds(0.2);
+    EXPECT_TRUE(s.close->interactable);
+    EXPECT_TRUE(s.close->object().activeSelf());
+    EXPECT_FALSE(s.gm->open);
+
+    s.ui->Btn_Press("close");
+    EXPECT_FALSE(s.close->interactable);
+    s.expend->setInteractable(false);
+    s.seconds(1.5 + 1.9);
+    EXPECT_FALSE(s.expend->interactable);
+    s.seconds(0.2);
+    EXPECT_TRUE(s.expend->interactable);
+    EXPECT_FALSE(s.expend->object().activeSelf()) << "shown or not is left as it was";
+    EXPECT_FALSE(s.gm->close);
+}
+
+INSTANTIATE_TEST_SUITE_P(Chain, ChainButtons, ::testing::Bool(), [](const auto& info) {
+    return info.param ? std::string("ClipsCallOpenChain") : std::string("ClipsWithoutTheEvent");
+});
+
+// In and out of the volume swaps the two objects each time; anything not tagged "Heli"
+// changes nothing.
+TEST(AirCube, SwapsTheScenerySetWhileTheHelicopterIsInside) {
+    MissionScene s(3);
+    plat::Object& cube = s.triggerBox("AirCube", {0, 10, 40}, nullptr, {10, 10, 10});
+    auto& swap = cube.addComponent<AirCube_Script>();
+    swap.Plane = s.panel("Plane", nullptr, false);
+    swap.Plane_New = s.panel("PlaneNew");
+    plat::Object& heli = s.rt->createObject("Heli");
+    heli.setTag("Heli");
+    heli.setPosition({0, 10, 80});
+    heli.addComponent<plat::RigidBody>().setKinematic(true);
+    MissionScene::box(heli, {2, 2, 4});
+    s.physicsStep();
+    EXPECT_TRUE(swap.Plane->activeSelf());
+    EXPECT_FALSE(swap.Plane_New->activeSelf());
+
+    s.driveTo({0, 5, 40});  // the jeep inside: not the helicopter
+    s.frames(3);
+    EXPECT_TRUE(swap.Plane->activeSelf());
+    s.driveTo({0, 0.6f, -20});
+
+    for (int round = 0; round < 2; ++round) {
+        heli.setPosition({0, 10, 40});
+        s.frames(3);
+        EXPECT_TRUE(swap.Plane_New->activeSelf()) << round;
+        EXPECT_FALSE(swap.Plane->activeSelf()) << round;
+        heli.setPosition({0, 10, 80});
+        s.frames(3);
+        EXPECT_TRUE(swap.Plane->activeSelf()) << round;
+        EXPECT_FALSE(swap.Plane_New->activeSelf()) << round;
+    }
+}
+
+TEST(OrbitalMouse, PitchIsWrappedOnceThenClampedToTheLimits) {
+    struct Case {
+        float in, out;
+    } cases[] = {{-400, -30}, {-380, -20}, {400, 40}, {70, 50}, {10, 10}, {-30, -30}};
+    for (const auto& c : cases)
+        EXPECT_FLOAT_EQ(OrbitalMouse::clampPitch(c.in, -30, 50), c.out) << c.in;
+}
+
+// Missions 9, 11 and 12 airlift the tank, the truck and the jeep; in other missions the
+// scene's vehicle_count stands.
+TEST(ChainAttach, TheAirliftIndexComesFromTheMission) {
+    struct Case {
+        int mission, index;
+    } cases[] = {{9, 0}, {11, 1}, {12, 2}, {3, 7}, {13, 7}};
+    for (const auto& c : cases) {
+        MissionScene s(c.mission);
+        auto& table = s.rt->createObject("Airlift").addComponent<chainAttach>();
+        table.vehicle_count = 7;
+        s.frames(1);
+        EXPECT_EQ(table.vehicle_count, c.index) << "mission " << c.mission;
+    }
+}
+
+}  // namespace
