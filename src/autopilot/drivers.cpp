@@ -13,6 +13,7 @@ std::unique_ptr<Driver> makeJetDriver();         // driver_jet.cpp
 std::unique_ptr<Driver> makeShipDriver();        // driver_ship.cpp
 std::unique_ptr<Driver> makeTrainDriver();       // driver_train.cpp
 std::unique_ptr<Driver> makeGunDriver();         // driver_gun.cpp
+std::unique_ptr<Driver> makeTankDriver();        // driver_tank.cpp
 
 namespace {
 
@@ -29,6 +30,7 @@ constexpr std::array kDrivers = {
     DriverRow{VehicleKind::ship, "ship", &makeShipDriver},
     DriverRow{VehicleKind::train, "train", &makeTrainDriver},
     DriverRow{VehicleKind::gun, "gun", &makeGunDriver},
+    DriverRow{VehicleKind::tank, "tank", &makeTankDriver},
 };
 
 const DriverRow& row(VehicleKind kind) {

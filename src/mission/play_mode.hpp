@@ -21,7 +21,7 @@ class ParkingCollision;
 class Preferences;
 
 // The autopilot's driver for the mode's vehicle.
-enum class VehicleKind { car, helicopter, jet, ship, train, gun };
+enum class VehicleKind { car, helicopter, jet, ship, train, gun, tank };
 
 class PlayMode : public plat::Component {
 public:

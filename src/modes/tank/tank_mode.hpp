@@ -30,6 +30,7 @@ public:
     [[nodiscard]] bool countdownRuns() const override;
     bool countdownExpired() override;
     bool runStep(ParkingCollision& point) override;
+    [[nodiscard]] VehicleKind vehicleKind() const override { return VehicleKind::tank; }
 
     // Scheduled after the shelter: the jets fly their final run.
     void jetsResume();
