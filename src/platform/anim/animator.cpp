@@ -1,9 +1,9 @@
 #include "platform/anim/animator.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "platform/core/object.hpp"
 
@@ -90,8 +90,10 @@ std::string FieldCodec<AnimTransition>::decode(const nlohmann::json& j, AnimTran
 
 nlohmann::json FieldCodec<AnimTransition>::encode(const AnimTransition& t) {
     nlohmann::json j = {{"from", t.from}, {"to", t.to}};
-    if (!t.trigger.empty()) j["trigger"] = t.trigger;
-    else j["bool"] = t.boolean, j["value"] = t.value;
+    if (!t.trigger.empty())
+        j["trigger"] = t.trigger;
+    else
+        j["bool"] = t.boolean, j["value"] = t.value;
     return j;
 }
 
@@ -104,6 +106,26 @@ void Animator::describe(TypeInfo<Animator>& t) {
     t.method("resetTrigger", &Animator::resetTrigger);
     t.method("setBool", &Animator::setBool);
     t.method("play", &Animator::play);
+    // Every state named (the default, a state's next, a transition's ends) exists.
+    t.validate([](const Animator& c, Validation& v) {
+        auto known = [&](const std::string& n) {
+            return std::any_of(c.states.begin(), c.states.end(),
+                               [&](const AnimState& s) { return s.name == n; });
+        };
+        auto check = [&](const std::string& field, const std::string& name) {
+            if (!known(name)) v.error(field, fmt::format("no state '{}'", name));
+        };
+        if (!c.defaultState.empty()) check("defaultState", c.defaultState);
+        for (std::size_t i = 0; i < c.states.size(); ++i)
+            if (!c.states[i].next.empty())
+                check(fmt::format("states/{}/next", i), c.states[i].next);
+        for (std::size_t i = 0; i < c.transitions.size(); ++i) {
+            const AnimTransition& tr = c.transitions[i];
+            if (!tr.from.empty() && tr.from != "*")
+                check(fmt::format("transitions/{}/from", i), tr.from);
+            check(fmt::format("transitions/{}/to", i), tr.to);
+        }
+    });
 }
 
 // --- the state machine -----------------------------------------------------------------
@@ -121,8 +143,8 @@ void Animator::onEnable() {
     if (states.empty()) return;
     int s = defaultState.empty() ? 0 : findState(defaultState);
     if (s < 0) {
-        logError(fmt::format("animator on '{}': default state '{}' does not exist",
-                             object().path(), defaultState));
+        logError(fmt::format("animator on '{}': default state '{}' does not exist", object().path(),
+                             defaultState));
         s = 0;
     }
     enter(s);

@@ -1,9 +1,9 @@
 #include "platform/packages/helicopter_controller.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/object.hpp"
@@ -34,6 +34,10 @@ void HelicopterController::describe(TypeInfo<HelicopterController>& t) {
     t.field("climbResponse", &HelicopterController::climbResponse);
     t.field("rotorSound", &HelicopterController::rotorSound);
     t.method("muteRotorSound", &HelicopterController::muteRotorSound);
+    t.validate([](const HelicopterController& c, Validation& v) {
+        if (!c.object().getComponentInParent<RigidBody>())
+            v.error("needs a RigidBody on its object or above it (the body it flies)");
+    });
 }
 
 void HelicopterController::onEnable() {

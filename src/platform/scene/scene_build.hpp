@@ -51,7 +51,10 @@ public:
 
     // A check of a template on its own: references that leave the built subtree are not
     // resolved (they depend on where the template is used).
-    void setDryRun(bool on) { dryRun_ = on; }
+    void setDryRun(bool on) { dryRun_ = standalone_ = on; }
+    // A template built on its own (checked alone, or instantiated at run time): validation
+    // hooks are told, so they leave out what the user of the template supplies.
+    void setStandalone(bool on) { standalone_ = on; }
 
     // Resolves every deferred reference. False when any error was found (now or before).
     bool resolve();
@@ -101,6 +104,7 @@ private:
     std::string ptr_;   // the JSON pointer of the value being read
     Object* holder_ = nullptr;
     bool dryRun_ = false;
+    bool standalone_ = false;
     bool escaped_ = false;  // the last path resolved went outside the built subtrees
     std::vector<std::string> errors_;
     std::vector<Deferred> deferred_;

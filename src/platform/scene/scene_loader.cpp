@@ -226,7 +226,7 @@ public:
             line += fmt::format(" (in the instance at {}: {})", c_.siteFile, c_.sitePtr);
         addError(b_.errors_, std::move(line));
     }
-    [[nodiscard]] bool standalone() const override { return b_.dryRun_; }
+    [[nodiscard]] bool standalone() const override { return b_.standalone_; }
 
 private:
     SceneBuilder& b_;

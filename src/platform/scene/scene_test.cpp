@@ -57,7 +57,7 @@ struct Probe : Component {
 struct Marker : Component {};
 
 // A component with conventions on its object: two children tagged "end", and a reference
-// that must be set (unless its template is checked on its own, before it has a place).
+// that must be set (unless its template is built on its own, where the user sets it).
 struct Pair : Component {
     Ref<Object> anchor;
     static void describe(TypeInfo<Pair>& t) {
@@ -283,7 +283,7 @@ TEST_F(SceneFixture, MalformedFilesGiveOneExactLineEach) {
 
 TEST_F(SceneFixture, ValidationHooksRunAfterReferencesResolveAndBeforeAnythingActivates) {
     // The anchor is a forward reference; a template named by a field is checked on its own
-    // (its reference leaves it, so it is not required yet) and again where it is placed.
+    // (its reference leaves it, so it is not required) and again at each instantiate.
     write("templates/gate.json",
           R"({"name": "Gate", "components": [{"type": "Pair", "anchor": "/Post"}],
         "children": [{"tag": "end"}, {"tag": "end"}]})");
@@ -311,6 +311,13 @@ TEST_F(SceneFixture, ValidationHooksRunAfterReferencesResolveAndBeforeAnythingAc
     EXPECT_EQ(lines.front(), (dir / "templates" / "loose.json").string() +
                                  ": /components/0: needs two children tagged 'end'");
     EXPECT_EQ(rt.findPath("/Loose"), nullptr);
+
+    // What the caller sets after instantiating is not required of the template.
+    write("templates/open.json", R"({"name": "Open", "components": [{"type": "Pair"}],
+        "children": [{"tag": "end"}, {"tag": "end"}]})");
+    Object* open = instantiate(rt, rt.get<TemplateLibrary>().find("open"));
+    ASSERT_TRUE(open);
+    open->getComponent<Pair>()->anchor = rt.findPath("/Post")->ref();
 }
 
 TEST_F(SceneFixture, AllErrorsOfAFileAreReportedUpToACap) {
