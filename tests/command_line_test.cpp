@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "mission_run.hpp"
 #include "run_game.hpp"
 
 using e2e::runGame;
@@ -13,8 +14,8 @@ namespace {
 TEST(CommandLine, HeadlessSplashRunExitsCleanlyAndTracesTheSceneLoad) {
     auto dir = e2e::freshDir("splash");
     auto trace = (dir / "t.jsonl").string();
-    auto r = runGame({"--headless", "--frames", "120", "--trace", trace, "--data-dir",
-                      (dir / "data").string()});
+    auto r = runGame(
+        {"--headless", "--frames", "120", "--trace", trace, "--data-dir", (dir / "data").string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(e2e::readFile(trace).find(R"("kind":"scene","index":0)"), std::string::npos);
 }
@@ -33,26 +34,25 @@ TEST_P(BadInputTest, IsOneLineAndExitStatusTwo) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Flags, BadInputTest,
-    ::testing::Values(BadInput{{"--bogus"}, "--bogus"},
-                      BadInput{{"--frames", "abc"}, "--frames"},
-                      BadInput{{"--mission", "39"}, "--mission"},
-                      BadInput{{"--window", "12by34"}, "WIDTHxHEIGHT"},
-                      BadInput{{"--script", "/no/such/script.txt"}, "script"}),
-    [](const ::testing::TestParamInfo<BadInput>& info) {
-        std::string name;
-        for (char c : info.param.args.front())
-            if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-        return name;
-    });
+INSTANTIATE_TEST_SUITE_P(Flags, BadInputTest,
+                         ::testing::Values(BadInput{{"--bogus"}, "--bogus"},
+                                           BadInput{{"--frames", "abc"}, "--frames"},
+                                           BadInput{{"--mission", "39"}, "--mission"},
+                                           BadInput{{"--window", "12by34"}, "WIDTHxHEIGHT"},
+                                           BadInput{{"--script", "/no/such/script.txt"}, "script"}),
+                         [](const ::testing::TestParamInfo<BadInput>& info) {
+                             std::string name;
+                             for (char c : info.param.args.front())
+                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             return name;
+                         });
 
 TEST(CommandLine, ScriptErrorNamesFileAndLine) {
     auto dir = e2e::freshDir("badscript");
     auto script = dir / "s.txt";
     e2e::writeFile(script, "# a comment\nwait 1\nwiat 2\n");
-    auto r = runGame({"--headless", "--script", script.string(), "--data-dir",
-                      (dir / "data").string()});
+    auto r =
+        runGame({"--headless", "--script", script.string(), "--data-dir", (dir / "data").string()});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(script.string() + ":3:"), std::string::npos) << r.err;
 }
@@ -95,6 +95,24 @@ TEST(CommandLine, MalformedSceneFileNamesFileAndPathAndRunsNothing) {
     EXPECT_NE(r.err.find("NoSuchType"), std::string::npos) << r.err;
     EXPECT_EQ(e2e::readFile(trace).find(R"("kind":"scene")"), std::string::npos)
         << "a scene that failed to load is never reported as loaded";
+}
+
+TEST(CommandLine, ABrokenConventionInAMissionFileStopsTheStartWithItsLine) {
+    auto dir = e2e::freshDir("badconvention");
+    // The barrier gate (on the road of mission 24, among others) loses the tween that opens it.
+    ASSERT_TRUE(e2e::copyDataWith(dir, "templates/barrier_gate.json", R"("gateTween": "Arm")",
+                                  R"("gateTween": null)"));
+    auto trace = dir / "t.jsonl";
+    auto r = runGame({"--headless", "--mission", "24", "--autopilot", "--frames", "600",
+                      "--scene-dir", (dir / "game" / "scenes").string(), "--trace", trace.string(),
+                      "--data-dir", (dir / "data").string()});
+    EXPECT_EQ(r.status, 2);
+    const std::string line = (dir / "game" / "templates" / "barrier_gate.json").string() +
+                             ": /components/0/gateTween: names no tween: the gate would never "
+                             "open (in the instance at ";
+    EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+    EXPECT_EQ(e2e::readFile(trace).find(R"("kind":"mission")"), std::string::npos)
+        << "no mission started";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -108,7 +109,8 @@ private:
     bool escaped_ = false;  // the last path resolved went outside the built subtrees
     std::vector<std::string> errors_;
     std::vector<Deferred> deferred_;
-    std::vector<Checked> checked_;  // components whose type has validation hooks
+    std::vector<Checked> checked_;          // components whose type has validation hooks
+    std::set<std::string> templateFaults_;  // hook errors, each reported once
     // Where the template instances being built are written (file, pointer), outermost first.
     std::vector<std::pair<std::string, std::string>> instanceSites_;
     std::vector<Object*> built_;  // roots built, for discard

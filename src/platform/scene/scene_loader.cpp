@@ -198,7 +198,7 @@ struct SceneBuilder::Checked {
     std::string file, ptr;
     // Fields set by a template instance's "set": the field, the file and pointer of the value.
     std::vector<std::array<std::string, 3>> overridden;
-    // The outermost template instance it was built for (file, pointer), when not in `file`.
+    // The outermost template instance it was built for (file, pointer), if any.
     std::string siteFile, sitePtr;
 };
 
@@ -222,7 +222,10 @@ public:
             ptr += field;
         }
         std::string line = fmt::format("{}: {}: {}", file, ptr.empty() ? "/" : ptr, cause);
-        if (!fromSet && !c_.siteFile.empty())
+        // A template broken in itself is named once, with its first instance, not once for
+        // every place that uses it.
+        if (!b_.templateFaults_.insert(line).second) return;
+        if (!c_.siteFile.empty() && c_.siteFile != file)
             line += fmt::format(" (in the instance at {}: {})", c_.siteFile, c_.sitePtr);
         addError(b_.errors_, std::move(line));
     }
@@ -695,7 +698,7 @@ void SceneBuilder::buildComponents(const json& list, Object& o,
         Checked* checked = nullptr;
         if (info->hasValidation()) {
             checked = &checked_.emplace_back(Checked{&comp, info, file_, ptr_, {}, {}, {}});
-            if (!instanceSites_.empty() && instanceSites_.front().first != file_) {
+            if (!instanceSites_.empty()) {
                 checked->siteFile = instanceSites_.front().first;
                 checked->sitePtr = instanceSites_.front().second;
             }

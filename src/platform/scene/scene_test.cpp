@@ -299,6 +299,18 @@ TEST_F(SceneFixture, ValidationHooksRunAfterReferencesResolveAndBeforeAnythingAc
     ASSERT_TRUE(gate);
     EXPECT_EQ(take().front(), "validate Gate anchor=Post");
 
+    // A template broken in itself is one line, with its first instance.
+    write("templates/bare.json",
+          R"({"name": "Bare", "components": [{"type": "Pair", "anchor": "/Post"}]})");
+    write("scenes/two.json", R"({"objects": [{"template": "bare", "name": "B1"},
+        {"template": "bare", "name": "B2", "set": {".": {"Pair": {"anchor": "/Post"}}}}]})");
+    LoadResult two = loadSceneFile(rt, scene("two.json"));
+    EXPECT_EQ(two.errors, (std::vector<std::string>{
+                              (dir / "templates" / "bare.json").string() +
+                              ": /components/0: needs two children tagged 'end' (in the instance "
+                              "at " +
+                              scene("two.json") + ": /objects/0)"}));
+
     // At run time a broken instance is refused with its error line, and nothing of it stays.
     write("templates/loose.json", R"({"name": "Loose", "components": [{"type": "Pair"}]})");
     std::vector<std::string> lines;
