@@ -56,6 +56,9 @@ public:
     // A template built on its own (checked alone, or instantiated at run time): validation
     // hooks are told, so they leave out what the user of the template supplies.
     void setStandalone(bool on) { standalone_ = on; }
+    // A trial build of a scene that would replace the current one: references are looked
+    // up among its own roots and the survivors only.
+    void setReplacing(bool on) { replacing_ = on; }
 
     // Resolves every deferred reference. False when any error was found (now or before).
     bool resolve();
@@ -106,6 +109,7 @@ private:
     Object* holder_ = nullptr;
     bool dryRun_ = false;
     bool standalone_ = false;
+    bool replacing_ = false;
     bool escaped_ = false;  // the last path resolved went outside the built subtrees
     std::vector<std::string> errors_;
     std::vector<Deferred> deferred_;

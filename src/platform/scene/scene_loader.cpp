@@ -798,12 +798,14 @@ Object* SceneBuilder::findRoot(std::string_view name, int& count) const {
             ++count;
         }
     if (count > 0) return found;
-    for (auto* roots : {&rt_.survivorRoots(), &rt_.sceneRoots()})
+    for (auto* roots : {&rt_.survivorRoots(), &rt_.sceneRoots()}) {
+        if (replacing_ && roots == &rt_.sceneRoots()) continue;
         for (auto& r : *roots)
             if (r->name() == name && !r->isDestroying()) {
                 if (!found) found = r.get();
                 ++count;
             }
+    }
     return found;
 }
 
@@ -1019,6 +1021,19 @@ LoadResult buildScene(Runtime& rt, const SceneDocument& doc) {
     result.roots = std::move(roots);
     rt.activateTogether(wake);
     return result;
+}
+
+std::vector<std::string> checkScene(Runtime& rt, const SceneDocument& doc) {
+    auto main = doc.files.find(doc.file);
+    if (main == doc.files.end()) return {doc.file + ": the scene was not read"};
+    detail::SceneBuilder b(rt, &doc.files);
+    b.setReplacing(true);
+    std::vector<Object*> roots;
+    std::vector<bool> active;
+    b.buildRoots(main->second["objects"], doc.file, "/objects", nullptr, roots, active);
+    if (b.resolve()) b.validate();
+    b.discard();
+    return b.takeErrors();
 }
 
 LoadResult loadSceneFile(Runtime& rt, const std::string& path) {

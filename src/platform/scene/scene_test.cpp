@@ -645,6 +645,39 @@ TEST_F(SceneManagerFixture, ABadFileIsReportedAndNothingOfItRuns) {
     EXPECT_TRUE(loaded.size() == 1 && loaded[0] == 0) << "no notification for a failed load";
 }
 
+TEST_F(SceneManagerFixture, AReloadThatDoesNotLoadLeavesTheRunningSceneAsItWas) {
+    ASSERT_TRUE(scenes->loadNow(2));
+    Object* game = rt.findPath("/Game");
+    frame();
+    take();
+    // The new file names a root that only the running scene has: the reload would lose it.
+    write(
+        "scenes/gameplay.json",
+        R"({"objects": [{"name": "Next", "components": [{"type": "Probe", "id": "next", "target": "/Game"}]}]})");
+    std::vector<std::string> reported = {"not called"};
+    scenes->reloadActive([&](const std::vector<std::string>& e) { reported = e; });
+    frame();
+    EXPECT_EQ(reported, (std::vector<std::string>{
+                            scene("gameplay.json") +
+                            ": /objects/0/components/0/target: no object at '/Game': there is no "
+                            "root 'Game'"}));
+    EXPECT_FALSE(scenes->failed());
+    frame();
+    EXPECT_EQ(rt.findPath("/Game"), game);
+    EXPECT_EQ(rt.findPath("/Next"), nullptr) << "nothing of the trial is left";
+    EXPECT_TRUE(take().empty()) << "no hook ran, on either scene";
+    EXPECT_EQ(traced, (std::vector<int>{2}));
+
+    write("scenes/gameplay.json",
+          R"({"objects": [{"name": "Next", "components": [{"type": "Probe", "id": "next"}]}]})");
+    scenes->reloadActive([&](const std::vector<std::string>& e) { reported = e; });
+    frame();
+    EXPECT_TRUE(reported.empty());
+    EXPECT_EQ(rt.findPath("/Game"), nullptr);
+    ASSERT_NE(rt.findPath("/Next"), nullptr);
+    EXPECT_EQ(traced, (std::vector<int>{2, 2}));
+}
+
 TEST(Layers, NamesIndicesAndMasks) {
     Layers l;
     EXPECT_EQ(l.index("Default"), 0);
