@@ -140,6 +140,17 @@ const Broken kBroken[] = {
      R"([{"op": "replace", "path": "/components/2/defaultState", "value": "Blink"}])",
      "@/templates/trigger_point.json: /components/2/defaultState: no state 'Blink' (in the "
      "instance at @/scenes/gameplay.json: /objects/11/children/7)"},
+    {"an oil tanker cut down to its container and camera aim", "templates/oil_tanker.json",
+     R"([{"op": "remove", "path": "/children/4/children/7"},
+         {"op": "remove", "path": "/children/4/children/6"},
+         {"op": "remove", "path": "/children/4/children/5"},
+         {"op": "remove", "path": "/children/4/children/4"},
+         {"op": "remove", "path": "/children/4/children/3"},
+         {"op": "remove", "path": "/children/4/children/2"},
+         {"op": "replace", "path": "/children/4/components/0/truck", "value": null}])",
+     "@/templates/oil_tanker.json: /children/4/components/0: needs a child 2 (the fire the "
+     "waypoints switch on and off); it has 2 (in the instance at "
+     "@/scenes/missions/mission29.json: /objects/0/children/6)"},
     {"a minimap showing a layer that does not exist", "scenes/gameplay.json",
      R"([{"op": "replace", "path": "/objects/12/children/0/children/0/components/2/layers/1",
           "value": "Sea"}])",

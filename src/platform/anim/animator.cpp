@@ -125,6 +125,10 @@ void Animator::describe(TypeInfo<Animator>& t) {
                 check(fmt::format("transitions/{}/from", i), tr.from);
             check(fmt::format("transitions/{}/to", i), tr.to);
         }
+        for (std::size_t i = 0; i < c.states.size(); ++i)
+            for (std::size_t k = 0; k < c.states[i].tracks.size(); ++k)
+                checkAnimPath(c.object(), c.states[i].tracks[k].target, v,
+                              fmt::format("states/{}/tracks/{}/target", i, k));
     });
 }
 

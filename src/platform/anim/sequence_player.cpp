@@ -1,8 +1,8 @@
 #include "platform/anim/sequence_player.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
 
 #include "platform/core/object.hpp"
 
@@ -36,6 +36,13 @@ void SequencePlayer::describe(TypeInfo<SequencePlayer>& t) {
     t.field("events", &SequencePlayer::events);
     t.method("play", &SequencePlayer::play);
     t.method("stop", &SequencePlayer::stop);
+    t.validate([](const SequencePlayer& c, Validation& v) {
+        for (std::size_t i = 0; i < c.activations.size(); ++i)
+            checkAnimPath(c.object(), c.activations[i].target, v,
+                          fmt::format("activations/{}/target", i));
+        for (std::size_t i = 0; i < c.tracks.size(); ++i)
+            checkAnimPath(c.object(), c.tracks[i].target, v, fmt::format("tracks/{}/target", i));
+    });
 }
 
 double SequencePlayer::length() const {
@@ -92,7 +99,8 @@ bool SequencePlayer::fireCues(double from, double to) {
     for (const Due& d : due) {
         if (d.kind == 0) {
             const auto& a = activations[d.index];
-            if (Object* o = resolve(a.target)) o->setActive(a.active);
+            if (Object* o = resolve(a.target))
+                o->setActive(a.active);
             else
                 logError(fmt::format("sequence on '{}': activation target '{}' not found",
                                      object().path(), a.target));
