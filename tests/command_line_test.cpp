@@ -14,8 +14,8 @@ namespace {
 TEST(CommandLine, HeadlessSplashRunExitsCleanlyAndTracesTheSceneLoad) {
     auto dir = e2e::freshDir("splash");
     auto trace = (dir / "t.jsonl").string();
-    auto r = runGame(
-        {"--headless", "--frames", "120", "--trace", trace, "--data-dir", (dir / "data").string()});
+    auto r = runGame({"--headless", "--frames", "120", "--trace", trace, "--data-dir",
+                      (dir / "data").string()});
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(e2e::readFile(trace).find(R"("kind":"scene","index":0)"), std::string::npos);
 }
@@ -34,25 +34,26 @@ TEST_P(BadInputTest, IsOneLineAndExitStatusTwo) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, BadInputTest,
-                         ::testing::Values(BadInput{{"--bogus"}, "--bogus"},
-                                           BadInput{{"--frames", "abc"}, "--frames"},
-                                           BadInput{{"--mission", "39"}, "--mission"},
-                                           BadInput{{"--window", "12by34"}, "WIDTHxHEIGHT"},
-                                           BadInput{{"--script", "/no/such/script.txt"}, "script"}),
-                         [](const ::testing::TestParamInfo<BadInput>& info) {
-                             std::string name;
-                             for (char c : info.param.args.front())
-                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Flags, BadInputTest,
+    ::testing::Values(BadInput{{"--bogus"}, "--bogus"},
+                      BadInput{{"--frames", "abc"}, "--frames"},
+                      BadInput{{"--mission", "39"}, "--mission"},
+                      BadInput{{"--window", "12by34"}, "WIDTHxHEIGHT"},
+                      BadInput{{"--script", "/no/such/script.txt"}, "script"}),
+    [](const ::testing::TestParamInfo<BadInput>& info) {
+        std::string name;
+        for (char c : info.param.args.front())
+            if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+        return name;
+    });
 
 TEST(CommandLine, ScriptErrorNamesFileAndLine) {
     auto dir = e2e::freshDir("badscript");
     auto script = dir / "s.txt";
     e2e::writeFile(script, "# a comment\nwait 1\nwiat 2\n");
-    auto r =
-        runGame({"--headless", "--script", script.string(), "--data-dir", (dir / "data").string()});
+    auto r = runGame({"--headless", "--script", script.string(), "--data-dir",
+                      (dir / "data").string()});
     EXPECT_EQ(r.status, 2);
     EXPECT_NE(r.err.find(script.string() + ":3:"), std::string::npos) << r.err;
 }

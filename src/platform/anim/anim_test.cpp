@@ -187,15 +187,11 @@ TEST_F(Anim, BadAnimationDataIsRejectedWithItsCause) {
 TEST_F(Anim, TweenPlaysForwardAndBackwardFromWhereItIs) {
     Object& gate = rt.createObject("Gate");
     Object& bar = rt.createObject("Bar", &gate);
-    auto& t =
-        make<Tween>(gate, "Tween",
-                    {{"target", "/Gate/Bar"},
-                     {"property", "rotation"},
-                     {"from", {0, 0, 0}},
-                     {"to", {0, 0, 80}},
-                     {"duration", 1},
-                     {"easing", "easeInOut"},
-                     {"onFinished", {{"target", "/Log"}, {"method", "hit"}, {"args", {"done"}}}}});
+    auto& t = make<Tween>(gate, "Tween",
+                          {{"target", "/Gate/Bar"}, {"property", "rotation"}, {"from", {0, 0, 0}},
+                           {"to", {0, 0, 80}}, {"duration", 1}, {"easing", "easeInOut"},
+                           {"onFinished", {{"target", "/Log"}, {"method", "hit"},
+                                           {"args", {"done"}}}}});
     t.restart();
     EXPECT_TRUE(t.isPlaying());
     frames(30);
@@ -220,7 +216,9 @@ TEST_F(Anim, TweenPlaysForwardAndBackwardFromWhereItIs) {
 TEST_F(Anim, TimelineFiresItsCuesOnceAtTheirTimesAndRestartsOnActivation) {
     Object& cam = rt.createObject("CutCam", nullptr, false);
     Object& seq = rt.createObject("Timeline", nullptr, false);
-    auto& p = make<SequencePlayer>(seq, "SequencePlayer", json::parse(R"({
+    auto& p = make<SequencePlayer>(
+        seq, "SequencePlayer",
+        json::parse(R"({
           "activations": [{"time": 0, "target": "/CutCam", "active": true},
                           {"time": 2, "target": "/CutCam", "active": false}],
           "tracks": [{"target": "/CutCam", "channel": "pose",

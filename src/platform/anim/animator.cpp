@@ -1,9 +1,9 @@
 #include "platform/anim/animator.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include <fmt/format.h>
 
 #include "platform/core/object.hpp"
 
@@ -90,10 +90,8 @@ std::string FieldCodec<AnimTransition>::decode(const nlohmann::json& j, AnimTran
 
 nlohmann::json FieldCodec<AnimTransition>::encode(const AnimTransition& t) {
     nlohmann::json j = {{"from", t.from}, {"to", t.to}};
-    if (!t.trigger.empty())
-        j["trigger"] = t.trigger;
-    else
-        j["bool"] = t.boolean, j["value"] = t.value;
+    if (!t.trigger.empty()) j["trigger"] = t.trigger;
+    else j["bool"] = t.boolean, j["value"] = t.value;
     return j;
 }
 
@@ -147,8 +145,8 @@ void Animator::onEnable() {
     if (states.empty()) return;
     int s = defaultState.empty() ? 0 : findState(defaultState);
     if (s < 0) {
-        logError(fmt::format("animator on '{}': default state '{}' does not exist", object().path(),
-                             defaultState));
+        logError(fmt::format("animator on '{}': default state '{}' does not exist",
+                             object().path(), defaultState));
         s = 0;
     }
     enter(s);

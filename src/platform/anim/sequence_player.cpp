@@ -1,8 +1,8 @@
 #include "platform/anim/sequence_player.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
+
+#include <fmt/format.h>
 
 #include "platform/core/object.hpp"
 
@@ -99,8 +99,7 @@ bool SequencePlayer::fireCues(double from, double to) {
     for (const Due& d : due) {
         if (d.kind == 0) {
             const auto& a = activations[d.index];
-            if (Object* o = resolve(a.target))
-                o->setActive(a.active);
+            if (Object* o = resolve(a.target)) o->setActive(a.active);
             else
                 logError(fmt::format("sequence on '{}': activation target '{}' not found",
                                      object().path(), a.target));

@@ -18,12 +18,9 @@ constexpr std::pair<const char*, Easing> kEasings[] = {{"linear", Easing::Linear
 float ease(Easing e, float t) {
     t = clamp01(t);
     switch (e) {
-        case Easing::Linear:
-            return t;
-        case Easing::EaseIn:
-            return t * t;
-        case Easing::EaseOut:
-            return 1 - (1 - t) * (1 - t);
+        case Easing::Linear: return t;
+        case Easing::EaseIn: return t * t;
+        case Easing::EaseOut: return 1 - (1 - t) * (1 - t);
         case Easing::EaseInOut:
             return t < 0.5f ? 2 * t * t : 1 - (-2 * t + 2) * (-2 * t + 2) / 2;
         case Easing::EaseOutBack: {
@@ -100,10 +97,8 @@ void Tween::writePose() {
         return;
     }
     const Vec3 v = lerpUnclamped(from, to, ease(easing, point_));
-    if (property == TweenProperty::Position)
-        o->setLocalPosition(v);
-    else
-        o->setLocalEulerAngles(v);
+    if (property == TweenProperty::Position) o->setLocalPosition(v);
+    else o->setLocalEulerAngles(v);
 }
 
 void Tween::advance(double gameDt, double) {

@@ -1,10 +1,10 @@
 #include "platform/packages/car_controller.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <array>
 #include <cmath>
+
+#include <fmt/format.h>
 
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/object.hpp"
@@ -23,149 +23,23 @@ namespace {
 // radius, half track, wheel y, front z, rear z, axles, all-wheel drive; suspension rest,
 // travel, stiffness, compression, relaxation; friction slip, roll influence.
 constexpr std::array<VehicleTuning, 6> kTuning{{
-    {VehicleKind::Jeep,
-     "jeep",
-     1200,
-     2000,
-     3000,
-     35,
-     0.35f,
-     120,
-     30,
-     0.4f,
-     0.85f,
-     -0.3f,
-     1.3f,
-     -1.3f,
-     2,
-     true,
-     0.35f,
-     0.3f,
-     30,
-     4.4f,
-     2.3f,
-     1.8f,
-     0.1f},
-    {VehicleKind::Truck,
-     "truck",
-     6000,
-     6000,
-     9000,
-     30,
-     0.4f,
-     90,
-     20,
-     0.55f,
-     1.1f,
-     -0.5f,
-     2.4f,
-     -2.2f,
-     3,
-     false,
-     0.4f,
-     0.3f,
-     35,
-     4.4f,
-     2.5f,
-     1.6f,
-     0.05f},
-    {VehicleKind::TrailerTruck,
-     "trailerTruck",
-     9000,
-     8000,
-     12000,
-     28,
-     0.4f,
-     80,
-     15,
-     0.55f,
-     1.15f,
-     -0.5f,
-     3.2f,
-     -3.4f,
-     3,
-     false,
-     0.4f,
-     0.3f,
-     35,
-     4.4f,
-     2.5f,
-     1.6f,
-     0.05f},
-    {VehicleKind::Tank,
-     "tank",
-     30000,
-     22000,
-     40000,
-     30,
-     0.6f,
-     50,
-     15,
-     0.5f,
-     1.5f,
-     -0.6f,
-     2.5f,
-     -2.5f,
-     4,
-     true,
-     0.35f,
-     0.25f,
-     50,
-     5.0f,
-     3.0f,
-     2.5f,
-     0.02f},
-    {VehicleKind::Bus,
-     "bus",
-     8000,
-     12000,
-     11000,
-     32,
-     0.4f,
-     90,
-     20,
-     0.5f,
-     1.1f,
-     -0.6f,
-     3.2f,
-     -3.0f,
-     2,
-     false,
-     0.4f,
-     0.3f,
-     35,
-     4.4f,
-     2.5f,
-     1.7f,
-     0.05f},
-    {VehicleKind::MissileLauncher,
-     "missileLauncher",
-     12000,
-     9000,
-     14000,
-     28,
-     0.4f,
-     80,
-     15,
-     0.55f,
-     1.2f,
-     -0.5f,
-     3.0f,
-     -2.8f,
-     3,
-     true,
-     0.4f,
-     0.3f,
-     35,
-     4.4f,
-     2.5f,
-     1.7f,
-     0.05f},
+    {VehicleKind::Jeep, "jeep", 1200, 2000, 3000, 35, 0.35f, 120, 30,
+     0.4f, 0.85f, -0.3f, 1.3f, -1.3f, 2, true, 0.35f, 0.3f, 30, 4.4f, 2.3f, 1.8f, 0.1f},
+    {VehicleKind::Truck, "truck", 6000, 6000, 9000, 30, 0.4f, 90, 20,
+     0.55f, 1.1f, -0.5f, 2.4f, -2.2f, 3, false, 0.4f, 0.3f, 35, 4.4f, 2.5f, 1.6f, 0.05f},
+    {VehicleKind::TrailerTruck, "trailerTruck", 9000, 8000, 12000, 28, 0.4f, 80, 15,
+     0.55f, 1.15f, -0.5f, 3.2f, -3.4f, 3, false, 0.4f, 0.3f, 35, 4.4f, 2.5f, 1.6f, 0.05f},
+    {VehicleKind::Tank, "tank", 30000, 22000, 40000, 30, 0.6f, 50, 15,
+     0.5f, 1.5f, -0.6f, 2.5f, -2.5f, 4, true, 0.35f, 0.25f, 50, 5.0f, 3.0f, 2.5f, 0.02f},
+    {VehicleKind::Bus, "bus", 8000, 12000, 11000, 32, 0.4f, 90, 20,
+     0.5f, 1.1f, -0.6f, 3.2f, -3.0f, 2, false, 0.4f, 0.3f, 35, 4.4f, 2.5f, 1.7f, 0.05f},
+    {VehicleKind::MissileLauncher, "missileLauncher", 12000, 9000, 14000, 28, 0.4f, 80, 15,
+     0.55f, 1.2f, -0.5f, 3.0f, -2.8f, 3, true, 0.4f, 0.3f, 35, 4.4f, 2.5f, 1.7f, 0.05f},
 }};
 
-constexpr float kIdleBrake = 0.05f;    // fraction of the brake force while coasting
-constexpr float kReverseBelowKmh = 2;  // brake input reverses below this speed
-constexpr float kSteerRate = 150;      // degrees per second the wheels turn at most
+constexpr float kIdleBrake = 0.05f;     // fraction of the brake force while coasting
+constexpr float kReverseBelowKmh = 2;   // brake input reverses below this speed
+constexpr float kSteerRate = 150;       // degrees per second the wheels turn at most
 
 float larger(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
 
@@ -284,8 +158,8 @@ void CarController::ensureVehicle() {
     Object& bo = b->object();
     Vec3 base = bo.inverseTransformPoint(object().position());
     for (int a = 0; a < axles; ++a) {
-        float z =
-            t.frontZ + (t.rearZ - t.frontZ) * static_cast<float>(a) / static_cast<float>(axles - 1);
+        float z = t.frontZ + (t.rearZ - t.frontZ) * static_cast<float>(a) /
+                                 static_cast<float>(axles - 1);
         for (int side = 0; side < 2; ++side) {
             WheelDesc wd;
             wd.connection = base + Vec3{side == 0 ? -t.halfTrack : t.halfTrack, t.wheelY, z};
@@ -318,7 +192,8 @@ float CarController::speed() const {
     return system_->world().speedKmh(vehicle_);
 }
 
-void CarController::readInput(float& throttle, float& brake, float& steer, bool& handbrake) const {
+void CarController::readInput(float& throttle, float& brake, float& steer,
+                              bool& handbrake) const {
     throttle = brake = steer = 0;
     handbrake = false;
     if (const auto* vi = runtime().find<VirtualInput>()) {
@@ -372,8 +247,8 @@ void CarController::applyDrive(float throttle, float brake, float steer, bool ha
     const int wheels = w.wheelCount(vehicle_);
     const float dt = static_cast<float>(time().fixedStep);
 
-    float engine = 0;  // per driven wheel, signed
-    float brakeN = 0;  // per wheel
+    float engine = 0;   // per driven wheel, signed
+    float brakeN = 0;   // per wheel
     if (stopped_) {
         brakeN = t.brakeForce;
     } else if (throttle > 0 && kmh < -kReverseBelowKmh) {
@@ -461,17 +336,10 @@ Object* CarCamera::marker(int m) const {
     Component* c = nullptr;
     Object& o = car->object();
     switch (m) {
-        case 1:
-            c = o.getComponentInChildren<CarHoodCamera>();
-            break;
-        case 2:
-            c = o.getComponentInChildren<CarWheelCamera>();
-            break;
-        case 3:
-            c = o.getComponentInChildren<CarFixedCamera>();
-            break;
-        default:
-            break;
+        case 1: c = o.getComponentInChildren<CarHoodCamera>(); break;
+        case 2: c = o.getComponentInChildren<CarWheelCamera>(); break;
+        case 3: c = o.getComponentInChildren<CarFixedCamera>(); break;
+        default: break;
     }
     return c ? &c->object() : nullptr;
 }
@@ -518,9 +386,9 @@ void CarCamera::follow(float blend) {
     Vec3 pos = blend >= 1 ? desired : lerp(me.position(), desired, blend);
     Vec3 d = look - pos;
     Quat want = d.lengthSquared() > 1e-8f ? lookRotation(d) : me.rotation();
-    float rotBlend = blend >= 1
-                         ? 1.0f
-                         : 1.0f - std::exp(-rotationSmoothing * static_cast<float>(time().delta()));
+    float rotBlend = blend >= 1 ? 1.0f
+                                : 1.0f - std::exp(-rotationSmoothing *
+                                                  static_cast<float>(time().delta()));
     me.setPose(pos, rotBlend >= 1 ? want : slerp(me.rotation(), want, rotBlend));
 }
 

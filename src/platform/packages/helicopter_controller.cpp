@@ -1,9 +1,9 @@
 #include "platform/packages/helicopter_controller.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <cmath>
+
+#include <fmt/format.h>
 
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/object.hpp"

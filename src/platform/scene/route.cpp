@@ -1,9 +1,9 @@
 #include "platform/scene/route.hpp"
 
-#include <fmt/format.h>
-
 #include <cmath>
 #include <string_view>
+
+#include <fmt/format.h>
 
 namespace plat {
 
@@ -161,9 +161,8 @@ json expandRoute(const json& j, std::vector<RouteError>& errors) {
                     continue;
                 }
                 if (item.contains("position") || item.contains("rotation")) {
-                    fail(at,
-                         "a placed object takes its pose from \"at\", \"side\", \"up\" and "
-                         "\"turn\"");
+                    fail(at, "a placed object takes its pose from \"at\", \"side\", \"up\" and "
+                             "\"turn\"");
                     continue;
                 }
                 auto a = item.find("at");
@@ -174,8 +173,9 @@ json expandRoute(const json& j, std::vector<RouteError>& errors) {
                 float d = a->get<float>();
                 if (d < 0) d += length;
                 if (d < 0 || d > length) {
-                    fail(at + "/at", fmt::format("{} is off the route, which is {:.1f} m long",
-                                                 a->get<float>(), length));
+                    fail(at + "/at",
+                         fmt::format("{} is off the route, which is {:.1f} m long", a->get<float>(),
+                                     length));
                     continue;
                 }
                 float side = 0, up = 0, turn = 0;

@@ -20,9 +20,10 @@
 // metres to the right of it, "up" metres above it, "turn" degrees added to its heading.
 // Points are local to the route object.
 
-#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 #include "platform/core/math.hpp"
 

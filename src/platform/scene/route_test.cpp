@@ -29,8 +29,8 @@ struct RouteFixture : ::testing::Test {
         fs::remove_all(dir);
         fs::create_directories(dir / "scenes");
         fs::create_directories(dir / "templates");
-        installScene(
-            rt, SceneConfig{(dir / "scenes").string(), (dir / "templates").string(), {"main"}});
+        installScene(rt, SceneConfig{(dir / "scenes").string(), (dir / "templates").string(),
+                                     {"main"}});
         write("templates/seg.json", R"({"name": "Seg", "tag": "plane"})");
         write("templates/mark.json", R"({"name": "Mark", "children": [{"name": "Ring"}]})");
     }
@@ -103,27 +103,22 @@ TEST_F(RouteFixture, BadRoutesNameTheFileThePathAndTheCause) {
         const char* error;  // after "<file>: "
     };
     const Case cases[] = {
-        {R"({"points": [[0, 0, 0]]})",
-         "/objects/0/route/points: expected at least two points [x, y, z]"},
-        {R"({"points": [[0, 0, 0], [0, 0]]})",
-         "/objects/0/route/points/1: expected a point [x, y, z]"},
-        {R"({"points": [[0, 0, 0], [0, 0, 10]], "widht": 3})",
-         "/objects/0/route/widht: unknown key 'widht'"},
-        {R"({"points": [[0, 0, 0], [0, 0, 10]], "width": 0})",
-         "/objects/0/route/width: expected a width in metres above 0"},
+        {R"({"points": [[0, 0, 0]]})", "/objects/0/route/points: expected at least two points [x, y, z]"},
+        {R"({"points": [[0, 0, 0], [0, 0]]})", "/objects/0/route/points/1: expected a point [x, y, z]"},
+        {R"({"points": [[0, 0, 0], [0, 0, 10]], "widht": 3})", "/objects/0/route/widht: unknown key 'widht'"},
+        {R"({"points": [[0, 0, 0], [0, 0, 10]], "width": 0})", "/objects/0/route/width: expected a width in metres above 0"},
         {R"({"points": [[0, 0, 0], [0, 0, 10]], "place": [{"name": "A", "at": 11}]})",
          "/objects/0/route/place/0/at: 11 is off the route, which is 10.0 m long"},
         {R"({"points": [[0, 0, 0], [0, 0, 10]], "place": [{"name": "A"}]})",
          "/objects/0/route/place/0/at: expected metres along the route (negative: from the end)"},
         {R"({"points": [[0, 0, 0], [0, 0, 10]], "place": [{"name": "A", "at": 1, "position": [0, 0, 0]}]})",
-         "/objects/0/route/place/0: a placed object takes its pose from \"at\", \"side\", \"up\" "
-         "and \"turn\""},
+         "/objects/0/route/place/0: a placed object takes its pose from \"at\", \"side\", \"up\" and \"turn\""},
         {R"({"points": [[0, 0, 0], [0, 0, 10]], "segment": "nope"})",
          "/objects/0/children/0/template: unknown template 'nope'"},
     };
     for (const auto& c : cases) {
-        auto path = write("scenes/main.json",
-                          std::string(R"({"objects": [{"name": "R", "route": )") + c.route + "}]}");
+        auto path = write("scenes/main.json", std::string(R"({"objects": [{"name": "R", "route": )") +
+                                                  c.route + "}]}");
         LoadResult r = loadSceneFile(rt, path);
         ASSERT_FALSE(r.ok()) << c.route;
         EXPECT_EQ(r.errors.front(), path + ": " + c.error) << c.route;
