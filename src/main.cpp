@@ -21,6 +21,7 @@
 
 #include "app/game_options.hpp"
 #include "app/game_types.hpp"
+#include "app/mission_reload.hpp"
 #include "autopilot/autopilot.hpp"
 #include "autopilot/register.hpp"
 #include "levels/level_catalogue.hpp"
@@ -259,6 +260,7 @@ int main(int argc, char** argv) {
     registerGameTypes(rt.types());
     rt.emplace<GameOptions>(GameOptions{opt.cheats});
     plat::SceneManager& scenes = plat::installPlatform(rt, pc);
+    installMissionReload(rt);  // F5: the running mission again, from its files
 
     // The mission table, which the menu and the gameplay scene both read: the data folder's,
     // or the game's own when a scene folder elsewhere has none.

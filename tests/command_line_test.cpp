@@ -98,6 +98,24 @@ TEST(CommandLine, MalformedSceneFileNamesFileAndPathAndRunsNothing) {
         << "a scene that failed to load is never reported as loaded";
 }
 
+TEST(CommandLine, ABrokenConventionInAMissionFileStopsTheStartWithItsLine) {
+    auto dir = e2e::freshDir("badconvention");
+    // The barrier gate (on the road of mission 24, among others) loses the tween that opens it.
+    ASSERT_TRUE(e2e::copyDataWith(dir, "templates/barrier_gate.json", R"("gateTween": "Arm")",
+                                  R"("gateTween": null)"));
+    auto trace = dir / "t.jsonl";
+    auto r = runGame({"--headless", "--mission", "24", "--autopilot", "--frames", "600",
+                      "--scene-dir", (dir / "game" / "scenes").string(), "--trace", trace.string(),
+                      "--data-dir", (dir / "data").string()});
+    EXPECT_EQ(r.status, 2);
+    const std::string line = (dir / "game" / "templates" / "barrier_gate.json").string() +
+                             ": /components/0/gateTween: names no tween: the gate would never "
+                             "open (in the instance at ";
+    EXPECT_NE(r.err.find(line), std::string::npos) << r.err;
+    EXPECT_EQ(e2e::readFile(trace).find(R"("kind":"mission")"), std::string::npos)
+        << "no mission started";
+}
+
 }  // namespace
 
 namespace {

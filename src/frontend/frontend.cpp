@@ -23,6 +23,7 @@
 #include "platform/input/virtual_input.hpp"
 #include "platform/packages/minimap.hpp"
 #include "platform/render/render.hpp"
+#include "platform/ui/notice.hpp"
 #include "platform/ui/ui_system.hpp"
 
 namespace plat::frontend {
@@ -375,6 +376,19 @@ void Frontend::Impl::drawFrame(Runtime& rt, int fbW, int fbH, bool withOverlay) 
         float w = hud.textWidth(label, 18, true);
         hud.rect({6, 6, w + 12, 26}, {0, 0, 0, 0.55f});
         hud.text({12, 6, w, 26}, label, 18, {1, 1, 0.3f, 1}, TextAlign::MiddleLeft, true, false);
+        hud.end();
+    }
+    if (const auto* notice = rt.find<ScreenNotice>(); notice && notice->shown()) {
+        // Over everything, across the top: wrapped to the window's width.
+        Vec2 size = windowSize();
+        constexpr float kPx = 18, kLine = 24, kPad = 12;
+        const float inner = std::max(1.0f, size.x - 2 * kPad);
+        const float lines = std::ceil(hud.textWidth(notice->text(), kPx, true) * 1.08f / inner);
+        const float h = std::max(1.0f, lines) * kLine + 2 * kPad * 0.75f;
+        hud.begin(size.x, size.y, fbW, fbH);
+        hud.rect({0, 0, size.x, h}, {0.45f, 0.05f, 0.05f, 0.92f});
+        hud.text({kPad, kPad * 0.75f, inner, h - 1.5f * kPad}, notice->text(), kPx,
+                 {1, 0.95f, 0.9f, 1}, TextAlign::UpperLeft, true, true);
         hud.end();
     }
     if (withOverlay) overlay.draw(rt);

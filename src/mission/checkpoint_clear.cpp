@@ -1,11 +1,28 @@
 #include "mission/checkpoint_clear.hpp"
 
+#include <string>
+
 #include "app/sound_manager.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/ui_manager.hpp"
 #include "platform/core/object.hpp"
 #include "platform/physics/physics.hpp"
 #include "triggers/scene_ops.hpp"
+
+void CheckPointClear::describe(plat::TypeInfo<CheckPointClear>& t) {
+    t.field("popup", &CheckPointClear::popup);
+    t.method("Levelfail", &CheckPointClear::Levelfail);
+    t.validate([](const CheckPointClear& c, plat::Validation& v) {
+        const plat::Object& o = c.object();
+        if (o.childCount() < 2)
+            v.error(
+                "needs children 0 and 1 (the marks that clearing hides and a respawn shows "
+                "again); it has " +
+                std::to_string(o.childCount()));
+        if (!sceneops::hasTrigger(o))
+            v.error("needs a trigger collider on its object (what the vehicle enters)");
+    });
+}
 
 void CheckPointClear::onTriggerEnter(plat::Collider& other) {
     if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->soundObject)

@@ -20,8 +20,7 @@ public:
     // Hides the train panel and fails the mission (no caller in the game; for bindings).
     void Levelfail();
 
-    static void describe(plat::TypeInfo<CheckPointClear>& t) {
-        t.field("popup", &CheckPointClear::popup);
-        t.method("Levelfail", &CheckPointClear::Levelfail);
-    }
+    // Checked at load: children 0 and 1 are the marks that clearing hides and a respawn
+    // shows again, and a trigger collider on the object is what the vehicle enters.
+    static void describe(plat::TypeInfo<CheckPointClear>& t);
 };

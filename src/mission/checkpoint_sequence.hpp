@@ -4,6 +4,7 @@
 // goes away.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "platform/core/component.hpp"
@@ -52,7 +53,16 @@ public:
     void SetCurrentCheckpoint(Checkpoint* cp);
     void CheckpointActivated();
 
+    // Checked at load: at least one checkpoint, and no empty entry in the list.
     static void describe(plat::TypeInfo<CheckpointController>& t) {
+        t.validate([](const CheckpointController& c, plat::Validation& v) {
+            if (v.standalone()) return;  // the checkpoints may lie outside a template
+            if (c.CheckpointsList.empty())
+                v.error("CheckpointsList", "needs at least one checkpoint");
+            for (std::size_t i = 0; i < c.CheckpointsList.size(); ++i)
+                if (!c.CheckpointsList[i])
+                    v.error("CheckpointsList/" + std::to_string(i), "names no checkpoint");
+        });
         t.field("CheckpointsList", &CheckpointController::CheckpointsList)
             .field("Arrow", &CheckpointController::Arrow)
             .field("CurrentCheckpoint", &CheckpointController::CurrentCheckpoint)

@@ -3,6 +3,7 @@
 // otherwise, a failed mission shortly after; a car that breaks apart into loose parts.
 
 #include "platform/core/component.hpp"
+#include "platform/core/object.hpp"
 #include "platform/core/type_registry.hpp"
 #include "platform/scene/template.hpp"
 
@@ -42,11 +43,17 @@ public:
     // Shows the failure panel directly (not through GameManager::levelFail).
     void LevelFail();
 
+    // Checked at load: child 0 is the body that falls apart (its first three children
+    // get colliders), child 1 the rest of the wreck (its first four).
     static void describe(plat::TypeInfo<JumpCarExplosion>& t) {
         t.field("radius", &JumpCarExplosion::radius)
             .field("power", &JumpCarExplosion::power)
             .field("particle", &JumpCarExplosion::particle);
         t.method("Blasting", &JumpCarExplosion::Blasting);
         t.method("LevelFail", &JumpCarExplosion::LevelFail);
+        t.validate([](const JumpCarExplosion& c, plat::Validation& v) {
+            if (c.object().childCount() < 2)
+                v.error("needs children 0 (the body) and 1 (the rest of the wreck)");
+        });
     }
 };

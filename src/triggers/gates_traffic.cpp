@@ -4,6 +4,16 @@
 #include "app/sound_manager.hpp"
 #include "platform/core/object.hpp"
 #include "platform/physics/physics.hpp"
+#include "triggers/scene_ops.hpp"
+
+void GateAnimations::describe(plat::TypeInfo<GateAnimations>& t) {
+    t.field("gateTween", &GateAnimations::gateTween).field("position", &GateAnimations::position);
+    t.validate([](const GateAnimations& c, plat::Validation& v) {
+        if (!c.gateTween) v.error("gateTween", "names no tween: the gate would never open");
+        if (!sceneops::hasTrigger(c.object()))
+            v.error("needs a trigger collider on its object (where the player opens the gate)");
+    });
+}
 
 void GateAnimations::onEnable() {
     auto& source = object().addComponent<plat::AudioSource>();

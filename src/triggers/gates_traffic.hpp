@@ -24,10 +24,9 @@ public:
     void onTriggerEnter(plat::Collider& other) override;
     void onTriggerExit(plat::Collider& other) override;
 
-    static void describe(plat::TypeInfo<GateAnimations>& t) {
-        t.field("gateTween", &GateAnimations::gateTween)
-            .field("position", &GateAnimations::position);
-    }
+    // Checked at load: the tween that swings the arm, and a trigger collider on the object
+    // (the stretch of road where the player opens the gate).
+    static void describe(plat::TypeInfo<GateAnimations>& t);
 };
 
 class GateScript : public plat::Component {

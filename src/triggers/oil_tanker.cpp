@@ -1,5 +1,7 @@
 #include "triggers/oil_tanker.hpp"
 
+#include <fmt/format.h>
+
 #include "app/sound_manager.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/hub_util.hpp"
@@ -13,6 +15,13 @@
 
 void Tanker_Speed::describe(plat::TypeInfo<Tanker_Speed>& t) {
     using T = Tanker_Speed;
+    t.validate([](const T& c, plat::Validation& v) {
+        if (c.object().childCount() <= kFireChild)
+            v.error(
+                fmt::format("needs a child {} (the fire the waypoints switch on and off); "
+                            "it has {}",
+                            kFireChild, c.object().childCount()));
+    });
     t.field("speed", &T::speed)
         .field("Blast", &T::Blast)
         .field("Oiltanker_camera_pos", &T::Oiltanker_camera_pos)

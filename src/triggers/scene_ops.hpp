@@ -9,6 +9,7 @@
 #include "platform/core/object.hpp"
 #include "platform/core/ref.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/physics/physics.hpp"
 #include "platform/services/app_services.hpp"
 
 namespace sceneops {
@@ -26,6 +27,13 @@ inline void setActive(const plat::Ref<C>& c, bool on) {
 }
 [[nodiscard]] inline plat::Object* child(const plat::Ref<plat::Object>& o, std::size_t k) {
     return child(o.get(), k);
+}
+// True when the object carries a collider that is a trigger (what a vehicle enters).
+[[nodiscard]] inline bool hasTrigger(const plat::Object& o) {
+    for (const auto& c : o.components())
+        if (auto* col = dynamic_cast<const plat::Collider*>(c.get()); col && col->isTrigger)
+            return true;
+    return false;
 }
 // One short vibration of the device; without a device service (bare test runtimes) nothing.
 inline void vibrate(plat::Runtime& rt) {

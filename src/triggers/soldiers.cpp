@@ -6,6 +6,16 @@
 #include "platform/core/runtime.hpp"
 #include "platform/physics/physics.hpp"
 
+void Officers::describe(plat::TypeInfo<Officers>& t) {
+    t.field("target", &Officers::target).field("_islastOfficer", &Officers::_islastOfficer);
+    t.validate([](const Officers& c, plat::Validation& v) {
+        if (!c.object().getComponent<plat::NavigationAgent>())
+            v.error("needs a NavigationAgent on its object (the soldier walks with it)");
+        if (!c.target && !v.standalone())
+            v.error("target", "names no destination: the soldier would stand still");
+    });
+}
+
 void Officers::onCreate() {
     if (!instance) instance = ref<Officers>();
     auto* a = object().getComponent<plat::NavigationAgent>();

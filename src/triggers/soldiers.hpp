@@ -25,9 +25,8 @@ public:
     void onCreate() override;
     void onFirstFrame() override;
 
-    static void describe(plat::TypeInfo<Officers>& t) {
-        t.field("target", &Officers::target).field("_islastOfficer", &Officers::_islastOfficer);
-    }
+    // Checked at load: a navigation agent on the soldier and a destination.
+    static void describe(plat::TypeInfo<Officers>& t);
 };
 
 class Driver : public plat::Component {

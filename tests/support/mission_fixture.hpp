@@ -113,7 +113,11 @@ public:
         pc.dataDir = dataDir.string();
         if (sceneDir.empty()) sceneDir = repoDataDir() / "scenes";
         pc.scenes.sceneDir = sceneDir.string();
-        pc.scenes.templateDir = (repoDataDir() / "templates").string();
+        // A copy of the whole data folder brings its own templates.
+        const auto ownTemplates = sceneDir.parent_path() / "templates";
+        pc.scenes.templateDir = std::filesystem::is_directory(ownTemplates)
+                                    ? ownTemplates.string()
+                                    : (repoDataDir() / "templates").string();
         pc.beforeInput = std::move(beforeInput);
         scenes = &plat::installPlatform(*rt, pc);
         rt->get<plat::SettingsStore>().load();

@@ -57,6 +57,12 @@ Object* resolveAnimPath(Object& self, std::string_view path) {
     return self.find(path);
 }
 
+void checkAnimPath(Object& self, const std::string& path, Validation& v, const std::string& field) {
+    if (path.empty() || path.front() == '/') return;
+    if (!resolveAnimPath(self, path))
+        v.error(field, fmt::format("no object '{}' from '{}'", path, self.name()));
+}
+
 bool fireTimedCalls(Runtime& rt, const std::vector<TimedCall>& calls, double from, double to,
                     const Component& owner) {
     // Few calls per track: a small index sort keeps authored order among equal times.

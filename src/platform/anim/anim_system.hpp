@@ -101,6 +101,9 @@ std::string checkAnimMembers(const nlohmann::json& j, std::initializer_list<cons
 
 // "" = `self`; "/Abs/Path" from the scene root; else relative to `self` ("Child", "../X").
 [[nodiscard]] Object* resolveAnimPath(Object& self, std::string_view path);
+// For validation hooks: an error at `field` when a relative path names no object from
+// `self` (an absolute path may name what is built later; it is looked up when used).
+void checkAnimPath(Object& self, const std::string& path, Validation& v, const std::string& field);
 
 // Fires, in time order, the calls with from < time <= to. Stops early (returns false) when
 // a call leaves `owner` no longer active and enabled (a handler deactivated it).

@@ -104,6 +104,30 @@ void Animator::describe(TypeInfo<Animator>& t) {
     t.method("resetTrigger", &Animator::resetTrigger);
     t.method("setBool", &Animator::setBool);
     t.method("play", &Animator::play);
+    // Every state named (the default, a state's next, a transition's ends) exists.
+    t.validate([](const Animator& c, Validation& v) {
+        auto known = [&](const std::string& n) {
+            return std::any_of(c.states.begin(), c.states.end(),
+                               [&](const AnimState& s) { return s.name == n; });
+        };
+        auto check = [&](const std::string& field, const std::string& name) {
+            if (!known(name)) v.error(field, fmt::format("no state '{}'", name));
+        };
+        if (!c.defaultState.empty()) check("defaultState", c.defaultState);
+        for (std::size_t i = 0; i < c.states.size(); ++i)
+            if (!c.states[i].next.empty())
+                check(fmt::format("states/{}/next", i), c.states[i].next);
+        for (std::size_t i = 0; i < c.transitions.size(); ++i) {
+            const AnimTransition& tr = c.transitions[i];
+            if (!tr.from.empty() && tr.from != "*")
+                check(fmt::format("transitions/{}/from", i), tr.from);
+            check(fmt::format("transitions/{}/to", i), tr.to);
+        }
+        for (std::size_t i = 0; i < c.states.size(); ++i)
+            for (std::size_t k = 0; k < c.states[i].tracks.size(); ++k)
+                checkAnimPath(c.object(), c.states[i].tracks[k].target, v,
+                              fmt::format("states/{}/tracks/{}/target", i, k));
+    });
 }
 
 // --- the state machine -----------------------------------------------------------------

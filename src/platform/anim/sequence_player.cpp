@@ -36,6 +36,13 @@ void SequencePlayer::describe(TypeInfo<SequencePlayer>& t) {
     t.field("events", &SequencePlayer::events);
     t.method("play", &SequencePlayer::play);
     t.method("stop", &SequencePlayer::stop);
+    t.validate([](const SequencePlayer& c, Validation& v) {
+        for (std::size_t i = 0; i < c.activations.size(); ++i)
+            checkAnimPath(c.object(), c.activations[i].target, v,
+                          fmt::format("activations/{}/target", i));
+        for (std::size_t i = 0; i < c.tracks.size(); ++i)
+            checkAnimPath(c.object(), c.tracks[i].target, v, fmt::format("tracks/{}/target", i));
+    });
 }
 
 double SequencePlayer::length() const {

@@ -57,9 +57,11 @@ public:
     // ("points/2"); empty for the component as a whole.
     virtual void error(std::string_view field, std::string_view cause) = 0;
     void error(std::string_view cause) { error({}, cause); }
-    // True while a template is checked on its own, before any instance of it exists:
-    // references that leave the template are not resolved yet, so a hook must not require
-    // them then (they are checked again where the template is instantiated).
+    // True when a template is built on its own rather than as part of a scene file: checked
+    // alone (a scene names it by a field), or instantiated at run time. References that
+    // leave the template are then not resolved, and the caller may still set fields after
+    // instantiating, so a hook checks only the template's own shape then (children, tags,
+    // components), never a value the user of the template supplies.
     [[nodiscard]] virtual bool standalone() const { return false; }
 };
 

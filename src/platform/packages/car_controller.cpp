@@ -104,6 +104,10 @@ void CarController::describe(TypeInfo<CarController>& t) {
     t.field("rightButton", &CarController::rightButton);
     t.field("wheelModels", &CarController::wheelModels);
     t.method("stop", &CarController::stop);
+    t.validate([](const CarController& c, Validation& v) {
+        if (!c.object().getComponentInParent<RigidBody>())
+            v.error("needs a RigidBody on its object or above it (the body it drives)");
+    });
 }
 
 void CarController::onEnable() {

@@ -37,6 +37,10 @@ void HelicopterController::describe(TypeInfo<HelicopterController>& t) {
     t.field("softLandingHeight", &HelicopterController::softLandingHeight);
     t.field("touchdownSpeed", &HelicopterController::touchdownSpeed);
     t.method("muteRotorSound", &HelicopterController::muteRotorSound);
+    t.validate([](const HelicopterController& c, Validation& v) {
+        if (!c.object().getComponentInParent<RigidBody>())
+            v.error("needs a RigidBody on its object or above it (the body it flies)");
+    });
 }
 
 void HelicopterController::onEnable() {

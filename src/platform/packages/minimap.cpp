@@ -17,6 +17,13 @@ void Minimap::describe(TypeInfo<Minimap>& t) {
     t.field("zoom", &Minimap::zoom);
     t.field("fieldOfView", &Minimap::fieldOfView);
     t.field("rotateWithTarget", &Minimap::rotateWithTarget);
+    t.validate([](const Minimap& c, Validation& v) {
+        const Layers* names = c.runtime().find<Layers>();
+        if (!names) return;
+        for (std::size_t i = 0; i < c.layers.size(); ++i)
+            if (names->index(c.layers[i]) < 0)
+                v.error("layers/" + std::to_string(i), "unknown layer '" + c.layers[i] + "'");
+    });
     t.method("setDefaultHeight", &Minimap::setDefaultHeight);
     t.method("setHeight", &Minimap::setHeight);
     t.method("setMinimumHeight", &Minimap::setMinimumHeight);

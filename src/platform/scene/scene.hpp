@@ -41,6 +41,12 @@ std::shared_ptr<const SceneDocument> parseSceneFile(const std::string& path,
 // active are activated together (one creation pass and one enable pass over the scene).
 LoadResult buildScene(Runtime& rt, const SceneDocument& doc);
 
+// Builds a parsed scene as buildScene would, runs every check (references, validation
+// hooks), then throws it away: no hook runs and nothing of it stays. The roots of the
+// current scene are left out of the search for references, as the scene would replace
+// them; the survivors stay in. Returns the errors (none: the scene would load).
+std::vector<std::string> checkScene(Runtime& rt, const SceneDocument& doc);
+
 // parseSceneFile + buildScene.
 LoadResult loadSceneFile(Runtime& rt, const std::string& path);
 

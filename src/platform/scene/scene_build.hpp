@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -51,7 +52,13 @@ public:
 
     // A check of a template on its own: references that leave the built subtree are not
     // resolved (they depend on where the template is used).
-    void setDryRun(bool on) { dryRun_ = on; }
+    void setDryRun(bool on) { dryRun_ = standalone_ = on; }
+    // A template built on its own (checked alone, or instantiated at run time): validation
+    // hooks are told, so they leave out what the user of the template supplies.
+    void setStandalone(bool on) { standalone_ = on; }
+    // A trial build of a scene that would replace the current one: references are looked
+    // up among its own roots and the survivors only.
+    void setReplacing(bool on) { replacing_ = on; }
 
     // Resolves every deferred reference. False when any error was found (now or before).
     bool resolve();
@@ -101,10 +108,13 @@ private:
     std::string ptr_;   // the JSON pointer of the value being read
     Object* holder_ = nullptr;
     bool dryRun_ = false;
+    bool standalone_ = false;
+    bool replacing_ = false;
     bool escaped_ = false;  // the last path resolved went outside the built subtrees
     std::vector<std::string> errors_;
     std::vector<Deferred> deferred_;
-    std::vector<Checked> checked_;  // components whose type has validation hooks
+    std::vector<Checked> checked_;          // components whose type has validation hooks
+    std::set<std::string> templateFaults_;  // hook errors, each reported once
     // Where the template instances being built are written (file, pointer), outermost first.
     std::vector<std::pair<std::string, std::string>> instanceSites_;
     std::vector<Object*> built_;  // roots built, for discard

@@ -198,7 +198,7 @@ struct SceneBuilder::Checked {
     std::string file, ptr;
     // Fields set by a template instance's "set": the field, the file and pointer of the value.
     std::vector<std::array<std::string, 3>> overridden;
-    // The outermost template instance it was built for (file, pointer), when not in `file`.
+    // The outermost template instance it was built for (file, pointer), if any.
     std::string siteFile, sitePtr;
 };
 
@@ -222,11 +222,14 @@ public:
             ptr += field;
         }
         std::string line = fmt::format("{}: {}: {}", file, ptr.empty() ? "/" : ptr, cause);
-        if (!fromSet && !c_.siteFile.empty())
+        // A template broken in itself is named once, with its first instance, not once for
+        // every place that uses it.
+        if (!b_.templateFaults_.insert(line).second) return;
+        if (!c_.siteFile.empty() && c_.siteFile != file)
             line += fmt::format(" (in the instance at {}: {})", c_.siteFile, c_.sitePtr);
         addError(b_.errors_, std::move(line));
     }
-    [[nodiscard]] bool standalone() const override { return b_.dryRun_; }
+    [[nodiscard]] bool standalone() const override { return b_.standalone_; }
 
 private:
     SceneBuilder& b_;
@@ -695,7 +698,7 @@ void SceneBuilder::buildComponents(const json& list, Object& o,
         Checked* checked = nullptr;
         if (info->hasValidation()) {
             checked = &checked_.emplace_back(Checked{&comp, info, file_, ptr_, {}, {}, {}});
-            if (!instanceSites_.empty() && instanceSites_.front().first != file_) {
+            if (!instanceSites_.empty()) {
                 checked->siteFile = instanceSites_.front().first;
                 checked->sitePtr = instanceSites_.front().second;
             }
@@ -795,12 +798,14 @@ Object* SceneBuilder::findRoot(std::string_view name, int& count) const {
             ++count;
         }
     if (count > 0) return found;
-    for (auto* roots : {&rt_.survivorRoots(), &rt_.sceneRoots()})
+    for (auto* roots : {&rt_.survivorRoots(), &rt_.sceneRoots()}) {
+        if (replacing_ && roots == &rt_.sceneRoots()) continue;
         for (auto& r : *roots)
             if (r->name() == name && !r->isDestroying()) {
                 if (!found) found = r.get();
                 ++count;
             }
+    }
     return found;
 }
 
@@ -1016,6 +1021,19 @@ LoadResult buildScene(Runtime& rt, const SceneDocument& doc) {
     result.roots = std::move(roots);
     rt.activateTogether(wake);
     return result;
+}
+
+std::vector<std::string> checkScene(Runtime& rt, const SceneDocument& doc) {
+    auto main = doc.files.find(doc.file);
+    if (main == doc.files.end()) return {doc.file + ": the scene was not read"};
+    detail::SceneBuilder b(rt, &doc.files);
+    b.setReplacing(true);
+    std::vector<Object*> roots;
+    std::vector<bool> active;
+    b.buildRoots(main->second["objects"], doc.file, "/objects", nullptr, roots, active);
+    if (b.resolve()) b.validate();
+    b.discard();
+    return b.takeErrors();
 }
 
 LoadResult loadSceneFile(Runtime& rt, const std::string& path) {

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "platform/scene/template.hpp"
+
 namespace plat {
 
 namespace {
@@ -64,6 +66,39 @@ bool SceneManager::loadNow(int index) {
         return false;
     }
     return perform(*op);
+}
+
+void SceneManager::reloadActive(ReloadHandler done) {
+    const int index = activeSceneIndex();
+    if (index < 0 || index >= sceneCount()) return;  // nothing loaded yet: nothing to reload
+    auto op = enqueue(index, false, fmt::format("build index {}", index));
+    op->reload_ = true;
+    op->reloaded_ = std::move(done);
+}
+
+void SceneManager::performReload(SceneLoadOperation& op) {
+    // Every template is read again for the trial; if the files do not load, the library
+    // gets back what it had read, so the running scene spawns what it always did.
+    auto* lib = rt_.find<TemplateLibrary>();
+    TemplateLibrary before(lib ? lib->dir() : config_.templateDir);
+    if (lib) lib->swapCache(before);
+    std::vector<std::string> errors;
+    auto doc = parseSceneFile(filePath(op.index_), errors);
+    if (doc) errors = checkScene(rt_, *doc);
+    const std::string name = config_.buildList[static_cast<std::size_t>(op.index_)];
+    if (!errors.empty()) {
+        if (lib) lib->swapCache(before);
+        op.failed_ = true;
+        rt_.trace().event(
+            "reload",
+            {{"scene", name}, {"ok", false}, {"error", errors.front()}, {"errors", errors.size()}});
+        for (const auto& e : errors) rt_.log().error(e);
+        if (op.reloaded_) op.reloaded_(errors);
+        return;
+    }
+    rt_.trace().event("reload", {{"scene", name}, {"ok", true}});
+    op.parsed_ = std::move(doc);
+    if (perform(op) && op.reloaded_) op.reloaded_({});
 }
 
 int SceneManager::subscribeLoaded(std::function<void(int)> fn) {
@@ -149,6 +184,11 @@ void SceneManager::onSceneChange(Runtime&) {
             if (!op->allow_) return;
         }
         queue_.erase(queue_.begin());
+        if (op->reload_) {
+            performReload(*op);
+            if (failed()) return;
+            continue;
+        }
         if (!perform(*op)) return;
     }
 }

@@ -40,6 +40,8 @@ private:
     friend class SceneManager;
     int index_ = -1;
     bool async_ = true;
+    bool reload_ = false;  // reloadActive: checked before the running scene goes
+    std::function<void(const std::vector<std::string>&)> reloaded_;
     float progress_ = 0;
     bool done_ = false;
     bool failed_ = false;
@@ -70,6 +72,16 @@ public:
     // Loads at once, outside the frame (program start, tests). False on error.
     bool loadNow(int index);
 
+    // Reads the active scene's files and every template again and, at the end of this frame,
+    // checks them with a trial build (thrown away; no hook runs). When they load clean, the
+    // scene is replaced as loadScene does, from the files just read. When they do not, the
+    // running scene stays as it is and nothing of the trial is left; the errors are traced
+    // ("reload" {"scene", "ok": false, "error": first line, "errors": count}) and logged,
+    // and the program goes on. `done` is then called with the errors (none on success,
+    // after the new scene's creation and enable passes).
+    using ReloadHandler = std::function<void(const std::vector<std::string>& errors)>;
+    void reloadActive(ReloadHandler done = {});
+
     // The scene-loaded notification: called with the new build index after the new scene's
     // creation and enable passes, before its first-frame steps.
     int subscribeLoaded(std::function<void(int index)> fn);
@@ -86,6 +98,7 @@ public:
 private:
     std::shared_ptr<SceneLoadOperation> enqueue(int index, bool async, std::string_view what);
     bool perform(SceneLoadOperation& op);
+    void performReload(SceneLoadOperation& op);
     void fail(std::vector<std::string> errors);
 
     Runtime& rt_;

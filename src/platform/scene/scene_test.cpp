@@ -57,7 +57,7 @@ struct Probe : Component {
 struct Marker : Component {};
 
 // A component with conventions on its object: two children tagged "end", and a reference
-// that must be set (unless its template is checked on its own, before it has a place).
+// that must be set (unless its template is built on its own, where the user sets it).
 struct Pair : Component {
     Ref<Object> anchor;
     static void describe(TypeInfo<Pair>& t) {
@@ -283,7 +283,7 @@ TEST_F(SceneFixture, MalformedFilesGiveOneExactLineEach) {
 
 TEST_F(SceneFixture, ValidationHooksRunAfterReferencesResolveAndBeforeAnythingActivates) {
     // The anchor is a forward reference; a template named by a field is checked on its own
-    // (its reference leaves it, so it is not required yet) and again where it is placed.
+    // (its reference leaves it, so it is not required) and again at each instantiate.
     write("templates/gate.json",
           R"({"name": "Gate", "components": [{"type": "Pair", "anchor": "/Post"}],
         "children": [{"tag": "end"}, {"tag": "end"}]})");
@@ -299,6 +299,18 @@ TEST_F(SceneFixture, ValidationHooksRunAfterReferencesResolveAndBeforeAnythingAc
     ASSERT_TRUE(gate);
     EXPECT_EQ(take().front(), "validate Gate anchor=Post");
 
+    // A template broken in itself is one line, with its first instance.
+    write("templates/bare.json",
+          R"({"name": "Bare", "components": [{"type": "Pair", "anchor": "/Post"}]})");
+    write("scenes/two.json", R"({"objects": [{"template": "bare", "name": "B1"},
+        {"template": "bare", "name": "B2", "set": {".": {"Pair": {"anchor": "/Post"}}}}]})");
+    LoadResult two = loadSceneFile(rt, scene("two.json"));
+    EXPECT_EQ(two.errors, (std::vector<std::string>{
+                              (dir / "templates" / "bare.json").string() +
+                              ": /components/0: needs two children tagged 'end' (in the instance "
+                              "at " +
+                              scene("two.json") + ": /objects/0)"}));
+
     // At run time a broken instance is refused with its error line, and nothing of it stays.
     write("templates/loose.json", R"({"name": "Loose", "components": [{"type": "Pair"}]})");
     std::vector<std::string> lines;
@@ -311,6 +323,13 @@ TEST_F(SceneFixture, ValidationHooksRunAfterReferencesResolveAndBeforeAnythingAc
     EXPECT_EQ(lines.front(), (dir / "templates" / "loose.json").string() +
                                  ": /components/0: needs two children tagged 'end'");
     EXPECT_EQ(rt.findPath("/Loose"), nullptr);
+
+    // What the caller sets after instantiating is not required of the template.
+    write("templates/open.json", R"({"name": "Open", "components": [{"type": "Pair"}],
+        "children": [{"tag": "end"}, {"tag": "end"}]})");
+    Object* open = instantiate(rt, rt.get<TemplateLibrary>().find("open"));
+    ASSERT_TRUE(open);
+    open->getComponent<Pair>()->anchor = rt.findPath("/Post")->ref();
 }
 
 TEST_F(SceneFixture, AllErrorsOfAFileAreReportedUpToACap) {
@@ -624,6 +643,39 @@ TEST_F(SceneManagerFixture, ABadFileIsReportedAndNothingOfItRuns) {
     EXPECT_TRUE(rt.sceneRoots().empty());
     EXPECT_NE(scenes->activeSceneIndex(), 1);
     EXPECT_TRUE(loaded.size() == 1 && loaded[0] == 0) << "no notification for a failed load";
+}
+
+TEST_F(SceneManagerFixture, AReloadThatDoesNotLoadLeavesTheRunningSceneAsItWas) {
+    ASSERT_TRUE(scenes->loadNow(2));
+    Object* game = rt.findPath("/Game");
+    frame();
+    take();
+    // The new file names a root that only the running scene has: the reload would lose it.
+    write(
+        "scenes/gameplay.json",
+        R"({"objects": [{"name": "Next", "components": [{"type": "Probe", "id": "next", "target": "/Game"}]}]})");
+    std::vector<std::string> reported = {"not called"};
+    scenes->reloadActive([&](const std::vector<std::string>& e) { reported = e; });
+    frame();
+    EXPECT_EQ(reported, (std::vector<std::string>{
+                            scene("gameplay.json") +
+                            ": /objects/0/components/0/target: no object at '/Game': there is no "
+                            "root 'Game'"}));
+    EXPECT_FALSE(scenes->failed());
+    frame();
+    EXPECT_EQ(rt.findPath("/Game"), game);
+    EXPECT_EQ(rt.findPath("/Next"), nullptr) << "nothing of the trial is left";
+    EXPECT_TRUE(take().empty()) << "no hook ran, on either scene";
+    EXPECT_EQ(traced, (std::vector<int>{2}));
+
+    write("scenes/gameplay.json",
+          R"({"objects": [{"name": "Next", "components": [{"type": "Probe", "id": "next"}]}]})");
+    scenes->reloadActive([&](const std::vector<std::string>& e) { reported = e; });
+    frame();
+    EXPECT_TRUE(reported.empty());
+    EXPECT_EQ(rt.findPath("/Game"), nullptr);
+    ASSERT_NE(rt.findPath("/Next"), nullptr);
+    EXPECT_EQ(traced, (std::vector<int>{2, 2}));
 }
 
 TEST(Layers, NamesIndicesAndMasks) {

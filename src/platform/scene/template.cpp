@@ -79,6 +79,7 @@ Object* build(Runtime& rt, const Template& tmpl, const Vec3* position, const Qua
               Object* parent) {
     if (!tmpl) return nullptr;
     detail::SceneBuilder b(rt, nullptr);
+    b.setStandalone(true);
     bool active = true;
     Object* o = b.buildTemplate(*tmpl.data(), parent, active);
     if (o && position) o->setPose(*position, rotation ? *rotation : Quat{});

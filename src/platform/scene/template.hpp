@@ -57,6 +57,10 @@ public:
     // Returns its errors ("" lines none); cached.
     const std::vector<std::string>& check(Runtime& rt, const Template& t);
 
+    // Exchanges what has been read with `other` (a library of the same folder): a fresh
+    // library reads every file again; swapping back restores what was read before.
+    void swapCache(TemplateLibrary& other) { cache_.swap(other.cache_); }
+
 private:
     struct Entry {
         std::shared_ptr<const TemplateData> data;

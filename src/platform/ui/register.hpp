@@ -8,7 +8,8 @@
 namespace plat {
 
 void registerUiTypes(TypeRegistry& types);
-// Emplaces UiSystem with a 1280x720 virtual screen (the window resizes it).
+// Emplaces UiSystem with a 1280x720 virtual screen (the window resizes it) and the
+// ScreenNotice the window shows over everything.
 void installUi(Runtime& rt);
 
 }  // namespace plat

@@ -6,6 +6,7 @@
 #include "platform/core/object.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/virtual_input.hpp"
+#include "platform/ui/notice.hpp"
 #include "platform/ui/register.hpp"
 
 namespace plat {
@@ -408,6 +409,7 @@ void registerUiTypes(TypeRegistry& types) {
 
 void installUi(Runtime& rt) {
     if (!rt.find<UiSystem>()) rt.emplace<UiSystem>(rt, 1280.0f, 720.0f);
+    if (!rt.find<ScreenNotice>()) rt.emplace<ScreenNotice>();
 }
 
 }  // namespace plat
