@@ -86,9 +86,9 @@ void BM_GameplayFrameMission4Volley(benchmark::State& state) {
         g.rt.frame(1.0 / 60);
         ++frames;
     }
+    const std::size_t made = bench::allocations() - before;  // before the counters' own
     state.counters["rockets"] = rockets;
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::allocations() - before) / static_cast<double>(frames);
+    state.counters["allocs_per_frame"] = static_cast<double>(made) / static_cast<double>(frames);
 }
 BENCHMARK(BM_GameplayFrameMission4Volley)->Unit(benchmark::kMicrosecond)->Iterations(60);
 
