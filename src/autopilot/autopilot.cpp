@@ -60,8 +60,8 @@ void Autopilot::setActivity(std::string a) {
 }
 
 DriveFrame Autopilot::frame(AutopilotRoute* route, Object* vehicle) {
-    return DriveFrame{rt_, *hud_, controls_, progress_, route, vehicle, [this](std::string a) {
-                          setActivity(std::move(a));
+    return DriveFrame{rt_, *hud_, controls_, progress_, route, vehicle, [this](std::string_view a) {
+                          if (a != activity_) setActivity(std::string(a));
                       }};
 }
 

@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "mission/play_mode.hpp"
 
@@ -41,7 +42,8 @@ struct DriveFrame {
     AutopilotRoute* route = nullptr;  // the running mission's route; null when there is none
     plat::Object* vehicle = nullptr;  // the vehicle played; null when there is none
     // What the bot is doing, in words ("driving to point 3"): the debug log and the summary.
-    std::function<void(std::string)> say;
+    // Taken as a view: an unchanged activity costs no string (no allocation per frame).
+    std::function<void(std::string_view)> say;
 };
 
 class Driver {

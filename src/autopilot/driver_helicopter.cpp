@@ -143,7 +143,9 @@ Sticks HelicopterDriver::fly(DriveFrame& f) {
     if (dy > kClimbFirst) want = 0;
     s.pitch = std::clamp(0.3f * (want - dot(v, fwd)), -1.0f, 1.0f);
     s.roll = std::clamp(-0.3f * dot(v, right), -1.0f, 1.0f);
-    f.say(fmt::format("flying to point {}", target));
+    char what[48];  // on the stack: a frame of flight allocates nothing
+    const auto n = fmt::format_to_n(what, sizeof what, "flying to point {}", target).size;
+    f.say({what, std::min(n, sizeof what)});
     return s;
 }
 
