@@ -1,7 +1,10 @@
 #pragma once
 // Small helpers the hubs and the play modes share: the player's vehicle, its body made
-// dynamic, and null-safe muting and enabling of the sound manager's sources.
+// dynamic, the progress record, and null-safe muting and enabling of the sound manager's
+// sources.
 
+#include "mission/game_level_data.hpp"
+#include "mission/game_manager.hpp"
 #include "mission/player_manager.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/ref.hpp"
@@ -16,6 +19,12 @@ inline plat::Object* playerVehicle() {
 inline void makePlayerDynamic() {
     if (PlayerManager* pm = PlayerManager::instance.get(); pm && pm->rb)
         pm->rb->setKinematic(false);
+}
+
+// The running mission's progress record (GameManager's), or null.
+inline GameLevelData* levelData() {
+    GameManager* gm = GameManager::instance.get();
+    return gm ? gm->gameLevelData.get() : nullptr;
 }
 
 inline void mute(const plat::Ref<plat::AudioSource>& s, bool on) {

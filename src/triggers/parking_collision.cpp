@@ -215,14 +215,11 @@ plat::Object* ParkingCollision::sharedParkingPoint(plat::Runtime& rt, std::size_
 // --- the dispatch ---------------------------------------------------------------------------
 
 void ParkingCollision::AfterTrigger() {
-    // The running mission's mode runs the steps of its own categories (the helicopter,
-    // the tank convoy, the train transport, the machine-gun train).
+    // The running mission's mode runs the steps of its own categories (the soldier bus, the
+    // helicopter, the tank convoy, the train transport, the machine-gun train).
     if (PlayMode* mode = MissionRecord::runningMode(runtime()); mode && mode->runStep(*this))
         return;
     switch (PPoint) {
-        case point::startingPoint:
-            startingPointStep();
-            break;
         case point::EndingPoint:
             endingPointStep();
             break;
@@ -235,6 +232,7 @@ void ParkingCollision::AfterTrigger() {
         case point::goodsTransport:
             goodsTransportStep();
             break;
+        case point::startingPoint:
         case point::Helicargolevel:
         case point::TankLevel:
         case point::trainTransportJeepLevel:
@@ -260,17 +258,22 @@ GameLevelData* gld() {
 void caption(const std::string& t) {
     if (UiManager* u = ui()) u->cutscenecanvas(true, t);
 }
-void closeCaption() {
+}  // namespace
+
+void ParkingCollision::showCaption() const { caption(text); }
+
+void ParkingCollision::closeCaption() {
     if (UiManager* u = ui()) u->cutscenecanvas(false, "0");
 }
-void setBodyKinematic(bool on) {
+
+void ParkingCollision::setBodyKinematic(bool on) {
     if (PlayerManager* p = pm(); p && p->rb) p->rb->setKinematic(on);
 }
-void playOneShot(plat::ClipRef Sound_Manager::*clip) {
+
+void ParkingCollision::playOneShot(plat::ClipRef Sound_Manager::*clip) {
     if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->soundObject)
         sm->soundObject->playOneShot(sm->*clip);
 }
-}  // namespace
 
 plat::Object* ParkingCollision::parkingPoint(std::size_t i) const {
     if (i < ParkingPoints.size() && ParkingPoints[i]) return ParkingPoints[i].get();
@@ -329,28 +332,7 @@ void ParkingCollision::notYetBuilt(std::string_view step) const {
         fmt::format("ParkingCollision {}: the {} step is not yet built", object().path(), step));
 }
 
-// --- category 0: the soldier bus stop -----------------------------------------------------
-
-void ParkingCollision::startingPointStep() {
-    if (PlayerManager* p = pm())
-        for (auto& door : p->busDoors)
-            if (door) door->playForward();
-    playOneShot(&Sound_Manager::horn);
-    playOneShot(&Sound_Manager::passengersSitting);
-    stopTheCar();
-    disarm();
-    if (auto* r = object().getComponent<plat::MeshRenderer>()) r->setEnabled(false);
-    if (auto* a = object().getComponent<plat::Animator>()) a->setEnabled(false);
-    removeMarker(object().parent());
-    caption(text);
-    if (UiManager* u = ui()) setActive(u->RCC_Canvas, false);
-    removeMarker(parkingPoint(0));
-    if (UiManager* u = ui()) setActive(u->miniMap_Canvas, false);
-    setCutsceneCamera(sibling(1));
-    setActive(sibling(2), false);
-    carCameraActive(false);
-    invoke("Rcc_level", kRccLevelDelay);
-}
+// --- category 0: the soldier bus stop (its step is the bus mode's) ----------------------
 
 void ParkingCollision::Rcc_level() {
     if (PlayerManager* p = pm())
@@ -396,47 +378,10 @@ void ParkingCollision::shipParked() {
     if (GameLevelData* d = gld()) d->shipParked = true;
 }
 
-// --- category 2: soldiers and the oil tanker ---------------------------------------------
+// --- category 2: the oil tanker (the soldiers' steps are the bus mode's) ------------------
 
 void ParkingCollision::cutsceneStep() {
     switch (SublevelPPoint) {
-        case sublevelPoint::passengerSeated: {
-            GameManager* g = gm();
-            PlayerManager* p = pm();
-            if (!g || !p) break;
-            g->passengerPicked += 1;
-            if (g->passengerPicked > kDoorsCloseAfter) {
-                for (auto& door : p->busDoors)
-                    if (door) door->playBackward();
-                if (g->passengerPicked == kSoldiersToBoard) {
-                    setActive(g->cutsceneCamera, false);
-                    setBodyKinematic(false);
-                    for (std::size_t k = 0; k < 3; ++k) setActive(child(p->player, k), false);
-                    carCameraActive(true);
-                    if (UiManager* u = ui()) setActive(u->RCC_Canvas, true);
-                    closeCaption();
-                    if (UiManager* u = ui()) setActive(u->miniMap_Canvas, true);
-                    // The drop-off leg: child 1 of the mission's root.
-                    if (MissionRecord* rec = MissionRecord::running(runtime()))
-                        setActive(child(&rec->object(), 1), true);
-                    if (p->rcc_player) p->rcc_player->canControl = true;
-                }
-            }
-            setActive(Other, false);
-            break;
-        }
-        case sublevelPoint::passengerPickup: {
-            if (PlayerManager* p = pm()) setActive(child(child(p->player, 4), 0), true);
-            if (plat::Object* soldier = Other.get()) {
-                if (auto* agent = soldier->getComponent<plat::NavigationAgent>())
-                    agent->setEnabled(false);
-                if (auto* follower = soldier->getComponent<plat::PathFollower>()) {
-                    follower->changeSpeed(1);
-                    follower->enable();
-                }
-            }
-            break;
-        }
         case sublevelPoint::oilTanker: {
             if (GameManager* g = gm()) g->cutscenestart();
             setBodyKinematic(true);

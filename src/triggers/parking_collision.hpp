@@ -4,9 +4,9 @@
 // point runs one step, chosen by its category (`point`) and its sub-kind (`sublevelPoint`),
 // that switches objects, panels and cameras, writes the mission's progress flags and calls
 // the mission hubs. Most points then disarm themselves (their box trigger goes off) or hide.
-// The road missions' categories (bus stop, finish line, cut-scenes, trailers, goods) are
-// stepped here; the categories of the other modes are stepped by the running mission's mode
-// (PlayMode::runStep), in its folder under src/modes/.
+// The road missions' categories (finish line, the oil tanker, trailers, goods) are stepped
+// here; the bus stop and the soldiers' boarding, and the categories of the other modes, are
+// stepped by the running mission's mode (PlayMode::runStep), in its folder under src/modes/.
 //
 // Terms used in the steps: P0 and P1 are ParkingPoints[0] and [1]; sibling k is child k of
 // the point's parent; to disarm is to disable the point's own box trigger.
@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "platform/anim/animator.hpp"
+#include "platform/audio/audio_clip.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/field_codec.hpp"
 #include "platform/core/ref.hpp"
@@ -27,6 +28,7 @@ namespace plat {
 class Collider;
 }
 class GameManager;
+class Sound_Manager;
 
 // The category of a point: which kind of mission it belongs to.
 enum class point : std::int32_t {
@@ -159,28 +161,9 @@ public:
     void levelComplete();
     void jetsResume();
 
+    // --- the step kit: what the steps (here and in the modes) are made of ---
     // Logs that a step of a mode is not built yet.
     void notYetBuilt(std::string_view step) const;
-
-    static void describe(plat::TypeInfo<ParkingCollision>& t);
-    // The load check of the lists and children the road steps address.
-    static void checkConventions(const ParkingCollision& c, plat::Validation& v);
-
-private:
-    void runModeStep();
-    void startingPointStep();
-    void endingPointStep();
-    void cutsceneStep();
-    void trailerTransportStep();
-    void goodsTransportStep();
-
-    void transportCarParkedStep();
-    void timelineStep();
-    void trailerParkedStep();
-    void carParkingGarageStep();
-    void goodsLevelCompletedStep();
-    void pickupStep();
-
     // P0 / P1 / any entry; null (with a log line) when the list is too short.
     [[nodiscard]] plat::Object* parkingPoint(std::size_t i) const;
     [[nodiscard]] plat::Object* sibling(std::size_t k) const;
@@ -192,6 +175,29 @@ private:
     void carCameraActive(bool on) const;
     void carCameraFirstMode() const;
     void setCutsceneCamera(plat::Object* camera) const;
+    // This point's caption on the cut-scene canvas; the caption away.
+    void showCaption() const;
+    static void closeCaption();
+    static void setBodyKinematic(bool on);
+    static void playOneShot(plat::ClipRef Sound_Manager::*clip);
+
+    static void describe(plat::TypeInfo<ParkingCollision>& t);
+    // The load check of the lists and children the road steps address.
+    static void checkConventions(const ParkingCollision& c, plat::Validation& v);
+
+private:
+    void runModeStep();
+    void endingPointStep();
+    void cutsceneStep();
+    void trailerTransportStep();
+    void goodsTransportStep();
+
+    void transportCarParkedStep();
+    void timelineStep();
+    void trailerParkedStep();
+    void carParkingGarageStep();
+    void goodsLevelCompletedStep();
+    void pickupStep();
 
     plat::Sequence officerAfter(int i);
 };

@@ -9,22 +9,11 @@
 #include "mission/timer_script.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/jet_fight/plane_controller_base.hpp"
+#include "modes/jet_fight/plane_steering.hpp"
 
 using mission::enable;
 using mission::mute;
 using mission::show;
-
-namespace {
-void clearPlaneSteering() {
-    PlaneControllerBase::up = PlaneControllerBase::down = false;
-    PlaneControllerBase::left = PlaneControllerBase::right = false;
-}
-
-GameLevelData* levelData() {
-    GameManager* gm = GameManager::instance.get();
-    return gm ? gm->gameLevelData.get() : nullptr;
-}
-}  // namespace
 
 void JetFightMode::setUp() {
     if (UiManager* ui = UiManager::instance.get()) {
@@ -36,7 +25,7 @@ void JetFightMode::setUp() {
 void JetFightMode::start() {
     UiManager* ui = UiManager::instance.get();
     if (Sound_Manager* sm = Sound_Manager::instance.get()) mute(sm->jet_Pilot, false);
-    if (GameLevelData* data = levelData()) data->IsGameStarted();
+    if (GameLevelData* data = mission::levelData()) data->IsGameStarted();
     if (!ui) return;
     show(ui->RCC_Canvas, true);
     show(ui->Jet_panel, true);
@@ -49,7 +38,7 @@ bool JetFightMode::pause(Preferences& prefs) {
     UiManager* ui = UiManager::instance.get();
     return ui && ui->pauseMainCanvas(prefs, [&] {
         if (!mission::isActive(ui->Jet_panel)) return;
-        clearPlaneSteering();
+        jets::clearPlaneSteering();
         if (Sound_Manager* sm = Sound_Manager::instance.get()) {
             mute(sm->jet_Pilot, true);
             enable(sm->jetEngine, false);
@@ -76,7 +65,7 @@ bool JetFightMode::resume(Preferences& prefs) {
 
 void JetFightMode::respawn() {
     if (UiManager* ui = UiManager::instance.get()) show(ui->miniMap, true);
-    GameLevelData* data = levelData();
+    GameLevelData* data = mission::levelData();
     if (data && data->health) data->health->setFillAmount(1);
     if (PlayerManager* pm = PlayerManager::instance.get(); pm && data)
         pm->SetPlayerPosition(data->respawnPos.get());

@@ -8,18 +8,12 @@
 #include "mission/player_manager.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/jet_fight/plane_controller_base.hpp"
+#include "modes/jet_fight/plane_steering.hpp"
 #include "modes/jet_strike/camera_script.hpp"
 
 using mission::enable;
 using mission::mute;
 using mission::show;
-
-namespace {
-void clearPlaneSteering() {
-    PlaneControllerBase::up = PlaneControllerBase::down = false;
-    PlaneControllerBase::left = PlaneControllerBase::right = false;
-}
-}  // namespace
 
 void JetStrikeMode::setUp() {
     if (UiManager* ui = UiManager::instance.get()) {
@@ -38,7 +32,7 @@ bool JetStrikeMode::pause(Preferences& prefs) {
     UiManager* ui = UiManager::instance.get();
     return ui && ui->pauseMainCanvas(prefs, [&] {
         if (!mission::isActive(ui->Level8_Panel)) return;
-        clearPlaneSteering();
+        jets::clearPlaneSteering();
         if (Sound_Manager* sm = Sound_Manager::instance.get()) {
             enable(sm->jetEngine, false);
             mute(sm->jet_Pilot, true);

@@ -15,10 +15,6 @@ using mission::mute;
 using mission::show;
 
 namespace {
-GameLevelData* levelData() {
-    GameManager* gm = GameManager::instance.get();
-    return gm ? gm->gameLevelData.get() : nullptr;
-}
 void enableSwipe(const plat::Ref<plat::Object>& o, bool on) {
     if (!o) return;
     if (auto* swipe = o->getComponent<plat::Swipe>()) swipe->setEnabled(on);
@@ -28,7 +24,7 @@ void enableSwipe(const plat::Ref<plat::Object>& o, bool on) {
 void MachineGunMode::setUp() {
     UiManager* ui = UiManager::instance.get();
     if (!ui) return;
-    GameLevelData* data = levelData();
+    GameLevelData* data = mission::levelData();
     show(ui->RccMobileDrag, false);
     ui->RCC_MiniMap();
     ui->miniMapLayers = ui->mapMask();
@@ -43,7 +39,7 @@ void MachineGunMode::setUp() {
 
 void MachineGunMode::start() {
     UiManager* ui = UiManager::instance.get();
-    GameLevelData* data = levelData();
+    GameLevelData* data = mission::levelData();
     Sound_Manager* sm = Sound_Manager::instance.get();
     if (data)
         for (const auto& f : data->trainSpline)
@@ -83,7 +79,7 @@ bool MachineGunMode::resume(Preferences& prefs) {
 }
 
 void MachineGunMode::respawn() {
-    if (GameLevelData* data = levelData()) data->revive();
+    if (GameLevelData* data = mission::levelData()) data->revive();
 }
 
 void MachineGunMode::restoreHud() {

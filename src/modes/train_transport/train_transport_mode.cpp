@@ -13,20 +13,13 @@
 using mission::mute;
 using mission::show;
 
-namespace {
-GameLevelData* levelData() {
-    GameManager* gm = GameManager::instance.get();
-    return gm ? gm->gameLevelData.get() : nullptr;
-}
-}  // namespace
-
 void TrainTransportMode::setUp() {
     if (UiManager* ui = UiManager::instance.get(); ui && ui->trainSlid) ui->trainSlid->setValue(0);
 }
 
 void TrainTransportMode::start() {
     UiManager* ui = UiManager::instance.get();
-    GameLevelData* data = levelData();
+    GameLevelData* data = mission::levelData();
     if (ui) ui->cutscenecanvas(true, "Train is moving towards station");
     if (data) {
         if (data->trainCamera && data->Start_Pos1)
