@@ -6,7 +6,6 @@
 #include <cmath>
 
 #include "app/sound_manager.hpp"
-#include "levels/level_selection.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/player_manager.hpp"
 #include "mission/ui_manager.hpp"
@@ -142,24 +141,6 @@ void chainAttach::describe(plat::TypeInfo<chainAttach>& t) {
         .field("Vehicles_Picked", &chainAttach::Vehicles_Picked)
         .field("target", &chainAttach::target)
         .field("vehicle_count", &chainAttach::vehicle_count);
-}
-
-int chainAttach::airliftIndex(int mission) {
-    switch (mission) {
-        case 9:
-            return 0;
-        case 11:
-            return 1;
-        case 12:
-            return 2;
-        default:
-            return -1;
-    }
-}
-
-void chainAttach::onFirstFrame() {
-    const int k = airliftIndex(LevelSelection::levelNumber);
-    if (k >= 0) vehicle_count = k;
 }
 
 plat::Object* chainAttach::entry(const std::vector<plat::Ref<plat::Object>>& list,

@@ -88,11 +88,7 @@ public:
     std::vector<plat::Ref<plat::Object>> Vehicles_Pick;
     std::vector<plat::Ref<plat::Object>> Vehicles_Picked;
     std::vector<plat::Ref<plat::Object>> target;
-    int vehicle_count = 0;
-
-    // The airlift of a mission: 9 -> 0 (tank), 11 -> 1 (truck), 12 -> 2 (jeep); -1 for the
-    // others, which keep the scene's value.
-    [[nodiscard]] static int airliftIndex(int mission);
+    int vehicle_count = 0;  // which airlift: each airlift mission's file sets its own
     // Entry vehicle_count of a list, or null (with a log line) when it has none.
     [[nodiscard]] plat::Object* entry(const std::vector<plat::Ref<plat::Object>>& list,
                                       const char* name) const;
@@ -100,7 +96,6 @@ public:
     void onCreate() override {
         if (!instance) instance = ref<chainAttach>();
     }
-    void onFirstFrame() override;
     static void describe(plat::TypeInfo<chainAttach>& t);
 };
 

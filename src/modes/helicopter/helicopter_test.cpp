@@ -135,17 +135,4 @@ TEST(OrbitalMouse, PitchIsWrappedOnceThenClampedToTheLimits) {
 
 // Missions 9, 11 and 12 airlift the tank, the truck and the jeep; in other missions the
 // scene's vehicle_count stands.
-TEST(ChainAttach, TheAirliftIndexComesFromTheMission) {
-    struct Case {
-        int mission, index;
-    } cases[] = {{9, 0}, {11, 1}, {12, 2}, {3, 7}, {13, 7}};
-    for (const auto& c : cases) {
-        MissionScene s(c.mission);
-        auto& table = s.rt->createObject("Airlift").addComponent<chainAttach>();
-        table.vehicle_count = 7;
-        s.frames(1);
-        EXPECT_EQ(table.vehicle_count, c.index) << "mission " << c.mission;
-    }
-}
-
 }  // namespace
