@@ -3,6 +3,7 @@
 #include "camera_input/camera_rigs.hpp"
 #include "camera_input/convoy_follow.hpp"
 #include "camera_input/orbital_mouse.hpp"
+#include "camera_input/shake_camera.hpp"
 
 void registerCameraInputTypes(plat::TypeRegistry& types) {
     types.add<CameraNear>("CameraNear");
@@ -10,4 +11,5 @@ void registerCameraInputTypes(plat::TypeRegistry& types) {
     types.add<OrbitalMouse>("OrbitalMouse");
     types.add<Conway_Movement>("Conway_Movement");
     types.add<Shooting_Script>("Shooting_Script");
+    types.add<ShakeCamera>("ShakeCamera");
 }

@@ -39,6 +39,7 @@
 #include "mission/ui_manager.hpp"
 #include "modes/bus/bus_mode.hpp"
 #include "modes/ground/ground_mode.hpp"
+#include "modes/machine_gun/machine_gun_mode.hpp"
 #include "modes/register.hpp"
 #include "modes/tank/tank_mode.hpp"
 #include "modes/train_transport/train_transport_mode.hpp"
@@ -275,8 +276,8 @@ struct MissionScene {
         record = &level->addComponent<MissionRecord>();
         record->number = missionNumber;
         record->start = start->ref();
-        // The soldier bus missions, the train transport, the tank convoy, and the ground mode
-        // for the rest
+        // The soldier bus missions, the two train missions, the tank convoy, and the ground
+        // mode for the rest
         // (the missions these tests play).
         if (missionNumber == 1 || missionNumber == 15)
             level->addComponent<BusMode>();
@@ -284,6 +285,8 @@ struct MissionScene {
             level->addComponent<TrainTransportMode>();
         else if (missionNumber == 4)
             level->addComponent<TankMode>();
+        else if (missionNumber == 7)
+            level->addComponent<MachineGunMode>();
         else
             level->addComponent<GroundMode>();
 
