@@ -1,10 +1,11 @@
-// The gun's driver (first version): the machine gun rides along (its train or vehicle runs
-// by itself), so it only aims and fires. It turns the view with the virtual axes "Mouse X"
-// and "Mouse Y" (as a swipe or the right stick does) towards the nearest live target, an
-// object tagged kTargetTag, and holds "Fire" while the aim is within kFireCone of it. The
-// aim is the forward axis of the driven object (AutopilotRoute::vehicle: put the gun's
-// turret there). The route's hints still run at their points. The machine-gun mission's
-// engineer extends it.
+// The gun's driver: the machine gun rides along (its train runs by itself), so it aims,
+// fires and stops the train. It turns the gun with the virtual axes "Mouse X" and "Mouse Y"
+// (as a swipe or the right stick does) towards the nearest target that can still be shot
+// (tagged kTargetTag, its collider on: a destroyed jeep is left alone) within kRange, and
+// holds "Fire" while the aim is within kFireCone of it. The aim is the forward axis of the
+// driven object (AutopilotRoute::vehicle: the gun's rig). While the stop button is up (the
+// train is in a junction) and a target is within kStopRange, it presses it. The route's
+// hints still run at their points.
 
 #include <fmt/format.h>
 
@@ -17,8 +18,10 @@
 #include "autopilot/driver.hpp"
 #include "autopilot/route_geometry.hpp"
 #include "autopilot/route_progress.hpp"
+#include "mission/hud_view.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/physics/physics.hpp"
 
 using plat::Object;
 using plat::Vec3;
@@ -30,6 +33,14 @@ namespace {
 constexpr const char* kTargetTag = "enemy";
 constexpr float kFireCone = 3.0f;      // degrees
 constexpr float kAimGain = 1 / 20.0f;  // axis per degree off
+constexpr float kRange = 70;           // m: farther targets are left alone
+constexpr float kStopRange = 45;       // m: a target this close makes a stop worth it
+
+bool shootable(const Object& t) {
+    if (!t.activeInHierarchy() || t.isDestroying()) return false;
+    const auto* box = t.getComponent<plat::BoxCollider>();
+    return !box || box->enabled();
+}
 
 class GunDriver final : public Driver {
 public:
@@ -60,8 +71,9 @@ public:
         const Object* best = nullptr;
         float bestD = 1e30f;
         for (const Object* t : targets) {
-            if (!t->activeInHierarchy()) continue;
+            if (!shootable(*t)) continue;
             const float d = distance(t->position(), pos);
+            if (d > kRange) continue;
             if (d < bestD) {
                 bestD = d;
                 best = t;
@@ -72,6 +84,8 @@ public:
             f.say("no target in sight");
             return;
         }
+        if (plat::Object* stop = f.hud.stopTrainButton(); stop && bestD < kStopRange)
+            f.controls.click(*stop);
         const Vec3 to = best->position() - pos;
         const Vec3 fwd = gun.forward();
         const float yawOff = std::atan2(dot(flat(to), flat(gun.right()).normalized()),

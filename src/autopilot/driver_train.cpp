@@ -1,8 +1,10 @@
 // The train's driver (first version): the train keeps to its track, so only its speed is
 // played, with the throttle slider on screen. Along the route it drags the slider to the
 // speed the hints ask for (the slider's own units, clamped to its range), down to its
-// minimum into a stop point, where it stands while the hints run. The train missions'
-// engineer extends it.
+// minimum into a stop point, where it stands while the hints run. While the HUD's stop
+// readout shows the distance to the station (the train transport's ride), it goes by that
+// instead, as a player would: full ahead, then slow from kSlowDistance on, so the train rolls
+// into the station.
 
 #include <fmt/format.h>
 
@@ -24,8 +26,10 @@ namespace autopilot {
 
 namespace {
 
-constexpr float kDecel = 1.0f;       // m/s² planned braking of a loaded train
-constexpr float kSliderStep = 0.5f;  // a smaller change is not worth a drag
+constexpr float kDecel = 1.0f;          // m/s² planned braking of a loaded train
+constexpr float kSliderStep = 0.5f;     // a smaller change is not worth a drag
+constexpr float kSlowDistance = 90;     // m to the station: from here on the slow throttle
+constexpr float kSlowFraction = 0.35f;  // of the slider's range
 
 class TrainDriver final : public Driver {
 public:
@@ -33,6 +37,7 @@ public:
     void hold(DriveFrame& f) override { throttle(f, 0); }
     void release(DriveFrame&) override {}  // a slider stays where it was left, as a player's
     void drive(DriveFrame& f) override {
+        if (const auto toStation = f.hud.stopDistance()) return station(f, *toStation);
         AutopilotRoute& route = *f.route;
         const auto& pts = route.points;
         const Vec3 pos = f.vehicle->position();
@@ -69,6 +74,13 @@ public:
     }
 
 private:
+    static void station(DriveFrame& f, float toStation) {
+        plat::Slider* s = f.hud.throttleSlider();
+        if (!s) return;
+        const float range = s->maxValue - s->minValue;
+        throttle(f, toStation > kSlowDistance ? s->maxValue : s->minValue + range * kSlowFraction);
+        f.say(fmt::format("driving the train, {:.0f} m to the station", toStation));
+    }
     static void throttle(DriveFrame& f, float value) {
         plat::Slider* s = f.hud.throttleSlider();
         if (!s) return;

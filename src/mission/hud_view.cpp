@@ -1,8 +1,12 @@
 #include "mission/hud_view.hpp"
 
+#include <cstdlib>
+#include <string>
+
 #include "app/preferences.hpp"
 #include "mission/timer_script.hpp"
 #include "mission/ui_manager.hpp"
+#include "modes/machine_gun/machine_gun_mode.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/ui/widgets.hpp"
@@ -100,4 +104,21 @@ plat::Slider* GameHudView::throttleSlider() const {
     for (const auto* s : {&ui->trainSlid, &ui->shipSlider})
         if (plat::Slider* slider = s->get(); slider && live(&slider->object())) return slider;
     return nullptr;
+}
+
+std::optional<float> GameHudView::stopDistance() const {
+    const UiManager* ui = hud();
+    if (!ui || !live(ui->train_Stop_Panel) || !ui->stop_Dis_Text) return std::nullopt;
+    const std::string& text = ui->stop_Dis_Text->text;
+    char* end = nullptr;
+    const float d = std::strtof(text.c_str(), &end);
+    if (end == text.c_str()) return std::nullopt;  // no number shown yet
+    return d;
+}
+
+plat::Object* GameHudView::stopTrainButton() const {
+    const MachineGunMode* mode = MachineGunMode::instance.get();
+    plat::Button* b = mode ? mode->StopTrain.get() : nullptr;
+    if (!b || !live(&b->object()) || !b->enabled() || !b->interactable) return nullptr;
+    return &b->object();
 }

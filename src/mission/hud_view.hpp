@@ -46,6 +46,11 @@ public:
     [[nodiscard]] virtual std::optional<int> livesLeft() const = 0;
     // The throttle slider on screen (train, ship), when it is up.
     [[nodiscard]] virtual plat::Slider* throttleSlider() const = 0;
+    // The train's distance to its stop marker as the stop readout shows it (the train
+    // transport's ride), while it is up.
+    [[nodiscard]] virtual std::optional<float> stopDistance() const { return std::nullopt; }
+    // The machine-gun train's stop button, while it is up and can be pressed.
+    [[nodiscard]] virtual plat::Object* stopTrainButton() const { return nullptr; }
 };
 
 // The view of the game's own HUD (UiManager, Timer_Script, Preferences). Each query looks
@@ -66,6 +71,8 @@ public:
     [[nodiscard]] std::optional<float> countdownLeft() const override;
     [[nodiscard]] std::optional<int> livesLeft() const override;
     [[nodiscard]] plat::Slider* throttleSlider() const override;
+    [[nodiscard]] std::optional<float> stopDistance() const override;
+    [[nodiscard]] plat::Object* stopTrainButton() const override;
 
 private:
     plat::Runtime& rt_;

@@ -197,7 +197,9 @@ void MachineGunMode::aimByAxes() {
     auto* vi = runtime().find<plat::VirtualInput>();
     if (!rig || !vi || !ui || !ui->MachineGun_Panel || !ui->MachineGun_Panel->activeInHierarchy())
         return;
-    const float yaw = vi->axis("Horizontal"), pitch = vi->axis("Vertical");
+    // Keys and the left stick, or the view axes (the right stick; the autopilot's gunner).
+    const float yaw = std::clamp(vi->axis("Horizontal") + vi->axis("Mouse X"), -1.0f, 1.0f);
+    const float pitch = std::clamp(vi->axis("Vertical") + vi->axis("Mouse Y"), -1.0f, 1.0f);
     if (yaw == 0 && pitch == 0) return;
     float minPitch = -30, maxPitch = 30;
     if (ui->machineGunCameraSwipe)

@@ -39,9 +39,9 @@ public:
     plat::Ref<plat::Text> Car_No;
     plat::Template TrainExplosion;
     plat::Ref<plat::Object> minimapTarget;  // the train node the minimap follows
-    // The gun's rig (the swipe turns it); keys and the pad's stick turn it too, by the
-    // virtual axes "Horizontal" (yaw) and "Vertical" (pitch) at kAimRate, within the
-    // swipe's pitch limits.
+    // The gun's rig (the swipe turns it); keys and the pad's sticks turn it too, by the
+    // virtual axes "Horizontal" / "Mouse X" (yaw) and "Vertical" / "Mouse Y" (pitch) at
+    // kAimRate, within the swipe's pitch limits.
     plat::Ref<plat::Object> gunRig;
     static constexpr float kAimRate = 70;  // degrees per second at full deflection
     bool istrainstop = false;
