@@ -11,7 +11,10 @@
 #include "app/game_types.hpp"
 #include "autopilot/register.hpp"
 #include "levels/level_catalogue.hpp"
+#include "mission/ui_manager.hpp"
+#include "modes/machine_gun/machine_gun_mode.hpp"
 #include "modes/tank/jets.hpp"
+#include "platform/input/virtual_input.hpp"
 #include "platform/platform.hpp"
 #include "platform/render/materials.hpp"
 #include "platform/services/settings_store.hpp"
@@ -91,5 +94,38 @@ void BM_GameplayFrameMission4Volley(benchmark::State& state) {
     state.counters["allocs_per_frame"] = static_cast<double>(made) / static_cast<double>(frames);
 }
 BENCHMARK(BM_GameplayFrameMission4Volley)->Unit(benchmark::kMicrosecond)->Iterations(60);
+
+// Mission 7 with every enemy jeep released and the gun firing (the Fire button held, the
+// gun held to one side, so the jeeps live through the run): logic plus physics per frame,
+// and the heap allocations per frame (counter "allocs/frame").
+void BM_GameplayFrameMission7Firing(benchmark::State& state) {
+    Game g(false);
+    levels::chooseMission(g.rt, 7);
+    g.scenes->loadNow(kGameplayScene);
+    g.rt.frame(1.0 / 60);
+    if (UiManager* ui = UiManager::instance.get()) ui->closeInstruction();  // the train sets off
+    MachineGunMode* mode = MachineGunMode::instance.get();
+    if (!mode) {
+        state.SkipWithError("mission 7 has no machine-gun mode");
+        return;
+    }
+    for (const auto& f : mode->enemyCars)
+        if (f) {
+            f->enable();
+            if (plat::Object* body = f->object().child(0)) body->setTag("enemy");
+        }
+    mode->gunRig->setLocalEulerAngles({-20, 180, 0});
+    if (state.range(0)) g.rt.get<plat::VirtualInput>().press("Fire");
+    for (int i = 0; i < 120; ++i) g.rt.frame(1.0 / 60);  // warm
+    const std::size_t before = bench::allocations();
+    for (auto _ : state) g.rt.frame(1.0 / 60);
+    state.counters["allocs/frame"] = static_cast<double>(bench::allocations() - before) /
+                                     static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_GameplayFrameMission7Firing)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(600);
 
 }  // namespace

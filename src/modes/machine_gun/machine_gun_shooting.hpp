@@ -17,6 +17,7 @@
 // every other jeep keeps its colour), stopped, three loose parts thrown off, collider off,
 // and removed after kRemoveDelay. A hit on the ground or water leaves `hitPlane` there.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -50,7 +51,17 @@ public:
     void onFirstFrame() override;
     void onFrame() override;
 
+    // The streams are made once, before the first frame (as many as can be in flight), and
+    // reused: a stream that has lived its time goes back inactive, so firing allocates
+    // nothing once the gun is warm.
+    [[nodiscard]] std::size_t poolSize() const { return pool_.size(); }
+
     static void describe(plat::TypeInfo<MachineGunShooting>& t);
+
+private:
+    void launch();
+    std::vector<plat::Ref<plat::Object>> pool_;
+    std::size_t next_ = 0;
 };
 
 class MachineGunBullet : public plat::Component {
@@ -68,6 +79,7 @@ public:
     float speed = 180;  // m/s
     std::vector<std::string> hitLayers{"Default", "plane", "Water", "MapWater"};
 
+    void onEnable() override;
     void onFirstFrame() override;
     void onPhysicsStep() override;
     void onParticleHit(plat::Object& other) override;
@@ -79,7 +91,10 @@ public:
 private:
     void hitJeep(plat::Object& body);
     void destroyJeep(plat::Object& body);
+    friend class MachineGunShooting;
     std::uint32_t mask_ = 0;
-    bool spent_ = false;  // the stream has hit something
+    bool spent_ = false;   // the stream has hit something
+    bool pooled_ = false;  // goes back to its gun's pool instead of being destroyed
+    double age_ = 0, life_ = kLifetime;
     plat::Vec3 hitPoint_{};
 };

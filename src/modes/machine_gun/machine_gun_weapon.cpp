@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 
 #include "camera_input/shake_camera.hpp"
 #include "modes/machine_gun/machine_gun_mode.hpp"
@@ -20,6 +21,32 @@ void MachineGunShooting::onFirstFrame() {
     isfire = false;
     if (auto* source = object().getComponent<plat::AudioSource>())
         fire = source->ref<plat::AudioSource>();
+    const auto count = static_cast<std::size_t>(
+                           std::ceil(MachineGunBullet::kLifetime / std::max(0.02f, spwantime))) +
+                       2;
+    for (std::size_t i = 0; i < count; ++i) {
+        plat::Object* s =
+            plat::instantiate(runtime(), Bullet, object().position(), object().rotation());
+        if (!s) break;
+        if (auto* b = s->getComponent<MachineGunBullet>()) b->pooled_ = true;
+        s->setActive(false);
+        pool_.push_back(s->ref());
+    }
+}
+
+void MachineGunShooting::launch() {
+    plat::Object* s = nullptr;
+    for (std::size_t tries = 0; tries < pool_.size() && !s; ++tries) {
+        plat::Object* candidate = pool_[next_].get();
+        next_ = (next_ + 1) % pool_.size();
+        if (candidate && !candidate->activeSelf()) s = candidate;
+    }
+    if (!s) {  // every stream in flight (or none pooled): a new one, removed after its time
+        plat::instantiate(runtime(), Bullet, object().position(), object().rotation());
+        return;
+    }
+    s->setPose(object().position(), object().rotation());
+    s->setActive(true);
 }
 
 void MachineGunShooting::onFrame() {
@@ -29,7 +56,7 @@ void MachineGunShooting::onFrame() {
     const auto* vi = runtime().find<plat::VirtualInput>();
     const bool firing = isfire || (vi && vi->isHeld("Fire"));
     if (firing && spawntimer >= spwantime) {
-        plat::instantiate(runtime(), Bullet, object().position(), object().rotation());
+        launch();
         spawntimer = 0;
         if (fire) fire->playOneShot(sound);
         shot = true;
@@ -51,12 +78,28 @@ void MachineGunShooting::describe(plat::TypeInfo<MachineGunShooting>& t) {
 
 // --- the stream ----------------------------------------------------------------------------
 
+void MachineGunBullet::onEnable() {
+    spent_ = false;
+    age_ = 0;
+    life_ = kLifetime;
+    if (auto* tracer = object().getComponent<plat::MeshRenderer>()) tracer->setEnabled(true);
+    for (std::size_t i = 0; i < object().childCount(); ++i)
+        if (auto* r = object().child(i)->getComponent<plat::MeshRenderer>()) r->setEnabled(true);
+}
+
 void MachineGunBullet::onFirstFrame() {
-    runtime().destroy(&object(), kLifetime);
     if (auto* layers = runtime().find<plat::Layers>()) mask_ = layers->mask(hitLayers);
 }
 
 void MachineGunBullet::onPhysicsStep() {
+    age_ += time().delta();
+    if (age_ >= life_ - 1e-9) {
+        if (pooled_)
+            object().setActive(false);
+        else
+            runtime().destroy(&object());
+        return;
+    }
     if (spent_) return;
     auto* physics = runtime().find<plat::PhysicsSystem>();
     if (!physics) return;
@@ -69,6 +112,9 @@ void MachineGunBullet::onPhysicsStep() {
         object().setPosition(hit->point);
         spent_ = true;
         if (auto* tracer = object().getComponent<plat::MeshRenderer>()) tracer->setEnabled(false);
+        for (std::size_t i = 0; i < object().childCount(); ++i)
+            if (auto* r = object().child(i)->getComponent<plat::MeshRenderer>())
+                r->setEnabled(false);
         return;
     }
     object().setPosition(from + dir * step);
@@ -78,7 +124,7 @@ void MachineGunBullet::onParticleHit(plat::Object& other) {
     if (other.compareTag("enemy")) {
         hitJeep(other);
     } else if (other.compareTag("plane") || other.compareTag("water")) {
-        runtime().destroy(&object(), kGroundLifetime);
+        life_ = std::min(life_, age_ + kGroundLifetime);
         plat::instantiate(runtime(), hitPlane, hitPoint_, object().rotation());
     }
 }
