@@ -45,20 +45,7 @@ void resetBar(const plat::Ref<plat::Image>& fill) {
 
 }  // namespace
 
-void GameLevelData::onFirstFrame() {
-    // The machine-gun mission paints its enemy jeeps here; it arrives with that mission.
-}
-
-void GameLevelData::onFrame() {
-    cameraTimer();
-    carParkedOntrain();
-    trainDistanceCount();
-    stopTrainBtn();
-    trainStopCountdown();
-}
-
 void GameLevelData::onPhysicsStep() {
-    soundplay(true);
     UiManager* ui = UiManager::instance.get();
     PlayerManager* pm = PlayerManager::instance.get();
 
@@ -83,8 +70,6 @@ void GameLevelData::onPhysicsStep() {
         ui ? ui->rcc_Parking_Slider_Fill : plat::Ref<plat::Image>{};
     if (carParked) {
         if (stepBar(rccFill, rccFill_)) carIsParked();
-    } else if (trainParked) {
-        if (stepBar(rccFill, rccFill_)) trainIsPArked();
     } else if (shipParked) {
         Ship_Controller* ship = Ship_Controller::instance.get();
         float speed = ship ? ship->Speed : 0;
@@ -223,29 +208,15 @@ void GameLevelData::describe(plat::TypeInfo<GameLevelData>& t) {
         .field("transportcar", &T::transportcar)
         .field("pickUp", &T::pickUp)
         .field("carParked", &T::carParked)
-        .field("trainParked", &T::trainParked)
         .field("shipParked", &T::shipParked)
         .field("levelComplete", &T::levelComplete);
     HelicopterData::describeFields(t);
     JetFightData::describeFields(t);
-    TrainTransportData::describeFields(t);
-    MachineGunData::describeFields(t);
     t.method("carIsParked", &T::carIsParked)
         .method("heliLanded", &T::heliLanded)
-        .method("trainIsPArked", &T::trainIsPArked)
-        .method("FinalStation", &T::FinalStation)
-        .method("transportcarParked", &T::transportcarParked)
-        .method("CarParkedonTrain", &T::CarParkedonTrain)
-        .method("allcarsparked", &T::allcarsparked)
-        .method("OnStartCar", &T::OnStartCar)
-        .method("TrainMovement", &T::TrainMovement)
-        .method("soundplay", &T::soundplay)
         .method("IsGameStarted", &T::IsGameStarted)
         .method("hit", &T::hit)
         .method("destroyPlane", &T::destroyPlane)
         .method("playerShooting", &T::playerShooting)
-        .method("Enemyshooting", &T::Enemyshooting)
-        .method("pauseTrainSpline", &T::pauseTrainSpline)
-        .method("OnTrainStopBtn", &T::OnTrainStopBtn)
-        .method("revive", &T::revive);
+        .method("Enemyshooting", &T::Enemyshooting);
 }

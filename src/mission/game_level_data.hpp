@@ -3,9 +3,10 @@
 // controllers set its flags and counters; each physics step it turns the parked and landed
 // flags into progress bars (201 steps from empty to full), then completes the mission,
 // hands the player from the helicopter to the car, or resets the player for the next car of
-// a two-car mission. It also carries the state of the helicopter, train transport, jet fight
-// and machine-gun train missions: each mode's part is a base declared in that mode's folder
-// (src/modes/<mode>/*_level_data.hpp), and its steps are defined there too.
+// a two-car mission. It also carries the state of the helicopter and jet fight missions: each
+// mode's part is a base declared in that mode's folder (src/modes/<mode>/*_level_data.hpp),
+// and its steps are defined there too. The train missions keep their state and steps in
+// their mode components alone (src/modes/train_transport/, src/modes/machine_gun/).
 //
 // One per gameplay scene; GameManager::gameLevelData refers to it.
 
@@ -13,8 +14,6 @@
 
 #include "modes/helicopter/heli_level_data.hpp"
 #include "modes/jet_fight/jet_fight_level_data.hpp"
-#include "modes/machine_gun/machine_gun_level_data.hpp"
-#include "modes/train_transport/train_transport_level_data.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/ref.hpp"
@@ -24,14 +23,8 @@
 #include "platform/scene/template.hpp"
 #include "platform/ui/widgets.hpp"
 
-class GameLevelData : public plat::Component,
-                      public HelicopterData,
-                      public JetFightData,
-                      public TrainTransportData,
-                      public MachineGunData {
+class GameLevelData : public plat::Component, public HelicopterData, public JetFightData {
 public:
-    using MachineGunData::time;  // the field, as the scene names it (Component::time() hidden)
-
     // Fill added to a progress bar per physics step.
     static constexpr float kBarStep = 0.005f;
     // Share of the remaining offset the vehicle moves toward the helicopter per step.
@@ -50,12 +43,9 @@ public:
     int transportcar = 0;
     bool pickUp = false;
     bool carParked = false;
-    bool trainParked = false;
     bool shipParked = false;
     bool levelComplete = false;
 
-    void onFirstFrame() override;
-    void onFrame() override;
     void onPhysicsStep() override;
 
     // --- parking, landing and the next car ---
@@ -64,25 +54,6 @@ public:
     plat::Sequence resetPlayer();
 
     // --- the modes' steps: each defined in its mode's folder, arriving with its missions ---
-    // The train transport (src/modes/train_transport/train_transport_steps.cpp).
-    void cameraTimer();
-    void carParkedOntrain();
-    void trainDistanceCount();
-    void trainIsPArked();
-    void FinalStation();
-    void transportcarParked();
-    void CarParkedonTrain();
-    void allcarsparked();
-    void OnStartCar();
-    void TrainMovement();
-    void soundplay(bool on);
-
-    // The machine-gun train (src/modes/machine_gun/machine_gun_steps.cpp).
-    void stopTrainBtn();
-    void trainStopCountdown();
-    void pauseTrainSpline(bool pause);
-    void OnTrainStopBtn();
-    void revive();
     // The jet fight (src/modes/jet_fight/jet_fight_steps.cpp).
     void IsGameStarted();
     void hit();

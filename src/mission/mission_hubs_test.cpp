@@ -14,7 +14,6 @@
 #include "app/preferences.hpp"
 #include "app/register.hpp"
 #include "app/sound_manager.hpp"
-#include "support/temp_dir.hpp"
 #include "camera_input/orbital_mouse.hpp"
 #include "levels/level_selection.hpp"
 #include "mission/game_level_data.hpp"
@@ -47,6 +46,7 @@
 #include "platform/services/app_services.hpp"
 #include "platform/services/settings_store.hpp"
 #include "platform/ui/widgets.hpp"
+#include "support/temp_dir.hpp"
 #include "triggers/parking_collision.hpp"
 
 namespace {
@@ -361,14 +361,14 @@ TEST_F(Hubs, AParkingBarTakes201PhysicsStepsThenCompletesTheMission) {
     startDriving();
     data->levelComplete = true;
     data->carParked = true;
-    data->trainParked = true;  // only the first set flag fills the bar
+    data->shipParked = true;  // only the first set flag fills the bar
     steps(200);
     EXPECT_LT(ui->rcc_Parking_Slider_Fill->fillAmount, 1.0f);
     EXPECT_FALSE(on(ui->victory_Panel));
     EXPECT_FALSE(stored(19));
     steps(1);
     EXPECT_FALSE(data->carParked);
-    EXPECT_TRUE(data->trainParked) << "the train bar never ran";
+    EXPECT_TRUE(data->shipParked) << "the ship's braking never ran";
     EXPECT_TRUE(on(ui->victory_Panel));
     EXPECT_TRUE(on(ui->RCC_Canvas));
     EXPECT_FALSE(on(ui->Gameplay_panel));

@@ -4,7 +4,9 @@
 #include "app/preferences.hpp"
 #include "mission/game_level_data.hpp"
 #include "mission/game_manager.hpp"
+#include "mission/mission_record.hpp"
 #include "mission/player_manager.hpp"
+#include "modes/train_transport/train_transport_mode.hpp"
 #include "platform/core/object.hpp"
 #include "platform/physics/physics.hpp"
 #include "triggers/explosions.hpp"
@@ -73,14 +75,15 @@ void TransportCar::onFirstFrame() { countplus = false; }
 
 void TransportCar::onTriggerEnter(plat::Collider& other) {
     if (countplus || !other.object().compareTag("transportpark")) return;
-    GameManager* gm = GameManager::instance.get();
-    GameLevelData* data = gm ? gm->gameLevelData.get() : nullptr;
-    if (!data) {
-        logError("TransportCar: no GameLevelData in the scene; the jeep is not counted");
+    // The count is the train transport's (the mission's mode); other missions have none.
+    auto* train = dynamic_cast<TrainTransportMode*>(MissionRecord::runningMode(runtime()));
+    if (!train) {
+        logError(
+            "TransportCar: the running mission is no train transport; the jeep is not counted");
         return;
     }
     countplus = true;
-    data->transportcarcount += 1;
+    train->transportcarcount += 1;
 }
 
 // --- TransportCarBlasting -----------------------------------------------------------------

@@ -4,8 +4,9 @@
 
 #include <gtest/gtest.h>
 
-#include "triggers/explosions.hpp"
+#include "modes/train_transport/train_transport_mode.hpp"
 #include "support/mission_fixture.hpp"
+#include "triggers/explosions.hpp"
 
 namespace {
 
@@ -152,7 +153,7 @@ TEST(TransportCarCount, AJeepCountsItsParkingSpotOnce) {
     s.physicsStep();
     s.driveTo({40, 0.6f, 0});
     s.driveTo({60, 0.6f, 0});
-    EXPECT_EQ(s.data->transportcarcount, 1);
+    EXPECT_EQ(s.level->getComponent<TrainTransportMode>()->transportcarcount, 1);
 }
 
 }  // namespace
