@@ -110,4 +110,17 @@ INSTANTIATE_TEST_SUITE_P(Jeeps, TrainStation,
                              return std::to_string(info.param.jeeps) + "Jeeps";
                          });
 
+TEST(TrainTransport, ARespawnDuringTheRideLeavesTheJeepHiddenOnTheTrain) {
+    TrainScene s;
+    s.gm->setEnabled(true);
+    Preferences::instance(*s.rt).trainLevel(1);  // the jeeps are on the train
+    s.vehicle->setActive(false);
+    s.mode->respawn();
+    EXPECT_FALSE(s.vehicle->activeSelf());
+    // In the jeep phase the same call puts the jeep back in the world.
+    Preferences::instance(*s.rt).trainLevel(0);
+    s.mode->respawn();
+    EXPECT_TRUE(s.vehicle->activeSelf());
+}
+
 }  // namespace
