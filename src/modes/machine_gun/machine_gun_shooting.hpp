@@ -52,8 +52,8 @@ public:
     void onFrame() override;
 
     // The streams are made once, before the first frame (as many as can be in flight), and
-    // reused: a stream that has lived its time goes back inactive, so firing allocates
-    // nothing once the gun is warm.
+    // reused: a stream that has lived its time is parked (hidden, still), so firing creates,
+    // activates and allocates nothing once the gun is warm.
     [[nodiscard]] std::size_t poolSize() const { return pool_.size(); }
 
     static void describe(plat::TypeInfo<MachineGunShooting>& t);
@@ -79,22 +79,27 @@ public:
     float speed = 180;  // m/s
     std::vector<std::string> hitLayers{"Default", "plane", "Water", "MapWater"};
 
-    void onEnable() override;
     void onFirstFrame() override;
     void onPhysicsStep() override;
     void onParticleHit(plat::Object& other) override;
 
     [[nodiscard]] bool spent() const { return spent_; }
+    // A pooled stream between two shots: hidden and still.
+    [[nodiscard]] bool parked() const { return parked_; }
 
     static void describe(plat::TypeInfo<MachineGunBullet>& t);
 
 private:
     void hitJeep(plat::Object& body);
     void destroyJeep(plat::Object& body);
+    void showTracer(bool on);
+    void launch();  // a pooled stream leaves the muzzle again
+    void park();
     friend class MachineGunShooting;
     std::uint32_t mask_ = 0;
     bool spent_ = false;   // the stream has hit something
     bool pooled_ = false;  // goes back to its gun's pool instead of being destroyed
+    bool parked_ = false;
     double age_ = 0, life_ = kLifetime;
     plat::Vec3 hitPoint_{};
 };

@@ -28,25 +28,28 @@ void MachineGunShooting::onFirstFrame() {
         plat::Object* s =
             plat::instantiate(runtime(), Bullet, object().position(), object().rotation());
         if (!s) break;
-        if (auto* b = s->getComponent<MachineGunBullet>()) b->pooled_ = true;
-        s->setActive(false);
+        auto* b = s->getComponent<MachineGunBullet>();
+        if (!b) break;
+        b->pooled_ = true;
+        b->park();
         pool_.push_back(s->ref());
     }
 }
 
 void MachineGunShooting::launch() {
-    plat::Object* s = nullptr;
-    for (std::size_t tries = 0; tries < pool_.size() && !s; ++tries) {
+    MachineGunBullet* stream = nullptr;
+    for (std::size_t tries = 0; tries < pool_.size() && !stream; ++tries) {
         plat::Object* candidate = pool_[next_].get();
         next_ = (next_ + 1) % pool_.size();
-        if (candidate && !candidate->activeSelf()) s = candidate;
+        auto* b = candidate ? candidate->getComponent<MachineGunBullet>() : nullptr;
+        if (b && b->parked()) stream = b;
     }
-    if (!s) {  // every stream in flight (or none pooled): a new one, removed after its time
+    if (!stream) {  // every stream in flight (or none pooled): a new one, removed after its time
         plat::instantiate(runtime(), Bullet, object().position(), object().rotation());
         return;
     }
-    s->setPose(object().position(), object().rotation());
-    s->setActive(true);
+    stream->object().setPose(object().position(), object().rotation());
+    stream->launch();
 }
 
 void MachineGunShooting::onFrame() {
@@ -78,13 +81,22 @@ void MachineGunShooting::describe(plat::TypeInfo<MachineGunShooting>& t) {
 
 // --- the stream ----------------------------------------------------------------------------
 
-void MachineGunBullet::onEnable() {
-    spent_ = false;
+void MachineGunBullet::showTracer(bool on) {
+    if (auto* tracer = object().getComponent<plat::MeshRenderer>()) tracer->setEnabled(on);
+    for (std::size_t i = 0; i < object().childCount(); ++i)
+        if (auto* r = object().child(i)->getComponent<plat::MeshRenderer>()) r->setEnabled(on);
+}
+
+void MachineGunBullet::launch() {
+    spent_ = parked_ = false;
     age_ = 0;
     life_ = kLifetime;
-    if (auto* tracer = object().getComponent<plat::MeshRenderer>()) tracer->setEnabled(true);
-    for (std::size_t i = 0; i < object().childCount(); ++i)
-        if (auto* r = object().child(i)->getComponent<plat::MeshRenderer>()) r->setEnabled(true);
+    showTracer(true);
+}
+
+void MachineGunBullet::park() {
+    parked_ = spent_ = true;
+    showTracer(false);
 }
 
 void MachineGunBullet::onFirstFrame() {
@@ -92,10 +104,11 @@ void MachineGunBullet::onFirstFrame() {
 }
 
 void MachineGunBullet::onPhysicsStep() {
+    if (parked_) return;
     age_ += time().delta();
     if (age_ >= life_ - 1e-9) {
         if (pooled_)
-            object().setActive(false);
+            park();
         else
             runtime().destroy(&object());
         return;
@@ -111,10 +124,7 @@ void MachineGunBullet::onPhysicsStep() {
         hitPoint_ = hit->point;
         object().setPosition(hit->point);
         spent_ = true;
-        if (auto* tracer = object().getComponent<plat::MeshRenderer>()) tracer->setEnabled(false);
-        for (std::size_t i = 0; i < object().childCount(); ++i)
-            if (auto* r = object().child(i)->getComponent<plat::MeshRenderer>())
-                r->setEnabled(false);
+        showTracer(false);
         return;
     }
     object().setPosition(from + dir * step);
