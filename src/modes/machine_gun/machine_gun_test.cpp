@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "camera_input/shake_camera.hpp"
 #include "modes/machine_gun/junctions.hpp"
 #include "modes/machine_gun/machine_gun_mode.hpp"
 #include "modes/machine_gun/machine_gun_shooting.hpp"
@@ -123,6 +124,30 @@ TEST(MachineGunTrain, OnlyATrainCarCountsAJeepAtItsPoint) {
     point->AfterTrigger();
     EXPECT_EQ(s.mode->totaldestroycars, 1);
     EXPECT_FALSE(a.activeSelf());
+}
+
+TEST(MachineGunTrain, HoldingFireShootsEverySpawnTimeAndShakesTheCameraInExactlyThoseFrames) {
+    GunScene s;
+    plat::Object& cam = s.rt->createObject("GunCamera");
+    auto& shake = cam.addComponent<ShakeCamera>();
+    plat::Object& muzzle = s.rt->createObject("Muzzle");
+    auto& gun = muzzle.addComponent<MachineGunShooting>();
+    gun.spwantime = 0.1f;
+    gun.shakeCamera = shake.ref<ShakeCamera>();
+    s.frames(10);  // a pause longer than the spawn time
+    EXPECT_FALSE(shake.shake);
+    gun.OnFirePress();
+    // After the pause the first stream leaves at once; then one every 0.1 s (6 frames).
+    std::vector<int> shots;
+    for (int f = 0; f < 20; ++f) {
+        s.frames(1);
+        if (shake.shake) shots.push_back(f);
+    }
+    EXPECT_EQ(shots, (std::vector<int>{0, 6, 12, 18}));
+    gun.OnFireRelease();
+    s.frames(1);
+    EXPECT_FALSE(shake.shake);
+    EXPECT_FALSE(MachineGunShooting::isfire);
 }
 
 struct StationCase {
