@@ -130,7 +130,7 @@ void Ship_Controller::followCamera(float dt) {
     back.y = 0;
     back = back.normalized();
     const Vec3 want = self.position() - back * cam->distance + Vec3{0, cam->height, 0};
-    const Vec3 look = self.position() + back * 12.0f + Vec3{0, 2, 0};
+    const Vec3 look = self.position() + back * 120.0f + Vec3{0, 2, 0};
     plat::Object& c = cam->object();
     const float blend = cameraPlaced_ ? std::clamp(dt * 5.0f, 0.0f, 1.0f) : 1.0f;
     cameraPlaced_ = true;
