@@ -9,12 +9,18 @@
 #include "modes/ship/ship_controller.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/core/trace.hpp"
 #include "platform/packages/weapon_launcher.hpp"
 #include "platform/physics/physics.hpp"
 
 using plat::Vec3;
 
 namespace {
+// {"kind": "ship", "event": <event>, "name": <the ship or shell>}
+void traceShip(plat::Runtime& rt, const char* event, const plat::Object& o) {
+    rt.trace().event("ship", {{"event", event}, {"name", o.name()}});
+}
+
 // The battle is on: the player's ship sails.
 bool battleOn() {
     Ship_Controller* ship = Ship_Controller::instance.get();
@@ -39,9 +45,9 @@ void EnemyBurstAttack::onFrame() {
 }
 
 void EnemyBurstAttack::attack(plat::WeaponController* w) {
-    if (w && w->object().activeInHierarchy())
-        w->launch();
-    else if (w == nullptr || !w->object().activeInHierarchy())
+    if (w && w->object().activeInHierarchy()) {
+        if (w->launch()) traceShip(runtime(), "enemy-fire", object());
+    } else if (w == nullptr || !w->object().activeInHierarchy())
         changeWeapon();  // a missing (or sunk) weapon: on to the next after the pause
 }
 
@@ -86,8 +92,9 @@ void EnemyScript::onFrame() {
         if (d.length() > Range) return;  // held until the player comes within range
         logInfo("shoot");
         if (weaponController && !weaponController->WeaponLists.empty())
-            if (plat::WeaponLauncher* l = weaponController->WeaponLists.front().get())
-                l->shootOnce();
+            if (plat::WeaponLauncher* l = weaponController->WeaponLists.front().get();
+                l && l->shootOnce())
+                traceShip(runtime(), "enemy-fire", object());
         FireTimer = 0;
     }
 }
@@ -98,7 +105,7 @@ void EnemyScript::onCollisionEnter(const plat::Collision& c) {
     if (shipBlast) plat::instantiate(runtime(), shipBlast, self.position(), self.rotation());
     sunk_ = true;
     if (Ship_Controller* ship = Ship_Controller::instance.get()) ship->enemySunk();
-    mission::traceMission(runtime(), "enemy-sunk", {{"name", self.name()}});
+    traceShip(runtime(), "enemy-sunk", self);
     self.setActive(false);
 }
 
@@ -125,6 +132,7 @@ void EnemyShipBullet::onTriggerEnter(plat::Collider& other) {
     if (o.tag() == "player") {
         logInfo("trigger");
         hitShip_ = true;
+        traceShip(runtime(), "ship-hit", self);
         if (blast) plat::instantiate(runtime(), blast, self.position(), self.rotation());
         // The shell stays (still) until the failure.
         if (auto* p = self.getComponent<plat::Projectile>()) p->speed = 0;

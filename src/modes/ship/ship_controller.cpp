@@ -167,6 +167,10 @@ void Ship_Controller::revive() {
     if (ui) show(ui->miniMap, true);
     if (GameManager* gm = GameManager::instance.get(); gm && gm->weaponController)
         gm->crosshair(true);
+    // The shells that were on their way when the ship was hit are gone: a fresh start.
+    std::vector<EnemyShipBullet*> shells;
+    runtime().findComponents(shells);
+    for (EnemyShipBullet* s : shells) runtime().destroy(&s->object());
     if (EnemyBurstAttack* b = enemyBurstAttack.get()) b->Counter = 0;
     if (enemy) enemy->setActive(true);
     setEnemyPatrols(true);
