@@ -2,6 +2,7 @@
 
 #include "app/preferences.hpp"
 #include "app/sound_manager.hpp"
+#include "mission/game_manager.hpp"
 #include "mission/hub_util.hpp"
 #include "mission/mission_record.hpp"
 #include "mission/mode_support.hpp"
@@ -38,6 +39,15 @@ void ShipMode::start() {
     }
     if (Sound_Manager* sm = Sound_Manager::instance.get()) mute(sm->heli_Pilot, false);
     if (Ship_Controller* ship = Ship_Controller::instance.get()) ship->startGame();
+    // A voyage without a fight: no crosshair, no fire button.
+    if (UiManager* ui = UiManager::instance.get(); ui && !armed && ui->Ship_Panel) {
+        if (GameManager* gm = GameManager::instance.get(); gm && gm->weaponController)
+            gm->crosshair(false);
+        show(ui->Ship_Panel->child(0), false);
+        for (std::size_t i = 0; i < ui->Ship_Panel->childCount(); ++i)
+            if (plat::Object* c = ui->Ship_Panel->child(i); c && c->name() == "Fire")
+                show(c, false);
+    }
 }
 
 bool ShipMode::pause(Preferences& prefs) {
@@ -89,6 +99,6 @@ void ShipMode::checkRecord(const PlayMode& mode, plat::Validation& v) {
 }
 
 void ShipMode::describe(plat::TypeInfo<ShipMode>& t) {
-    t.field("shipSliderMaximum", &ShipMode::shipSliderMaximum);
+    t.field("shipSliderMaximum", &ShipMode::shipSliderMaximum).field("armed", &ShipMode::armed);
     t.validate([](const ShipMode& c, plat::Validation& v) { checkRecord(c, v); });
 }

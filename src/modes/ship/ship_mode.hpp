@@ -16,6 +16,7 @@ public:
     [[nodiscard]] VehicleKind vehicleKind() const override { return VehicleKind::ship; }
 
     float shipSliderMaximum = 0;  // > 0: the speed slider's maximum in this mission
+    bool armed = true;            // the crosshair and the fire button show (the battles)
 
     static void checkRecord(const PlayMode& mode, plat::Validation& v);
     static void describe(plat::TypeInfo<ShipMode>& t);
