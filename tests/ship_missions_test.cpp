@@ -113,6 +113,10 @@ TEST(ShipBattle, AShellHitFailsHalfASecondLaterAndTheReviveSailsOnUnderFire) {
     EXPECT_GT(fired.front()["time"].get<double>(), 8.0)
         << "no enemy fires while the objective panel is up";
 
+    // Mission 10's burst group has a single launcher: it fires its bursts too.
+    EXPECT_TRUE(std::any_of(fired.begin(), fired.end(),
+                            [](const json& e) { return e.value("name", "") == "Enemies"; }));
+
     auto hits = shipEvents(all, "ship-hit");
     ASSERT_GE(hits.size(), 2u);
     std::vector<double> fails;
