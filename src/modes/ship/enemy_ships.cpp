@@ -178,6 +178,22 @@ void Bullet::describe(plat::TypeInfo<Bullet>& t) {
     t.field("speed", &Bullet::speed).field("Range", &Bullet::Range);
 }
 
+// --- ShellSplash ---------------------------------------------------------------------------
+
+void ShellSplash::onFrame() {
+    flown_ += static_cast<float>(time().delta());
+    if (flown_ < after) return;
+    plat::Object& o = object();
+    Vec3 p = o.position();
+    p.y = 0;
+    if (splash) plat::instantiate(runtime(), splash, p, plat::Quat{});
+    runtime().destroy(&o);
+}
+
+void ShellSplash::describe(plat::TypeInfo<ShellSplash>& t) {
+    t.field("splash", &ShellSplash::splash).field("after", &ShellSplash::after);
+}
+
 // --- ShipRocking ---------------------------------------------------------------------------
 
 void ShipRocking::onFrame() {

@@ -8,8 +8,8 @@
 // tagged "jetrocket" sinks it (once) and counts the kill. Neither fires before the battle
 // has started nor after it ended: only while the player's ship sails.
 // EnemyShipBullet (on an enemy shell) fails the mission half a second after its trigger meets
-// the player's ship. Bullet is a plain straight shot by pose writes. ShipRocking rocks a
-// ship's visual on the waves.
+// the player's ship. Bullet is a plain straight shot by pose writes. ShellSplash drops a
+// spent shell into the sea. ShipRocking rocks a ship's visual on the waves.
 
 #include <vector>
 
@@ -85,6 +85,20 @@ public:
     void onFrame() override;
     void onTriggerEnter(plat::Collider& other) override;
     static void describe(plat::TypeInfo<Bullet>& t);
+};
+
+// A shell that has flown `after` seconds without hitting anything falls into the sea: the
+// splash is left on the water under it and the shell is gone.
+class ShellSplash : public plat::Component {
+public:
+    plat::Template splash;
+    float after = 2.5f;
+
+    void onFrame() override;
+    static void describe(plat::TypeInfo<ShellSplash>& t);
+
+private:
+    float flown_ = 0;
 };
 
 class ShipRocking : public plat::Component {

@@ -12,4 +12,5 @@ void registerShipModeTypes(plat::TypeRegistry& types) {
     types.add<EnemyShipBullet>("EnemyShipBullet");
     types.add<Bullet>("Bullet");
     types.add<ShipRocking>("ShipRocking");
+    types.add<ShellSplash>("ShellSplash");
 }
