@@ -176,6 +176,8 @@ void Preferences::CheckForANewLevel() {
         if (!s.hasKey(levelKey(b))) allEarlierMarked = false;
     const int current = s.getInt(kCurrentLevel, 0);
     const int counter = s.getInt(kUnlockedLevelsCounter, 0);
+    // The last mission has no next one to unlock.
+    if (totalLevels > 0 && current >= totalLevels) return;
     if (allEarlierMarked || (counter < totalLevels && current == counter)) {
         s.setInt(kUnlockedLevelsCounter, s.getInt(kUnlockedLevelsCounter, 0) + 1);
         UnlockedLevels(UnlockedLevels() + 1);

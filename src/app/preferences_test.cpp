@@ -247,7 +247,7 @@ INSTANTIATE_TEST_SUITE_P(
                    std::nullopt},
         UnlockCase{"GapWithCounterAtTotalChangesNothing", 38, 38, upToWithout(38, 3), 38,
                    std::nullopt},
-        UnlockCase{"CompletingMission38WritesLevel39", 38, 38, upTo(38), 38, 39},
+        UnlockCase{"CompletingTheLastMissionChangesNothing", 38, 38, upTo(38), 38, std::nullopt},
         UnlockCase{"CurrentLevelOneNeedsNoEarlierMark", 1, 0, {}, 38, 2}),
     [](const auto& info) { return std::string(info.param.name); });
 

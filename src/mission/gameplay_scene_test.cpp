@@ -120,7 +120,7 @@ TEST(GameplayScene, HoldsWhatTheMissionCodeLooksFor) {
                                         : (n == 10 || n == 14) ? gm->sunset_water_materials
                                                                : plat::MaterialRef{};
         EXPECT_EQ(rec.water, water) << "water of mission " << n;
-        EXPECT_EQ(rec.lastMissionButtons, n == 36) << n;
+        EXPECT_EQ(rec.lastMissionButtons, n == 38) << "only the last mission, " << n;
     }
     EXPECT_EQ(gm->Skybox.size(), 3u);
     for (auto* o : {gm->City_Env.get(), gm->city_train_Track.get(), gm->city_road_Track.get(),

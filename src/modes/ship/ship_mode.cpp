@@ -2,19 +2,28 @@
 
 #include "app/preferences.hpp"
 #include "app/sound_manager.hpp"
+#include "mission/game_manager.hpp"
 #include "mission/hub_util.hpp"
+#include "mission/mission_record.hpp"
 #include "mission/mode_support.hpp"
 #include "mission/player_manager.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/ship/ship_controller.hpp"
+#include "platform/ui/widgets.hpp"
 
 using mission::enable;
 using mission::mute;
 using mission::show;
 
 void ShipMode::setUp() {
+    MissionRecord* rec = record();
+    // The chase camera with no car to follow: the ship keeps it behind itself.
+    if (PlayerManager* pm = PlayerManager::instance.get(); pm && rec)
+        pm->Rcc_CameraSettings(rec->cameraDistance, rec->cameraHeight, false);
+    if (rec && rec->cargo) show(rec->cargo, true);  // the goods on deck
     UiManager* ui = UiManager::instance.get();
     if (!ui) return;
+    if (ui->shipSlider && shipSliderMaximum > 0) ui->shipSlider->setMaxValue(shipSliderMaximum);
     show(ui->RccMobileDrag, false);
     ui->RCC_MiniMap();
     ui->miniMapLayers = ui->mapMask();
@@ -22,6 +31,7 @@ void ShipMode::setUp() {
 }
 
 void ShipMode::start() {
+    mission::makePlayerDynamic();
     if (UiManager* ui = UiManager::instance.get()) {
         show(ui->RCC_Canvas, true);
         show(ui->Ship_Panel, true);
@@ -29,6 +39,15 @@ void ShipMode::start() {
     }
     if (Sound_Manager* sm = Sound_Manager::instance.get()) mute(sm->heli_Pilot, false);
     if (Ship_Controller* ship = Ship_Controller::instance.get()) ship->startGame();
+    // A voyage without a fight: no crosshair, no fire button.
+    if (UiManager* ui = UiManager::instance.get(); ui && !armed && ui->Ship_Panel) {
+        if (GameManager* gm = GameManager::instance.get(); gm && gm->weaponController)
+            gm->crosshair(false);
+        show(ui->Ship_Panel->child(0), false);
+        for (std::size_t i = 0; i < ui->Ship_Panel->childCount(); ++i)
+            if (plat::Object* c = ui->Ship_Panel->child(i); c && c->name() == "Fire")
+                show(c, false);
+    }
 }
 
 bool ShipMode::pause(Preferences& prefs) {
@@ -63,4 +82,23 @@ void ShipMode::respawn() {
 
 void ShipMode::restoreHud() {
     if (UiManager* ui = UiManager::instance.get()) ui->showOnMain(ui->Ship_Panel);
+}
+
+void ShipMode::checkRecord(const PlayMode& mode, plat::Validation& v) {
+    const MissionRecord* rec = mode.record();
+    if (!rec) {
+        v.error("needs a MissionRecord on its object");
+        return;
+    }
+    if (rec->object().childCount() == 0) return;
+    if (!rec->vehicle)
+        v.error("the mission's record names no ship");
+    else if (!rec->vehicle->getComponent<Ship_Controller>())
+        v.error("the mission's vehicle has no Ship_Controller");
+    if (!rec->start) v.error("the mission's record names no start pose");
+}
+
+void ShipMode::describe(plat::TypeInfo<ShipMode>& t) {
+    t.field("shipSliderMaximum", &ShipMode::shipSliderMaximum).field("armed", &ShipMode::armed);
+    t.validate([](const ShipMode& c, plat::Validation& v) { checkRecord(c, v); });
 }

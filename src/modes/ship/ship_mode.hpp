@@ -1,5 +1,6 @@
 #pragma once
-// The ship fight: destroy the enemy ships within the countdown.
+// The ship missions: the sea battles (sink the enemy ships within the countdown) and the
+// goods voyages (sail to the base station's berth).
 
 #include "mission/play_mode.hpp"
 #include "platform/core/type_registry.hpp"
@@ -14,5 +15,9 @@ public:
     void restoreHud() override;
     [[nodiscard]] VehicleKind vehicleKind() const override { return VehicleKind::ship; }
 
-    static void describe(plat::TypeInfo<ShipMode>&) {}
+    float shipSliderMaximum = 0;  // > 0: the speed slider's maximum in this mission
+    bool armed = true;            // the crosshair and the fire button show (the battles)
+
+    static void checkRecord(const PlayMode& mode, plat::Validation& v);
+    static void describe(plat::TypeInfo<ShipMode>& t);
 };

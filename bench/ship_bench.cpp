@@ -1,0 +1,64 @@
+// A frame of the sea battle of mission 14 with all six enemy ships firing (their guns'
+// reach raised to the whole sea once the battle is on, one shot a second each) and the
+// burst group cycling its weapons, while the autopilot sails the warship: logic and physics
+// per frame, and the heap allocations per frame once warm.
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <vector>
+
+#include "alloc_counter.hpp"
+#include "app/game_types.hpp"
+#include "autopilot/register.hpp"
+#include "levels/level_catalogue.hpp"
+#include "modes/ship/enemy_ships.hpp"
+#include "platform/platform.hpp"
+#include "platform/render/materials.hpp"
+#include "platform/services/settings_store.hpp"
+
+namespace {
+
+constexpr int kGameplayScene = 2;
+
+void BM_ShipBattleFrameMission14(benchmark::State& state) {
+    plat::Runtime rt;
+    auto data = std::filesystem::path(BK_SOURCE_DIR) / "data";
+    auto dir = std::filesystem::temp_directory_path() / "bk_bench_ship";
+    std::filesystem::remove_all(dir);
+    plat::PlatformConfig pc;
+    pc.dataDir = dir.string();
+    pc.scenes.sceneDir = (data / "scenes").string();
+    pc.scenes.templateDir = (data / "templates").string();
+    pc.beforeInput = [](plat::Runtime& r) { installAutopilot(r, {false}); };
+    plat::registerPlatformTypes(rt.types());
+    registerGameTypes(rt.types());
+    auto& scenes = plat::installPlatform(rt, pc);
+    (void)rt.get<plat::Materials>().loadFile((data / "materials.json").string());
+    (void)rt.get<plat::SettingsStore>().load();
+    scenes.loadNow(0);
+    levels::chooseMission(rt, 14);
+    scenes.loadNow(kGameplayScene);
+    // Past the objective panel: the battle is on.
+    for (int i = 0; i < 120; ++i) rt.frame(1.0 / 60);
+    std::vector<EnemyScript*> enemies;
+    rt.findComponents(enemies);
+    for (EnemyScript* e : enemies) {
+        e->Range = 1e6f;
+        e->FireRate = 1;
+    }
+    for (int i = 0; i < 120; ++i) rt.frame(1.0 / 60);
+    const std::size_t before = bench::allocations();
+    std::size_t frames = 0;
+    for (auto _ : state) {
+        rt.frame(1.0 / 60);
+        ++frames;
+    }
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(bench::allocations() - before) / static_cast<double>(frames);
+    state.counters["enemy_ships"] = static_cast<double>(enemies.size());
+    std::filesystem::remove_all(dir);
+}
+BENCHMARK(BM_ShipBattleFrameMission14)->Unit(benchmark::kMicrosecond)->Iterations(300);
+
+}  // namespace
