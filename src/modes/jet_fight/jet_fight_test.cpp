@@ -10,7 +10,10 @@
 #include "app/preferences.hpp"
 #include "app/register.hpp"
 #include "combat/plane_controller_base.hpp"
+#include "levels/level_selection.hpp"
 #include "mission/game_manager.hpp"
+#include "mission/mission_record.hpp"
+#include "mission/player_manager.hpp"
 #include "mission/register.hpp"
 #include "modes/jet_fight/enemyjet_shooting.hpp"
 #include "modes/jet_fight/enemyjetbullet.hpp"
@@ -73,6 +76,8 @@ struct FightScene {
         enemyCount = &rt->createObject("EnemyJets_Text", &hud).addComponent<plat::Text>();
 
         plat::Object& level = rt->createObject("Level5", nullptr, false);
+        level.addComponent<MissionRecord>().number = 5;
+        LevelSelection::levelNumber = 5;
         fight = &level.addComponent<JetFightMode>();
         fight->health = health->ref<plat::Image>();
         fight->EnemyJets_Text = enemyCount->ref<plat::Text>();
@@ -84,7 +89,17 @@ struct FightScene {
         jet = &rt->createObject("PlayerJet");
         trigger(*jet, {0, 60, 0}, {10, 2, 9});
         jet->addComponent<Jet_collision>();
+        jet->addComponent<PlaneControllerBase>();
         jet->setTag("player");
+        plat::Object& pmo = rt->createObject("PlayerManager", nullptr, false);
+        auto& pm = pmo.addComponent<PlayerManager>();
+        pm.setEnabled(false);
+        pm.player = jet->ref();
+        pmo.setActive(true);
+        if (!PlayerManager::instance) PlayerManager::instance = pm.ref<PlayerManager>();
+        plat::Object& respawn = rt->createObject("RespawnPos");
+        respawn.setPosition({0, 70, -400});
+        fight->respawnPos = respawn.ref();
 
         plat::Object& companions = rt->createObject("Companions", &level, false);
         team = &rt->createObject("TeamJet", &companions);
@@ -173,6 +188,20 @@ TEST(JetFight, ThreeEnemyMissilesDestroyThePlayersJet) {
     s.missile("enemyjetbullet", s.jet->position());
     s.frames(3);
     EXPECT_TRUE(s.saw("fail"));
+}
+
+// The sea puts the jet back at the respawn point with a full bar; the fight goes on.
+TEST(JetFight, TheSeaPutsTheJetBackWithAFullHealthBar) {
+    FightScene s;
+    s.missile("enemyjetbullet", s.jet->position());
+    s.frames(3);
+    ASSERT_LT(s.health->fillAmount, 1);
+    s.jet->setPosition({0, -5, 0});
+    s.frames(3);
+    EXPECT_FLOAT_EQ(s.health->fillAmount, 1);
+    EXPECT_NEAR(plat::distance(s.jet->position(), {0, 70, -400}), 0, 2);
+    EXPECT_TRUE(s.saw("respawn"));
+    EXPECT_FALSE(s.saw("fail"));
 }
 
 // Once the companions are gone, the companions' schedule ends with "cancel Invoke" but the
