@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "combat/missile_lock_target.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 
@@ -11,12 +12,10 @@ void MissileLock::onFrame() {
     const plat::Object& jet = object();
     const plat::Vec3 nose = jet.forward();
     const float minCos = std::cos(cone * plat::kDeg2Rad);
-    candidates_.clear();
-    runtime().findAllWithTag(tag, candidates_);
     plat::Object* best = nullptr;
     float bestDistance = range;
-    for (plat::Object* o : candidates_) {
-        if (!o->activeInHierarchy()) continue;
+    for (const MissileLockTarget* t : MissileLockTarget::all()) {
+        plat::Object* o = &t->object();
         const plat::Vec3 to = o->position() - jet.position();
         const float d = to.length();
         if (d < 1e-3f || d > bestDistance || plat::dot(to / d, nose) < minCos) continue;
@@ -31,8 +30,5 @@ void MissileLock::onFrame() {
 
 void MissileLock::describe(plat::TypeInfo<MissileLock>& t) {
     using T = MissileLock;
-    t.field("launcher", &T::launcher)
-        .field("tag", &T::tag)
-        .field("range", &T::range)
-        .field("cone", &T::cone);
+    t.field("launcher", &T::launcher).field("range", &T::range).field("cone", &T::cone);
 }

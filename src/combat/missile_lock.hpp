@@ -1,10 +1,7 @@
 #pragma once
-// The jet's missile lock: each frame it picks the nearest object tagged `tag` within
-// `range` metres and `cone` degrees of the jet's nose and hands it to the launcher as the
-// homing target of the next missiles; with nothing in the cone the missiles fly straight.
-
-#include <string>
-#include <vector>
+// The jet's missile lock: each frame it picks the nearest MissileLockTarget within `range`
+// metres and `cone` degrees of the jet's nose and hands it to the launcher as the homing
+// target of the next missiles; with nothing in the cone the missiles fly straight.
 
 #include "platform/core/component.hpp"
 #include "platform/core/ref.hpp"
@@ -14,7 +11,6 @@
 class MissileLock : public plat::Component {
 public:
     plat::Ref<plat::WeaponLauncher> launcher;
-    std::string tag = "enemy";
     float range = 400;
     float cone = 30;  // degrees either side of the nose
 
@@ -24,6 +20,5 @@ public:
     static void describe(plat::TypeInfo<MissileLock>& t);
 
 private:
-    std::vector<plat::Object*> candidates_;
     plat::Ref<plat::Object> locked_;
 };

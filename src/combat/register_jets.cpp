@@ -3,6 +3,7 @@
 #include "combat/jet_chase_camera.hpp"
 #include "combat/jet_control.hpp"
 #include "combat/missile_lock.hpp"
+#include "combat/missile_lock_target.hpp"
 #include "combat/missile_trail.hpp"
 #include "combat/plane_controller_base.hpp"
 
@@ -15,4 +16,5 @@ void registerJetCombatTypes(plat::TypeRegistry& types) {
     types.add<MissileTrail>("MissileTrail");
     types.add<JetControl>("JetControl");
     types.add<MissileLock>("MissileLock");
+    types.add<MissileLockTarget>("MissileLockTarget");
 }
