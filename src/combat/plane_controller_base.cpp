@@ -223,7 +223,7 @@ void PlaneMobileControls::onFrame() {
         PlaneControllerBase::left = PlaneControllerBase::right = false;
         axisHeld_ = false;
     }
-    const bool throttle = input->axis("Throttle") > kAxisDeadZone;
+    const bool throttle = input->axis("Lift") > kAxisDeadZone;
     if (throttle != throttleHeld_ && planeController) {
         if (throttle)
             planeController->OnMovePress();
