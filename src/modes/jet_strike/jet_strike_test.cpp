@@ -96,6 +96,7 @@ struct StrikeScene {
 // burns do not count it again.
 TEST(JetStrike, TheFifthShellDestroysATrainPartWhichCountsOnce) {
     StrikeScene s;
+    const plat::Ref<plat::Object> part = s.parts[0]->ref();
     for (int i = 0; i < 4; ++i) s.strike(*s.parts[0], "Bullet");
     EXPECT_EQ(CameraScript::count, 0);
     s.strike(*s.parts[0], "Bullet");
@@ -104,7 +105,7 @@ TEST(JetStrike, TheFifthShellDestroysATrainPartWhichCountsOnce) {
     s.frames(10);
     EXPECT_EQ(CameraScript::count, 1);
     s.frames(40);  // gone half a second after the fifth hit
-    EXPECT_TRUE(s.parts[0]->isDestroying() || !s.rt->findObject("Part0"));
+    EXPECT_FALSE(part);
 }
 
 TEST(JetStrike, TheSixthLostTrainPartFailsTheMissionFiveDoNot) {
