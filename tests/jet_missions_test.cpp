@@ -1,6 +1,8 @@
-// The jet missions lost and won through input scripts, headless: a jet that never fires is
-// shot down by enemy missiles before the countdown ends; the sea and the battle edge put the
-// jet back and the fight goes on; the last enemy jet going down into the sea still wins.
+// The jet missions lost and won through input scripts, headless: in the fight a jet that
+// never fires is shot down by enemy missiles before the countdown ends, the sea and the
+// battle edge put the jet back and the fight goes on, and the last enemy jet going down into
+// the sea still wins; in the strike a jet that never fires lets the tanks destroy more than
+// five train parts.
 // Each asserts what the player sees and keeps: the mission events, the panel that ends the
 // run, the stored unlock.
 
@@ -87,6 +89,21 @@ TEST(JetMission, TheLastEnemyGoingDownIntoTheSeaStillWins) {
     EXPECT_EQ(ev[ev.size() - 2], "complete");
     EXPECT_EQ(ev.back(), "panel victory");
     EXPECT_TRUE(run.stored.contains("Level6"));
+}
+
+TEST(JetMission, TheTanksDestroyTheTrainOfAJetThatNeverFires) {
+    auto run = play("jet8never", 8, "mission8_never_fires.txt");
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    const auto ev = events(run.trace);
+    EXPECT_EQ(ev.back(), "panel failure");
+    const double failedAt = timeOf(run.trace, "fail");
+    EXPECT_GT(failedAt, 11);   // after the intro
+    EXPECT_LT(failedAt, 240);  // the mission's countdown
+    bool trainLost = false;    // the director's line for a lost train (or jet)
+    for (const auto& e : run.trace)
+        if (e.value("kind", "") == "log" && e.value("text", "") == "fail12") trainLost = true;
+    EXPECT_TRUE(trainLost);
+    EXPECT_FALSE(run.stored.contains("Level9"));
 }
 
 }  // namespace
