@@ -204,9 +204,10 @@ void PlaneMobileControls::onFrame() {
     const auto* input = runtime().find<plat::VirtualInput>();
     if (!input) return;
     if (input->isHeld("Fire")) Fire();
+    // The stick pushed away (W, Up, "Pitch" +1) dives, pulled back climbs, as in the air.
     const float pitch = input->axis("Pitch");
     const float roll = input->axis("Roll");
-    const bool climb = pitch > kAxisDeadZone, dive = pitch < -kAxisDeadZone;
+    const bool climb = pitch<-kAxisDeadZone, dive = pitch> kAxisDeadZone;
     const bool toRight = roll > kAxisDeadZone, toLeft = roll < -kAxisDeadZone;
     if (climb || dive || toRight || toLeft) {
         // The axes own the stick while they are off centre; the buttons take over again

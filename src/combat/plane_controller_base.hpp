@@ -101,7 +101,7 @@ public:
     std::vector<plat::Call> fire;
 
     void onFirstFrame() override { initializeControls(); }
-    // Keyboard and pad: axes "Pitch" (+ climbs), "Roll" (+ right), "Lift"
+    // Keyboard and pad: axes "Pitch" (+ dives), "Roll" (+ right), "Lift"
     // (held: speed up); a direction the axes hold is let go when they return to the centre.
     void onFrame() override;
 
