@@ -1,6 +1,7 @@
 #include "combat/plane_controller_base.hpp"
 
 #include "app/sound_manager.hpp"
+#include "combat/tank_guns.hpp"
 #include "mission/game_manager.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
@@ -149,6 +150,7 @@ void PlaneControllerBase::OnMoveRelease() {
 }
 
 void PlaneControllerBase::shooting() {
+    if (TankShoot* gun = TankShoot::instance.get()) gun->a = gun->isTankHit = false;
     if (!weaponController) return;
     if (plat::WeaponLauncher* launcher = weaponController->currentLauncher()) launcher->shootOnce();
 }
