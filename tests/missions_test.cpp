@@ -54,8 +54,8 @@ TEST_P(AutopilotWins, ExitsZeroWithTheVictoryAndTheNextMissionUnlocked) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Missions, AutopilotWins,
-                         ::testing::Values(1, 2, 4, 6, 7, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24,
-                                           25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36),
+                         ::testing::Values(1, 2, 4, 5, 6, 7, 8, 15, 16, 17, 18, 19, 20, 21, 22, 23,
+                                           24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36),
                          [](const auto& info) { return "Mission" + std::to_string(info.param); });
 
 // --- lost through input scripts ------------------------------------------------------------

@@ -12,7 +12,6 @@
 #include "mission/player_manager.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/helicopter/heli_transport.hpp"
-#include "modes/jet_fight/jet_firing.hpp"
 #include "modes/ship/ship_controller.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/packages/helicopter_controller.hpp"
@@ -211,12 +210,5 @@ void GameLevelData::describe(plat::TypeInfo<GameLevelData>& t) {
         .field("shipParked", &T::shipParked)
         .field("levelComplete", &T::levelComplete);
     HelicopterData::describeFields(t);
-    JetFightData::describeFields(t);
-    t.method("carIsParked", &T::carIsParked)
-        .method("heliLanded", &T::heliLanded)
-        .method("IsGameStarted", &T::IsGameStarted)
-        .method("hit", &T::hit)
-        .method("destroyPlane", &T::destroyPlane)
-        .method("playerShooting", &T::playerShooting)
-        .method("Enemyshooting", &T::Enemyshooting);
+    t.method("carIsParked", &T::carIsParked).method("heliLanded", &T::heliLanded);
 }

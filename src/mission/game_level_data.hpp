@@ -3,17 +3,16 @@
 // controllers set its flags and counters; each physics step it turns the parked and landed
 // flags into progress bars (201 steps from empty to full), then completes the mission,
 // hands the player from the helicopter to the car, or resets the player for the next car of
-// a two-car mission. It also carries the state of the helicopter and jet fight missions: each
-// mode's part is a base declared in that mode's folder (src/modes/<mode>/*_level_data.hpp),
-// and its steps are defined there too. The train missions keep their state and steps in
-// their mode components alone (src/modes/train_transport/, src/modes/machine_gun/).
+// a two-car mission. It also carries the state of the helicopter missions: the mode's part is
+// a base declared in that mode's folder (src/modes/<mode>/*_level_data.hpp), and its steps
+// are defined there too. The train and jet fight missions keep their state and steps in
+// their mode components alone (src/modes/train_transport/, machine_gun/, jet_fight/).
 //
 // One per gameplay scene; GameManager::gameLevelData refers to it.
 
 #include <vector>
 
 #include "modes/helicopter/heli_level_data.hpp"
-#include "modes/jet_fight/jet_fight_level_data.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/ref.hpp"
@@ -23,7 +22,7 @@
 #include "platform/scene/template.hpp"
 #include "platform/ui/widgets.hpp"
 
-class GameLevelData : public plat::Component, public HelicopterData, public JetFightData {
+class GameLevelData : public plat::Component, public HelicopterData {
 public:
     // Fill added to a progress bar per physics step.
     static constexpr float kBarStep = 0.005f;
@@ -54,12 +53,6 @@ public:
     plat::Sequence resetPlayer();
 
     // --- the modes' steps: each defined in its mode's folder, arriving with its missions ---
-    // The jet fight (src/modes/jet_fight/jet_fight_steps.cpp).
-    void IsGameStarted();
-    void hit();
-    void destroyPlane();
-    void playerShooting();
-    void Enemyshooting();
 
     static void describe(plat::TypeInfo<GameLevelData>& t);
 

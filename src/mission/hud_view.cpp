@@ -122,3 +122,11 @@ plat::Object* GameHudView::stopTrainButton() const {
     if (!b || !live(&b->object()) || !b->enabled() || !b->interactable) return nullptr;
     return &b->object();
 }
+
+plat::Object* GameHudView::jetPanel() const {
+    const UiManager* ui = hud();
+    if (!ui) return nullptr;
+    for (const auto* panel : {&ui->Jet_panel, &ui->Level8_Panel})
+        if (plat::Object* p = panel->get(); p && live(p)) return p;
+    return nullptr;
+}

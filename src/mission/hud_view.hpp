@@ -51,6 +51,8 @@ public:
     [[nodiscard]] virtual std::optional<float> stopDistance() const { return std::nullopt; }
     // The machine-gun train's stop button, while it is up and can be pressed.
     [[nodiscard]] virtual plat::Object* stopTrainButton() const { return nullptr; }
+    // The jet's flight panel (its arrows, speed, boost and fire buttons), when it is up.
+    [[nodiscard]] virtual plat::Object* jetPanel() const { return nullptr; }
 };
 
 // The view of the game's own HUD (UiManager, Timer_Script, Preferences). Each query looks
@@ -73,6 +75,7 @@ public:
     [[nodiscard]] plat::Slider* throttleSlider() const override;
     [[nodiscard]] std::optional<float> stopDistance() const override;
     [[nodiscard]] plat::Object* stopTrainButton() const override;
+    [[nodiscard]] plat::Object* jetPanel() const override;
 
 private:
     plat::Runtime& rt_;

@@ -1,11 +1,17 @@
 #pragma once
-// The jet fight's firing schedule on the player's jet. Only what the mission hubs refer to
-// is here; the full component arrives with the jet fight mission.
+// The player's fire control in the jet fight: one missile from the jet's muzzle per press,
+// at most one per FireRate seconds. Disabled until the fight starts.
 
 #include "platform/core/component.hpp"
 #include "platform/core/type_registry.hpp"
 
 class Jet_Firing : public plat::Component {
 public:
-    static void describe(plat::TypeInfo<Jet_Firing>&) {}
+    float FireRate = 1;   // seconds between shots
+    float FireTimer = 0;  // seconds since the last shot
+
+    void onFrame() override;
+    void fire();
+
+    static void describe(plat::TypeInfo<Jet_Firing>& t);
 };

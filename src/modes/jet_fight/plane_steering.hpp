@@ -1,7 +1,7 @@
 #pragma once
 // The jets' four direction buttons let go at once (a pause), for both jet modes.
 
-#include "modes/jet_fight/plane_controller_base.hpp"
+#include "combat/plane_controller_base.hpp"
 
 namespace jets {
 

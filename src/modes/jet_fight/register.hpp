@@ -1,5 +1,5 @@
 #pragma once
-// Registers the jet_fight mode's component types: the mode and the parts it owns.
+// The jet fight's types: the mode and its jets and missiles.
 
 #include "platform/core/type_registry.hpp"
 

@@ -2,12 +2,12 @@
 
 #include "app/preferences.hpp"
 #include "app/sound_manager.hpp"
+#include "combat/plane_controller_base.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/hub_util.hpp"
 #include "mission/mode_support.hpp"
 #include "mission/player_manager.hpp"
 #include "mission/ui_manager.hpp"
-#include "modes/jet_fight/plane_controller_base.hpp"
 #include "modes/jet_fight/plane_steering.hpp"
 #include "modes/jet_strike/camera_script.hpp"
 
@@ -61,8 +61,10 @@ void JetStrikeMode::respawn() {
         if (CameraScript* director = CameraScript::instance.get())
             pm->SetPlayerPosition(director->jetPos.get());
         if (pm->player)
-            if (auto* plane = pm->player->getComponent<PlaneControllerBase>())
+            if (auto* plane = pm->player->getComponent<PlaneControllerBase>()) {
                 plane->setEnabled(true);
+                plane->syncToPose();
+            }
     }
     if (Sound_Manager* sm = Sound_Manager::instance.get()) mute(sm->jetEngine, false);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Registers the jet_strike mode's component types: the mode and the parts it owns.
+// The jet strike's types: the director, the train parts' damage, the jet's crash
+// component and the enemy tanks' destruction.
 
 #include "platform/core/type_registry.hpp"
 
