@@ -134,6 +134,25 @@ TEST(GroundMissionFailure, ACountdownRunningOutBeforeTheParkingBarEndsLosesTheMi
     EXPECT_FALSE(storedValues(run.data).contains("Level24"));
 }
 
+// --- a revive after the countdown ran out ---------------------------------------------------
+
+// With mission 18's countdown cut to 5 s, the clock runs out; a revive gives the time back
+// (60 s), so the failure does not come back and the mission can still be won.
+TEST(GroundMissionFailure, AReviveAfterATimeOutGivesTimeBackAndTheMissionCanBeWon) {
+    auto dir = e2e::freshDir("revive18");
+    ASSERT_TRUE(
+        copyDataWith(dir, "scenes/missions/mission18.json", R"("Count": 240)", R"("Count": 5)"));
+    seedProgress(dir / "data", 18);
+    auto run = play(dir, 18,
+                    {"--scene-dir", (dir / "game" / "scenes").string(), "--cheats", "--script",
+                     script("mission18_revive_after_timeout.txt"), "--seconds", "60"});
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(missionEvents(run.trace),
+              (std::vector<std::string>{"start 18", "fail 18", "panel failure", "respawn 3",
+                                        "revive 18", "complete 18", "panel victory"}));
+    EXPECT_TRUE(storedValues(run.data).contains("Level19"));
+}
+
 }  // namespace
 
 namespace {

@@ -53,6 +53,9 @@ void stopCountdown() {
 void startCountdown() {
     if (Timer_Script* t = Timer_Script::instance.get()) t->timerStart = true;
 }
+void giveTimeBack() {
+    if (Timer_Script* t = Timer_Script::instance.get()) t->giveTimeBack();
+}
 
 // The oil-tanker shot's tanker, when the running mission has one.
 plat::Object* oilTanker() {
@@ -141,9 +144,10 @@ void GameManager::onFrame() {
         cam.lookAt(tanker->position());
     }
     traceCheckpoints();
-    // The debug shortcut, only with --cheats: Space is also the tank's fire key.
+    // The debug shortcut, only with --cheats: F9 completes the running mission (Space is
+    // the fire key and never completes one).
     if (auto* input = runtime().find<plat::Input>();
-        input && input->keyWentDown(plat::Key::Space) && GameOptions::cheatsOn(runtime()))
+        input && input->keyWentDown(plat::Key::F9) && GameOptions::cheatsOn(runtime()))
         levelComplete();
 }
 
@@ -310,6 +314,7 @@ void GameManager::videoReward() {
     }
     if (fadeInOut* fade = fadeInOut::instance.get()) fade->FadeOut();
     ResetCar();
+    giveTimeBack();
     startCountdown();
     Isjetstop = false;
     restoreMissionHud();
