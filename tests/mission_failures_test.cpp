@@ -54,17 +54,13 @@ Run play(const fs::path& dir, int mission, std::vector<std::string> extra) {
 
 // --- a transported vehicle in water --------------------------------------------------------
 
-// No vehicle of the shipped ground missions carries TransportCarBlasting (all of them get
-// back out of water for free), so this run gives the tank of mission 20, the one that is
-// driven onto a trailer, the transported vehicle's water reaction in a copy of the data.
+// The trailer and goods missions' records make water cost a life (`waterCostsALife`): in
+// mission 20, as shipped, the tank that is to be driven onto a trailer falls into the pond.
 TEST(GroundMissionFailure, WaterCostsATransportedVehicleALifeAndItDrivesOn) {
     auto dir = e2e::freshDir("fall20");
-    ASSERT_TRUE(copyDataWith(dir, "templates/army_tank.json", R"({"type": "Rcc_Car_Collision"})",
-                             R"({"type": "TransportCarBlasting"})"));
     seedProgress(dir / "data", 20);
-    auto run = play(dir, 20,
-                    {"--scene-dir", (dir / "game" / "scenes").string(), "--script",
-                     script("mission20_water_fall_costs_a_life.txt"), "--seconds", "60"});
+    auto run = play(
+        dir, 20, {"--script", script("mission20_water_fall_costs_a_life.txt"), "--seconds", "60"});
     ASSERT_EQ(run.result.status, 0) << run.result.err;  // every wait and check held
     EXPECT_EQ(missionEvents(run.trace, true),
               (std::vector<std::string>{"start 20", "checkpoint 1", "respawn 2", "checkpoint 2"}));

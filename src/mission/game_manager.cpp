@@ -248,6 +248,8 @@ void GameManager::playerRespawn() {
     if (lifeNow <= 0) {
         islvlfail = true;
         levelFail();
+        // The fall darkened the screen: it clears again over the failure.
+        if (fadeInOut* fade = fadeInOut::instance.get()) fade->FadeIn(kRespawnFadeDelay);
     } else {
         ResetCar();
     }
