@@ -96,6 +96,9 @@ public:
     // True between a failure and a revive: the mission is lost, so a completion must not
     // record progress behind the failure panel. The countdown running out counts too.
     [[nodiscard]] bool missionLost() const;
+    // A failure panel shown by another path (the jump car): from now on the mission is lost
+    // and nothing is won behind the panel, until a revive.
+    void markFailed() { failed_ = true; }
 
     static void describe(plat::TypeInfo<GameManager>& t);
 

@@ -160,3 +160,22 @@ TEST(TransportCarCount, AJeepCountsItsParkingSpotOnce) {
 }
 
 }  // namespace
+
+namespace {
+
+// The jump car's blast shows the failure panel itself; the mission is then lost, so a
+// completion that follows (a finish line, the parking bar) records nothing behind it.
+TEST(JumpCar, ItsFailurePanelStopsTheMissionFromCountingAsWon) {
+    mission_test::MissionScene s;
+    plat::Object& car = s.rt->createObject("JumpCar");
+    auto& e = car.addComponent<JumpCarExplosion>();
+    s.frames(1);
+    e.Blasting();
+    s.seconds(JumpCarExplosion::kFailDelay + 0.1);
+    ASSERT_TRUE(s.ui->levelfail_panel->activeSelf());
+    EXPECT_TRUE(s.gm->missionLost());
+    s.gm->levelComplete();
+    EXPECT_FALSE(s.ui->victory_Panel->activeSelf());
+}
+
+}  // namespace
