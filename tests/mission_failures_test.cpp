@@ -130,6 +130,23 @@ TEST(GroundMissionFailure, ACountdownRunningOutBeforeTheParkingBarEndsLosesTheMi
     EXPECT_FALSE(storedValues(run.data).contains("Level24"));
 }
 
+// --- off the edge of the world -------------------------------------------------------------
+
+// Past the land the vehicle falls; below the world it is put back as after a fall into water
+// (mission 18: free, at the start pose, since no checkpoint has been passed).
+TEST(GroundMissionFailure, AFallOffTheWorldRespawnsLikeWater) {
+    auto dir = e2e::freshDir("edge18");
+    ASSERT_TRUE(copyDataWith(dir, "scenes/missions/mission18.json",
+                             R"({"name": "Start", "position": [0, 1.2, 0]})",
+                             R"({"name": "Start", "position": [0, 1.2, -392]})"));
+    auto run = play(dir, 18,
+                    {"--scene-dir", (dir / "game" / "scenes").string(), "--script",
+                     script("mission18_off_the_world.txt"), "--seconds", "60"});
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(missionEvents(run.trace), (std::vector<std::string>{"start 18", "respawn 3"}));
+    EXPECT_EQ(storedValues(run.data).value("life", json{}).value("int", -1), 3);
+}
+
 // --- a revive after the countdown ran out ---------------------------------------------------
 
 // With mission 18's countdown cut to 5 s, the clock runs out; a revive gives the time back

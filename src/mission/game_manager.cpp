@@ -144,6 +144,7 @@ void GameManager::onFrame() {
         cam.lookAt(tanker->position());
     }
     traceCheckpoints();
+    checkWorldFloor();
     // The debug shortcut, only with --cheats: F9 completes the running mission (Space is
     // the fire key and never completes one).
     if (auto* input = runtime().find<plat::Input>();
@@ -158,6 +159,29 @@ void GameManager::traceCheckpoints() {
         mission::traceMission(runtime(), "checkpoint", {{"count", tracedCheckpoint_}});
     }
     if (checkpoint < tracedCheckpoint_) tracedCheckpoint_ = checkpoint;
+}
+
+void GameManager::checkWorldFloor() {
+    PlayerManager* pm = PlayerManager::instance.get();
+    plat::Object* vehicle = pm ? pm->player.get() : nullptr;
+    if (!vehicle || !vehicle->activeInHierarchy() || vehicle->position().y >= kWorldFloor) {
+        belowWorld_ = false;
+        return;
+    }
+    if (belowWorld_ || missionLost()) return;
+    belowWorld_ = true;
+    vehicleFell();
+}
+
+void GameManager::vehicleFell() {
+    if (PlayerManager* pm = PlayerManager::instance.get(); pm && pm->rb) pm->rb->setKinematic(true);
+    if (fadeInOut* fade = fadeInOut::instance.get()) fade->FadeOut();
+    if (MissionRecord* rec = MissionRecord::running(runtime()); rec && rec->waterCostsALife) {
+        continuePlaying = true;
+        playerRespawn();
+    } else {
+        ResetCar();
+    }
 }
 
 bool GameManager::missionLost() const { return failed_ || Timer_Script::countdownRanOut(); }

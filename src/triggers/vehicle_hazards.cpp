@@ -45,16 +45,7 @@ void Rcc_Car_Collision::onTriggerEnter(plat::Collider& other) {
     if (!other.object().compareTag("water")) return;
     sceneops::vibrate(runtime());
     playerBodyKinematic();
-    fadeOut();
-    GameManager* gm = GameManager::instance.get();
-    if (!gm) return;
-    // The running mission's record says whether water costs a life there.
-    if (MissionRecord* rec = MissionRecord::running(runtime()); rec && rec->waterCostsALife) {
-        gm->continuePlaying = true;
-        gm->playerRespawn();
-    } else {
-        gm->ResetCar();
-    }
+    if (GameManager* gm = GameManager::instance.get()) gm->vehicleFell();
 }
 
 void Rcc_Car_Collision::onCollisionEnter(const plat::Collision& c) {
