@@ -69,6 +69,19 @@ TEST(GroundMissionFailure, WaterCostsATransportedVehicleALifeAndItDrivesOn) {
     EXPECT_FALSE(values.contains("Level21"));
 }
 
+// Three falls in mission 20 as shipped: a heart goes with each, the third fails the mission.
+TEST(GroundMissionFailure, ThreeWaterFallsInALifeSpendingMissionFailIt) {
+    auto dir = e2e::freshDir("falls20");
+    seedProgress(dir / "data", 20);
+    auto run =
+        play(dir, 20, {"--script", script("mission20_three_water_falls.txt"), "--seconds", "90"});
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(missionEvents(run.trace),
+              (std::vector<std::string>{"start 20", "respawn 2", "respawn 1", "fail 20",
+                                        "panel failure"}));
+    EXPECT_FALSE(storedValues(run.data).contains("Level21"));
+}
+
 // --- a brick pile ------------------------------------------------------------------------
 
 TEST(GroundMissionFailure, PushingIntoABrickPileResetsTheVehicleWithoutCostingALife) {
