@@ -201,7 +201,8 @@ int main(int argc, char** argv) {
     app.add_option("--mission", opt.mission, "Start mission N (1-38) directly")
         ->check(CLI::Range(1, 38));
     app.add_flag("--autopilot", opt.autopilot, "Let the bot play (with --mission)");
-    app.add_flag("--cheats", opt.cheats, "Debug shortcuts: Space completes the running mission");
+    app.add_flag("--cheats", opt.cheats,
+                 "Debug shortcuts: F9 completes the running mission, F1 the debug overlay");
     app.add_option("--frame-time", opt.frameTime, "Headless frame time in seconds")
         ->check(CLI::Range(0.001, 0.25));
     app.add_option("--fixed-step", opt.fixedStep, "Physics step in seconds")
@@ -309,6 +310,7 @@ int main(int argc, char** argv) {
         return fail(err);
     fo.fullscreen = opt.fullscreen;
     fo.showFps = opt.showFps;
+    fo.debugKeys = opt.cheats;  // the debug overlay's time scale is a cheat
     plat::frontend::Frontend fe;
     if (!opt.screenshotPath.empty()) {
         fo.hidden = true;

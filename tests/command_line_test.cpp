@@ -120,29 +120,39 @@ TEST(CommandLine, ABrokenConventionInAMissionFileStopsTheStartWithItsLine) {
 
 namespace {
 
-// Space completes the running mission only as a debug shortcut (--cheats); in normal play
-// it is a game key (the tank's fire).
-TEST(CommandLine, SpaceCompletesTheMissionOnlyWithCheats) {
+// F9 completes the running mission only as a debug shortcut (--cheats); Space is the fire
+// key and never completes a mission, with the flag or without it.
+TEST(CommandLine, OnlyF9WithCheatsCompletesTheMissionAndFiringNever) {
+    struct Case {
+        const char* key;
+        bool cheats;
+        bool completes;
+    };
+    const Case cases[] = {
+        {"space", false, false}, {"space", true, false}, {"f9", false, false}, {"f9", true, true}};
     auto dir = e2e::freshDir("cheats");
-    auto script = dir / "s.txt";
-    e2e::writeFile(script,
-                   "wait-active /HUD/RCC_Canvas/Instruction_panel/Box/PlayBtn timeout 30\n"
-                   "click /HUD/RCC_Canvas/Instruction_panel/Box/PlayBtn\nwait 1\n"
-                   "key-tap space\nwait 1\nquit\n");
-    for (bool cheats : {false, true}) {
-        SCOPED_TRACE(cheats ? "--cheats" : "no cheats");
-        auto trace = dir / (cheats ? "t1.jsonl" : "t0.jsonl");
+    int i = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + (c.cheats ? " with --cheats" : " without --cheats"));
+        const std::string n = std::to_string(i++);
+        auto script = dir / ("s" + n + ".txt");
+        e2e::writeFile(script,
+                       "wait-active /HUD/RCC_Canvas/Instruction_panel/Box/PlayBtn timeout 30\n"
+                       "click /HUD/RCC_Canvas/Instruction_panel/Box/PlayBtn\nwait 1\n"
+                       "key-tap " +
+                           std::string(c.key) + "\nwait 1\nkey-tap " + c.key + "\nwait 1\nquit\n");
+        auto trace = dir / ("t" + n + ".jsonl");
         std::vector<std::string> args = {
             "--headless",   "--mission",     "18",
             "--script",     script.string(), "--trace",
-            trace.string(), "--data-dir",    (dir / (cheats ? "d1" : "d0")).string()};
-        if (cheats) args.emplace_back("--cheats");
+            trace.string(), "--data-dir",    (dir / ("d" + n)).string()};
+        if (c.cheats) args.emplace_back("--cheats");
         auto r = runGame(args);
         ASSERT_EQ(r.status, 0) << r.err;
         auto events = e2e::missionEvents(e2e::readTrace(trace));
         const bool completed =
             std::find(events.begin(), events.end(), "complete 18") != events.end();
-        EXPECT_EQ(completed, cheats);
+        EXPECT_EQ(completed, c.completes);
     }
 }
 

@@ -54,23 +54,32 @@ Run play(const fs::path& dir, int mission, std::vector<std::string> extra) {
 
 // --- a transported vehicle in water --------------------------------------------------------
 
-// No vehicle of the shipped ground missions carries TransportCarBlasting (all of them get
-// back out of water for free), so this run gives the tank of mission 20, the one that is
-// driven onto a trailer, the transported vehicle's water reaction in a copy of the data.
+// The trailer and goods missions' records make water cost a life (`waterCostsALife`): in
+// mission 20, as shipped, the tank that is to be driven onto a trailer falls into the pond.
 TEST(GroundMissionFailure, WaterCostsATransportedVehicleALifeAndItDrivesOn) {
     auto dir = e2e::freshDir("fall20");
-    ASSERT_TRUE(copyDataWith(dir, "templates/army_tank.json", R"({"type": "Rcc_Car_Collision"})",
-                             R"({"type": "TransportCarBlasting"})"));
     seedProgress(dir / "data", 20);
-    auto run = play(dir, 20,
-                    {"--scene-dir", (dir / "game" / "scenes").string(), "--script",
-                     script("mission20_water_fall_costs_a_life.txt"), "--seconds", "60"});
+    auto run = play(
+        dir, 20, {"--script", script("mission20_water_fall_costs_a_life.txt"), "--seconds", "60"});
     ASSERT_EQ(run.result.status, 0) << run.result.err;  // every wait and check held
     EXPECT_EQ(missionEvents(run.trace, true),
               (std::vector<std::string>{"start 20", "checkpoint 1", "respawn 2", "checkpoint 2"}));
     auto values = storedValues(run.data);
     EXPECT_EQ(values.value("life", json{}).value("int", -1), 2) << values.dump();
     EXPECT_FALSE(values.contains("Level21"));
+}
+
+// Three falls in mission 20 as shipped: a heart goes with each, the third fails the mission.
+TEST(GroundMissionFailure, ThreeWaterFallsInALifeSpendingMissionFailIt) {
+    auto dir = e2e::freshDir("falls20");
+    seedProgress(dir / "data", 20);
+    auto run =
+        play(dir, 20, {"--script", script("mission20_three_water_falls.txt"), "--seconds", "90"});
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(missionEvents(run.trace),
+              (std::vector<std::string>{"start 20", "respawn 2", "respawn 1", "fail 20",
+                                        "panel failure"}));
+    EXPECT_FALSE(storedValues(run.data).contains("Level21"));
 }
 
 // --- a brick pile ------------------------------------------------------------------------
@@ -132,6 +141,42 @@ TEST(GroundMissionFailure, ACountdownRunningOutBeforeTheParkingBarEndsLosesTheMi
         EXPECT_FALSE(e.value("kind", "") == "settings" && e.value("key", "") == "Level24")
             << e.dump();
     EXPECT_FALSE(storedValues(run.data).contains("Level24"));
+}
+
+// --- off the edge of the world -------------------------------------------------------------
+
+// Past the land the vehicle falls; below the world it is put back as after a fall into water
+// (mission 18: free, at the start pose, since no checkpoint has been passed).
+TEST(GroundMissionFailure, AFallOffTheWorldRespawnsLikeWater) {
+    auto dir = e2e::freshDir("edge18");
+    ASSERT_TRUE(copyDataWith(dir, "scenes/missions/mission18.json",
+                             R"({"name": "Start", "position": [0, 1.2, 0]})",
+                             R"({"name": "Start", "position": [0, 1.2, -392]})"));
+    auto run = play(dir, 18,
+                    {"--scene-dir", (dir / "game" / "scenes").string(), "--script",
+                     script("mission18_off_the_world.txt"), "--seconds", "60"});
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(missionEvents(run.trace), (std::vector<std::string>{"start 18", "respawn 3"}));
+    EXPECT_EQ(storedValues(run.data).value("life", json{}).value("int", -1), 3);
+}
+
+// --- a revive after the countdown ran out ---------------------------------------------------
+
+// With mission 18's countdown cut to 5 s, the clock runs out; a revive gives the time back
+// (60 s), so the failure does not come back and the mission can still be won.
+TEST(GroundMissionFailure, AReviveAfterATimeOutGivesTimeBackAndTheMissionCanBeWon) {
+    auto dir = e2e::freshDir("revive18");
+    ASSERT_TRUE(
+        copyDataWith(dir, "scenes/missions/mission18.json", R"("Count": 240)", R"("Count": 5)"));
+    seedProgress(dir / "data", 18);
+    auto run = play(dir, 18,
+                    {"--scene-dir", (dir / "game" / "scenes").string(), "--cheats", "--script",
+                     script("mission18_revive_after_timeout.txt"), "--seconds", "60"});
+    ASSERT_EQ(run.result.status, 0) << run.result.err;
+    EXPECT_EQ(missionEvents(run.trace),
+              (std::vector<std::string>{"start 18", "fail 18", "panel failure", "respawn 3",
+                                        "revive 18", "complete 18", "panel victory"}));
+    EXPECT_TRUE(storedValues(run.data).contains("Level19"));
 }
 
 }  // namespace

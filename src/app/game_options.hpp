@@ -6,7 +6,7 @@
 #include "platform/core/runtime.hpp"
 
 struct GameOptions {
-    bool cheats = false;  // debug shortcuts (Space completes the running mission)
+    bool cheats = false;  // debug shortcuts (F9 completes the running mission)
 
     [[nodiscard]] static bool cheatsOn(const plat::Runtime& rt) {
         const GameOptions* o = rt.find<GameOptions>();

@@ -274,7 +274,7 @@ void Frontend::pollEvents(Runtime& rt) {
         }
         if (e.type == SDL_KEYDOWN && !e.key.repeat) {
             const SDL_Scancode sc = e.key.keysym.scancode;
-            if (sc == SDL_SCANCODE_F1) {
+            if (sc == SDL_SCANCODE_F1 && m.options.debugKeys) {
                 m.overlay.visible = !m.overlay.visible;
                 continue;
             }

@@ -33,7 +33,8 @@ struct Options {
     bool fullscreen = false;
     bool vsync = true;
     bool showFps = false;
-    bool debugOverlay = false;  // start with the debug overlay shown (F1 toggles it)
+    bool debugOverlay = false;  // start with the debug overlay shown
+    bool debugKeys = false;     // F1 toggles the debug overlay (a debug tool: off in play)
     bool hidden = false;        // no visible window (screenshots, benchmarks)
     bool offscreen = false;     // force SDL's offscreen video driver (no X server needed)
     bool audio = true;          // open an SDL audio device for the mixer (silent if none)

@@ -53,6 +53,9 @@ void stopCountdown() {
 void startCountdown() {
     if (Timer_Script* t = Timer_Script::instance.get()) t->timerStart = true;
 }
+void giveTimeBack() {
+    if (Timer_Script* t = Timer_Script::instance.get()) t->giveTimeBack();
+}
 
 // The oil-tanker shot's tanker, when the running mission has one.
 plat::Object* oilTanker() {
@@ -141,9 +144,11 @@ void GameManager::onFrame() {
         cam.lookAt(tanker->position());
     }
     traceCheckpoints();
-    // The debug shortcut, only with --cheats: Space is also the tank's fire key.
+    checkWorldFloor();
+    // The debug shortcut, only with --cheats: F9 completes the running mission (Space is
+    // the fire key and never completes one).
     if (auto* input = runtime().find<plat::Input>();
-        input && input->keyWentDown(plat::Key::Space) && GameOptions::cheatsOn(runtime()))
+        input && input->keyWentDown(plat::Key::F9) && GameOptions::cheatsOn(runtime()))
         levelComplete();
 }
 
@@ -154,6 +159,29 @@ void GameManager::traceCheckpoints() {
         mission::traceMission(runtime(), "checkpoint", {{"count", tracedCheckpoint_}});
     }
     if (checkpoint < tracedCheckpoint_) tracedCheckpoint_ = checkpoint;
+}
+
+void GameManager::checkWorldFloor() {
+    PlayerManager* pm = PlayerManager::instance.get();
+    plat::Object* vehicle = pm ? pm->player.get() : nullptr;
+    if (!vehicle || !vehicle->activeInHierarchy() || vehicle->position().y >= kWorldFloor) {
+        belowWorld_ = false;
+        return;
+    }
+    if (belowWorld_ || missionLost()) return;
+    belowWorld_ = true;
+    vehicleFell();
+}
+
+void GameManager::vehicleFell() {
+    if (PlayerManager* pm = PlayerManager::instance.get(); pm && pm->rb) pm->rb->setKinematic(true);
+    if (fadeInOut* fade = fadeInOut::instance.get()) fade->FadeOut();
+    if (MissionRecord* rec = MissionRecord::running(runtime()); rec && rec->waterCostsALife) {
+        continuePlaying = true;
+        playerRespawn();
+    } else {
+        ResetCar();
+    }
 }
 
 bool GameManager::missionLost() const { return failed_ || Timer_Script::countdownRanOut(); }
@@ -244,6 +272,8 @@ void GameManager::playerRespawn() {
     if (lifeNow <= 0) {
         islvlfail = true;
         levelFail();
+        // The fall darkened the screen: it clears again over the failure.
+        if (fadeInOut* fade = fadeInOut::instance.get()) fade->FadeIn(kRespawnFadeDelay);
     } else {
         ResetCar();
     }
@@ -310,6 +340,7 @@ void GameManager::videoReward() {
     }
     if (fadeInOut* fade = fadeInOut::instance.get()) fade->FadeOut();
     ResetCar();
+    giveTimeBack();
     startCountdown();
     Isjetstop = false;
     restoreMissionHud();

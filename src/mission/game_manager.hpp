@@ -30,6 +30,9 @@ public:
     static constexpr float kRespawnFadeDelay = 0.6f;
     // Per frame, not scaled by the frame time: the oil-tanker shot's camera glide.
     static constexpr float kCutsceneCameraFraction = 0.005f;
+    // Below this height the player's vehicle has left the world (past the land's edge, or
+    // through it): it is put back as after a fall into water.
+    static constexpr float kWorldFloor = -30;
 
     inline static plat::Ref<GameManager> instance;
 
@@ -96,13 +99,21 @@ public:
     // True between a failure and a revive: the mission is lost, so a completion must not
     // record progress behind the failure panel. The countdown running out counts too.
     [[nodiscard]] bool missionLost() const;
+    // A failure panel shown by another path (the jump car): from now on the mission is lost
+    // and nothing is won behind the panel, until a revive.
+    void markFailed() { failed_ = true; }
+    // A fall into water or off the world: the screen darkens and the vehicle is put back at
+    // its last checkpoint, for a life where the running mission's record says so.
+    void vehicleFell();
 
     static void describe(plat::TypeInfo<GameManager>& t);
 
 private:
     void restoreMissionHud();
     void traceCheckpoints();
+    void checkWorldFloor();
 
     bool failed_ = false;       // levelFail ran and no revive followed
     int tracedCheckpoint_ = 0;  // last checkpoint count written to the trace
+    bool belowWorld_ = false;   // the vehicle is below kWorldFloor and has been sent back
 };

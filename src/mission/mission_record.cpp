@@ -63,6 +63,7 @@ void MissionRecord::describe(plat::TypeInfo<MissionRecord>& t) {
         .field("secondVehicleCameraHeight", &T::secondVehicleCameraHeight)
         .field("shownChild", &T::shownChild)
         .field("dynamicAtSetUp", &T::dynamicAtSetUp)
+        .field("waterCostsALife", &T::waterCostsALife)
         .field("sky", &T::sky)
         .field("environment", &T::environment)
         .field("water", &T::water)

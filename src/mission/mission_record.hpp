@@ -51,6 +51,7 @@ public:
     float secondVehicleCameraDistance = 8, secondVehicleCameraHeight = 3;
     int shownChild = -1;                   // child of the vehicle shown at set-up; -1 none
     bool dynamicAtSetUp = false;           // the vehicle's body is dynamic from set-up on
+    bool waterCostsALife = false;          // a fall into water spends a life (the third loss fails)
     plat::MaterialRef sky;                 // the sky; none keeps the scene's
     std::vector<std::string> environment;  // GameManager's environment objects shown, by name
     plat::MaterialRef water;               // the water plane's material; none keeps it

@@ -69,3 +69,11 @@ void Timer_Script::levelFailPanel() {
     if (UiManager* ui = UiManager::instance.get()) show(ui->levelfail_panel, true);
     mission::tracePanel(runtime(), "failure");
 }
+
+void Timer_Script::giveTimeBack() {
+    if (!timedOut) return;
+    cancelInvoke();
+    timedOut = false;
+    if (Count < kReviveSeconds) Count = kReviveSeconds;
+    abc = static_cast<int>(Count);
+}

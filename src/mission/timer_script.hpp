@@ -17,6 +17,8 @@
 class Timer_Script : public plat::Component {
 public:
     static constexpr double kFailPanelDelay = 5;
+    // A revive after the countdown ran out gives the player this much time to play on.
+    static constexpr float kReviveSeconds = 60;
 
     inline static plat::Ref<Timer_Script> instance;
     plat::Ref<plat::Object> Rcc_Timer;
@@ -41,6 +43,9 @@ public:
     void TimerStart();
     void timeDisplay();
     void levelFailPanel();
+    // A revive: after a time-out, the countdown has kReviveSeconds again, is no longer run
+    // out and its pending failure panel is cancelled; otherwise nothing changes.
+    void giveTimeBack();
 
     static void describe(plat::TypeInfo<Timer_Script>& t) {
         using T = Timer_Script;

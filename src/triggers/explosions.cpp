@@ -2,6 +2,7 @@
 
 #include "app/sound_manager.hpp"
 #include "mission/game_manager.hpp"
+#include "mission/hub_util.hpp"
 #include "mission/ui_manager.hpp"
 #include "platform/core/object.hpp"
 #include "platform/physics/physics.hpp"
@@ -39,9 +40,13 @@ void JumpCarExplosion::Blasting() {
 void JumpCarExplosion::LevelFail() {
     UiManager* ui = UiManager::instance.get();
     if (ui) sceneops::setActive(ui->Train_Panel, false);
-    if (GameManager* gm = GameManager::instance.get()) gm->islvlfail = true;
+    if (GameManager* gm = GameManager::instance.get()) {
+        gm->islvlfail = true;
+        gm->markFailed();  // the panel below ends the mission: no completion behind it
+    }
     if (!ui) return;
     sceneops::setActive(ui->miniMap, false);
     sceneops::setActive(ui->RCC_Canvas, true);
     sceneops::setActive(ui->levelfail_panel, true);
+    mission::tracePanel(runtime(), "failure");
 }

@@ -45,8 +45,7 @@ void Rcc_Car_Collision::onTriggerEnter(plat::Collider& other) {
     if (!other.object().compareTag("water")) return;
     sceneops::vibrate(runtime());
     playerBodyKinematic();
-    fadeOut();
-    if (GameManager* gm = GameManager::instance.get()) gm->ResetCar();
+    if (GameManager* gm = GameManager::instance.get()) gm->vehicleFell();
 }
 
 void Rcc_Car_Collision::onCollisionEnter(const plat::Collision& c) {
@@ -94,8 +93,8 @@ void TransportCarBlasting::onTriggerEnter(plat::Collider& other) {
     if (!other.object().compareTag("water")) return;
     fadeOut();
     releaseCarPedals();
-    // With no life left the mission has already failed when the last one was spent.
-    if (Preferences::instance(runtime()).Life() <= 0) return;
+    // With no life left (after a revive) the fall fails the mission again: playerRespawn
+    // shows the failure, never a dark screen.
     if (GameManager* gm = GameManager::instance.get()) {
         gm->continuePlaying = true;
         gm->playerRespawn();

@@ -40,16 +40,19 @@ TEST(Water, TransportedVehicleSpendsALifePerFallAndTheThirdFails) {
     EXPECT_TRUE(s.ui->levelFail_Anim->activeSelf()) << "the third fall fails the mission";
 }
 
-TEST(Water, WithNoLifeLeftTheFallOnlyDarkensTheScreen) {
+// With no life left (a revive after the last one) a fall fails the mission again and the
+// screen clears over the failure: never a dark screen for good.
+TEST(Water, WithNoLifeLeftAFallFailsTheMissionAndTheScreenClears) {
     MissionScene s;
     s.vehicle->addComponent<TransportCarBlasting>();
     Preferences::instance(*s.rt).Life(0);
     water(s, {50, 0, 50});
     s.physicsStep();
     s.driveTo({50, 0.2f, 50});
-    EXPECT_TRUE(fadeInOut::instance->fadeout);
     EXPECT_EQ(Preferences::instance(*s.rt).Life(), 0);
-    EXPECT_FALSE(s.ui->levelFail_Anim->activeSelf()) << "no second failure";
+    EXPECT_TRUE(s.ui->levelFail_Anim->activeSelf()) << "the fall fails the mission";
+    s.seconds(3);
+    EXPECT_FALSE(fadeInOut::instance->fadeout) << "the screen clears over the failure";
 }
 
 TEST(Water, CarCollisionPutsTheVehicleBackWithoutSpendingALife) {
@@ -154,6 +157,25 @@ TEST(TransportCarCount, AJeepCountsItsParkingSpotOnce) {
     s.driveTo({40, 0.6f, 0});
     s.driveTo({60, 0.6f, 0});
     EXPECT_EQ(s.level->getComponent<TrainTransportMode>()->transportcarcount, 1);
+}
+
+}  // namespace
+
+namespace {
+
+// The jump car's blast shows the failure panel itself; the mission is then lost, so a
+// completion that follows (a finish line, the parking bar) records nothing behind it.
+TEST(JumpCar, ItsFailurePanelStopsTheMissionFromCountingAsWon) {
+    mission_test::MissionScene s;
+    plat::Object& car = s.rt->createObject("JumpCar");
+    auto& e = car.addComponent<JumpCarExplosion>();
+    s.frames(1);
+    e.Blasting();
+    s.seconds(JumpCarExplosion::kFailDelay + 0.1);
+    ASSERT_TRUE(s.ui->levelfail_panel->activeSelf());
+    EXPECT_TRUE(s.gm->missionLost());
+    s.gm->levelComplete();
+    EXPECT_FALSE(s.ui->victory_Panel->activeSelf());
 }
 
 }  // namespace
