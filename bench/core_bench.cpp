@@ -15,6 +15,8 @@ struct Spinner : plat::Component {
 // Objects that do nothing per frame must cost nothing per frame.
 struct Idle : plat::Component {};
 
+// Per object (each with a Spinner and an Idle), at 1k, 10k and 100k objects: the cost per
+// object should stay flat as the world grows.
 void BM_FrameDispatch(benchmark::State& state) {
     plat::Runtime rt;
     const int n = static_cast<int>(state.range(0));
@@ -26,13 +28,13 @@ void BM_FrameDispatch(benchmark::State& state) {
     rt.frame(1.0 / 60);  // first-frame steps
     std::size_t before = bench::allocations();
     for (auto _ : state) rt.frame(1.0 / 60);
-    state.counters["ns_per_component"] =
+    state.counters["ns_per_object"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * n,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::allocations() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(bench::allocations() - before) /
+                                         static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_FrameDispatch)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameDispatch)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 
 struct Waiter : plat::Component {
     plat::Sequence loop() {
@@ -57,8 +59,8 @@ void BM_SteadyFrameWithSequencesAndCalls(benchmark::State& state) {
     for (int i = 0; i < 10; ++i) rt.frame(1.0 / 60);
     std::size_t before = bench::allocations();
     for (auto _ : state) rt.frame(1.0 / 60);
-    state.counters["allocs_per_frame"] =
-        static_cast<double>(bench::allocations() - before) / static_cast<double>(state.iterations());
+    state.counters["allocs_per_frame"] = static_cast<double>(bench::allocations() - before) /
+                                         static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SteadyFrameWithSequencesAndCalls)->Unit(benchmark::kMicrosecond);
 

@@ -61,7 +61,11 @@ void BM_GameplayFrameMission18(benchmark::State& state) {
     g.scenes->loadNow(kGameplayScene);
     // Past the objective panel and under way.
     for (int i = 0; i < 600; ++i) g.rt.frame(1.0 / 60);
+    const std::size_t before = bench::allocations();
     for (auto _ : state) g.rt.frame(1.0 / 60);
+    const std::size_t made = bench::allocations() - before;  // before the counters' own
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(made) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_GameplayFrameMission18)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 

@@ -1,10 +1,16 @@
 // One physics step of a mission-sized world: 300 static colliders, 40 triggers, 30 dynamic
-// bodies and 2 driving ray-cast vehicles, on the bare world and through the component layer
-// (objects, colliders, bodies, car controllers, event delivery to listeners). Counts heap
-// allocations per step, both through operator new and through Bullet's own allocator.
+// bodies (or 300, or 1,000: the cost per body should stay flat) and 2 driving ray-cast
+// vehicles, on the bare world and through the component layer (objects, colliders, bodies,
+// car controllers, event delivery to listeners). Counts heap allocations per step, both
+// through operator new and through Bullet's own allocator.
+//
+// The workload is steady for any iteration count: the crates stand in piles of 30 off the
+// roads, the cars drive straight along their roads at a held speed and are put back at the
+// start of the road at its end (a respawn). Events and speed are averages over the run.
 #include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
@@ -31,11 +37,22 @@ void countingFree(void* p) { std::free(p); }
 
 using namespace plat;
 
+// Where crate `i` stands: the first pile of 30 where the mission has it, the others in a row
+// south of the blocks, clear of every road the cars use.
+Vec3 cratePosition(int i) {
+    const int pile = i / 30, k = i % 30;
+    const float x0 = pile == 0 ? -30.0f : static_cast<float>(pile - 1) * 8.0f - 136.0f;
+    const float z = pile == 0 ? 0.0f : -130.0f;
+    return {static_cast<float>(k % 6) * 1.1f + x0, 0.6f + static_cast<float>(k / 6) * 1.05f, z};
+}
+
 struct MissionWorld {
     PhysicsWorld w;
     VehicleId cars[2];
+    BodyId chassis[2];
+    PhysicsPose starts[2];
 
-    MissionWorld() {
+    explicit MissionWorld(int bodies) {
         ColliderDesc ground;
         ground.shape = ShapeDesc::box({300, 0.5f, 300});
         ground.ownerPose.position = {0, -0.5f, 0};
@@ -56,10 +73,9 @@ struct MissionWorld {
                                     static_cast<float>(i / 8) * 14.0f - 28.0f};
             w.createCollider(d);
         }
-        for (int i = 0; i < 30; ++i) {  // crates and rocks, some in piles
+        for (int i = 0; i < bodies; ++i) {  // crates and rocks, in piles
             BodyDesc b;
-            b.pose.position = {static_cast<float>(i % 6) * 1.1f - 30.0f,
-                               0.6f + static_cast<float>(i / 6) * 1.05f, 0.0f};
+            b.pose.position = cratePosition(i);
             b.mass = 20;
             BodyId id = w.createBody(b);
             ColliderDesc d;
@@ -71,23 +87,34 @@ struct MissionWorld {
             BodyDesc b;
             b.pose.position = {c == 0 ? 0.0f : 28.0f, 1.0f, 0.0f};
             b.mass = 1200;
-            BodyId chassis = w.createBody(b);
+            chassis[c] = w.createBody(b);
+            starts[c] = b.pose;
             ColliderDesc d;
-            d.body = chassis;
+            d.body = chassis[c];
             d.shape = ShapeDesc::box({0.9f, 0.35f, 2.0f});
             w.createCollider(d);
             VehicleDesc vd;
             for (float z : {1.4f, -1.4f})
                 for (float x : {-0.85f, 0.85f})
                     vd.wheels.push_back({.connection = {x, -0.2f, z}, .front = z > 0});
-            cars[c] = w.createVehicle(chassis, vd);
+            cars[c] = w.createVehicle(chassis[c], vd);
         }
     }
+    // Straight along the roads at x = 0 and x = 28 (through the checkpoints there), holding
+    // about 40 km/h; past the last block a car is put back at the road's other end.
     void step() {
-        for (VehicleId car : cars) {
+        for (int c = 0; c < 2; ++c) {
+            PhysicsPose p = w.pose(chassis[c]);
+            if (std::abs(p.position.z) > 110) {
+                PhysicsPose back = starts[c];
+                back.position.z = p.position.z > 0 ? -100.0f : 100.0f;
+                w.setPose(chassis[c], back);
+            }
+            const float force =
+                std::clamp((40.0f - std::abs(w.speedKmh(cars[c]))) * 150.0f, 0.0f, 1500.0f);
             for (int wheel = 0; wheel < 4; ++wheel) {
-                w.setEngineForce(car, wheel, wheel < 2 ? 0.0f : 1200.0f);
-                w.setSteering(car, wheel, wheel < 2 ? 12.0f : 0.0f);
+                w.setEngineForce(cars[c], wheel, wheel < 2 ? 0.0f : force);
+                w.setSteering(cars[c], wheel, 0.0f);
             }
         }
         w.step();
@@ -97,21 +124,30 @@ struct MissionWorld {
 void BM_PhysicsStepMissionWorld(benchmark::State& state) {
     btAlignedAllocSetCustom(countingAlloc, countingFree);
     {
-        MissionWorld m;
+        const int bodies = static_cast<int>(state.range(0));
+        MissionWorld m(bodies);
         for (int i = 0; i < 500; ++i) m.step();  // settle the piles, get the cars going
         std::size_t before = bench::allocations();
         std::size_t bulletBefore = g_bulletAllocations.load();
-        for (auto _ : state) m.step();
+        double events = 0, kmh = 0;
+        for (auto _ : state) {
+            m.step();
+            events += static_cast<double>(m.w.events().size());
+            kmh += std::abs(m.w.speedKmh(m.cars[0]));
+        }
         auto steps = static_cast<double>(state.iterations());
         state.counters["allocs_per_step"] =
             static_cast<double>(bench::allocations() - before) / steps;
         state.counters["bullet_allocs_per_step"] =
             static_cast<double>(g_bulletAllocations.load() - bulletBefore) / steps;
-        state.counters["events_per_step"] = static_cast<double>(m.w.events().size());
+        state.counters["events_per_step"] = events / steps;
+        state.counters["car_kmh"] = kmh / steps;
+        state.counters["us_per_body"] = benchmark::Counter(
+            steps * bodies, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
     btAlignedAllocSetCustom(nullptr, nullptr);  // back to the default for later benchmarks
 }
-BENCHMARK(BM_PhysicsStepMissionWorld)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepMissionWorld)->Arg(30)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 // The same world as scene objects. One frame of 0.02 s runs exactly one physics step.
 struct EventCounter : Component {
@@ -127,6 +163,8 @@ struct MissionScene {
     Runtime rt;
     int events = 0;
     CarController* cars[2] = {};
+    Vec3 startAt[2];
+    Quat startFacing[2];
 
     Object& box(const char* name, Vec3 pos, Vec3 size, bool trigger) {
         Object& o = rt.createObject(name, nullptr, false);
@@ -136,7 +174,7 @@ struct MissionScene {
         c.isTrigger = trigger;
         return o;
     }
-    MissionScene() {
+    explicit MissionScene(int bodies) {
         registerPhysicsTypes(rt.types());
         registerPackagesTypes(rt.types());
         installInput(rt);
@@ -149,18 +187,20 @@ struct MissionScene {
             box("Block", {x + 7.0f, 3, z + 7.0f}, {4, 6, 4}, false).setActive(true);
         }
         for (int i = 0; i < 40; ++i) {
-            Object& t = box("Zone", {static_cast<float>(i % 8) * 14.0f - 56.0f, 2,
-                                     static_cast<float>(i / 8) * 14.0f - 28.0f},
+            Object& t = box("Zone",
+                            {static_cast<float>(i % 8) * 14.0f - 56.0f, 2,
+                             static_cast<float>(i / 8) * 14.0f - 28.0f},
                             {6, 4, 6}, true);
             t.addComponent<EventCounter>().events = &events;
             t.setActive(true);
         }
-        for (int i = 0; i < 30; ++i) {
+        for (int i = 0; i < bodies; ++i) {
             Object& o = rt.createObject("Crate", nullptr, false);
-            o.setPosition({static_cast<float>(i % 6) * 1.1f - 30.0f,
-                           0.6f + static_cast<float>(i / 6) * 1.05f, 0.0f});
-            if (i % 2) o.addComponent<SphereCollider>().radius = 0.5f;
-            else o.addComponent<BoxCollider>();
+            o.setPosition(cratePosition(i));
+            if (i % 2)
+                o.addComponent<SphereCollider>().radius = 0.5f;
+            else
+                o.addComponent<BoxCollider>();
             o.addComponent<RigidBody>().setMass(20);
             o.addComponent<EventCounter>().events = &events;
             o.setActive(true);
@@ -171,6 +211,8 @@ struct MissionScene {
                       fromEuler({0, c == 0 ? 90.0f : -90.0f, 0}));
             o.addComponent<BoxCollider>().size = {2, 1, 4};
             o.addComponent<RigidBody>();
+            startAt[c] = o.position();
+            startFacing[c] = o.rotation();
             cars[c] = &o.addComponent<CarController>();
             o.addComponent<EventCounter>().events = &events;
             o.setActive(true);
@@ -179,11 +221,11 @@ struct MissionScene {
         vi.setAxis("Throttle", 0.6f);
     }
     void step() {
-        // At the end of its road a car is teleported back to the start (a respawn).
-        for (CarController* c : cars) {
-            Object& o = c->object();
-            Vec3 p = o.position();
-            if (std::abs(p.x) > 120) o.setPosition({p.x > 0 ? -100.0f : 100.0f, 1.2f, p.z});
+        // At the end of its road a car is put back at the start, on its lane and heading
+        // (a respawn, speed kept), so it never drifts into the blocks.
+        for (int c = 0; c < 2; ++c) {
+            Object& o = cars[c]->object();
+            if (std::abs(o.position().x) > 120) o.setPose(startAt[c], startFacing[c]);
         }
         rt.frame(0.02);
     }
@@ -192,22 +234,29 @@ struct MissionScene {
 void BM_PhysicsStepMissionScene(benchmark::State& state) {
     btAlignedAllocSetCustom(countingAlloc, countingFree);
     {
-        MissionScene m;
+        const int bodies = static_cast<int>(state.range(0));
+        MissionScene m(bodies);
         for (int i = 0; i < 500; ++i) m.step();
         std::size_t before = bench::allocations();
         std::size_t bulletBefore = g_bulletAllocations.load();
         int eventsBefore = m.events;
-        for (auto _ : state) m.step();
+        double kmh = 0;
+        for (auto _ : state) {
+            m.step();
+            kmh += m.cars[0]->speed();
+        }
         auto steps = static_cast<double>(state.iterations());
         state.counters["allocs_per_step"] =
             static_cast<double>(bench::allocations() - before) / steps;
         state.counters["bullet_allocs_per_step"] =
             static_cast<double>(g_bulletAllocations.load() - bulletBefore) / steps;
         state.counters["callbacks_per_step"] = static_cast<double>(m.events - eventsBefore) / steps;
-        state.counters["car_kmh"] = m.cars[0]->speed();
+        state.counters["car_kmh"] = kmh / steps;
+        state.counters["us_per_body"] = benchmark::Counter(
+            steps * bodies, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
     btAlignedAllocSetCustom(nullptr, nullptr);
 }
-BENCHMARK(BM_PhysicsStepMissionScene)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PhysicsStepMissionScene)->Arg(30)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -1,4 +1,5 @@
-// Loading a generated 5,000-object scene file: parse, build, validate, resolve, batch.
+// Loading a generated scene file of 1k, 5k and 20k objects: parse, build, validate, resolve,
+// batch. The cost per object should stay flat as the file grows.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
@@ -32,7 +33,7 @@ struct Crate : plat::Component {
 
 struct Tagged : plat::Component {};
 
-// 1,000 roots with 4 children each; every object has components, every child a reference.
+// `roots` roots with 4 children each; every object has components, every child a reference.
 std::string writeScene(int roots) {
     std::string s = "{\"objects\": [\n";
     for (int r = 0; r < roots; ++r) {
@@ -55,15 +56,17 @@ std::string writeScene(int roots) {
     return path.string();
 }
 
-void BM_SceneLoad5000(benchmark::State& state) {
-    const std::string path = writeScene(1000);
+void BM_SceneLoad(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    const int roots = objects / 5;
+    const std::string path = writeScene(roots);
     plat::Runtime rt;
     rt.types().add<Crate>("Crate");
     rt.types().add<Tagged>("Tagged");
     plat::installScene(rt, {});
     for (auto _ : state) {
         plat::LoadResult r = plat::loadSceneFile(rt, path);
-        if (!r.ok() || r.roots.size() != 1000) {
+        if (!r.ok() || r.roots.size() != static_cast<std::size_t>(roots)) {
             state.SkipWithError(r.ok() ? "wrong root count" : r.errors.front().c_str());
             break;
         }
@@ -72,10 +75,17 @@ void BM_SceneLoad5000(benchmark::State& state) {
         rt.unloadScene();
         state.ResumeTiming();
     }
-    state.counters["objects"] = 5000;
+    state.counters["us_per_object"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * objects,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     std::filesystem::remove(path);
 }
-BENCHMARK(BM_SceneLoad5000)->Unit(benchmark::kMillisecond)->MinTime(1.0);
+BENCHMARK(BM_SceneLoad)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(1.0);
 
 // The share of the load that is reading and parsing the JSON (no objects made).
 void BM_SceneParse5000(benchmark::State& state) {

@@ -9,6 +9,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/core/field_codec.hpp"
@@ -118,6 +120,10 @@ private:
     // Where the template instances being built are written (file, pointer), outermost first.
     std::vector<std::pair<std::string, std::string>> instanceSites_;
     std::vector<Object*> built_;  // roots built, for discard
+    // The same roots for lookups in constant time: by address, and by the name each was
+    // built with (paths are resolved before any hook can rename an object).
+    std::unordered_set<const Object*> builtSet_;
+    std::unordered_multimap<std::string, std::size_t> builtByName_;  // index in built_
     std::vector<std::string> includeStack_;
     std::vector<std::string> templateStack_;
     std::vector<std::unique_ptr<OverrideFrame>> overrides_;

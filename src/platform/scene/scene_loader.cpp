@@ -449,7 +449,11 @@ Object* SceneBuilder::buildPlain(const json& j, Object* parent, bool& authoredAc
     authoredActive = active;
     // A build root stays inactive until everything is built and checked.
     Object& o = rt_.createObject(std::move(name), parent, isRoot ? false : active);
-    if (isRoot) built_.push_back(&o);
+    if (isRoot) {
+        builtByName_.emplace(o.name(), built_.size());
+        built_.push_back(&o);
+        builtSet_.insert(&o);
+    }
     names_.push_back(o.name());
     Object* savedHolder = holder_;
     holder_ = &o;
@@ -792,11 +796,19 @@ void SceneBuilder::decodeField(Component& c, const FieldInfo& f, const json& v,
 Object* SceneBuilder::findRoot(std::string_view name, int& count) const {
     Object* found = nullptr;
     count = 0;
-    for (Object* r : built_)
-        if (!r->parent() && r->name() == name && !r->isDestroying()) {
-            if (!found) found = r;
-            ++count;
+    // In build order, as the roots are listed.
+    auto [lo, hi] = builtByName_.equal_range(std::string(name));
+    std::size_t firstAt = built_.size();
+    for (auto it = lo; it != hi; ++it) {
+        const std::size_t at = it->second;
+        Object* r = built_[at];
+        if (r->parent() || r->name() != name || r->isDestroying()) continue;
+        if (at < firstAt) {
+            firstAt = at;
+            found = r;
         }
+        ++count;
+    }
     if (count > 0) return found;
     for (auto* roots : {&rt_.survivorRoots(), &rt_.sceneRoots()}) {
         if (replacing_ && roots == &rt_.sceneRoots()) continue;
@@ -822,7 +834,7 @@ Object* SceneBuilder::resolvePath(Object* holder, std::string_view path, std::st
     escaped_ = false;
     auto inBuilt = [this](Object* o) {
         for (; o; o = o->parent())
-            if (std::find(built_.begin(), built_.end(), o) != built_.end()) return true;
+            if (builtSet_.count(o)) return true;
         return false;
     };
     if (rest.front() == '/') {
@@ -912,6 +924,8 @@ bool SceneBuilder::validate() {
 void SceneBuilder::discard() {
     for (auto it = built_.rbegin(); it != built_.rend(); ++it) rt_.destroy(*it);
     built_.clear();
+    builtSet_.clear();
+    builtByName_.clear();
     deferred_.clear();
     checked_.clear();
 }

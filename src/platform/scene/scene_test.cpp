@@ -170,6 +170,11 @@ const BadCase kBadCases[] = {
        R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "W"}], "children": [{"name": "W"}, {"name": "W"}]}]})"}},
      "@/main.json: /objects/0/components/0/target: path 'W' is ambiguous: '/A' has 2 children "
      "named 'W'"},
+    {"ambiguous root",
+     {{"main.json",
+       R"({"objects": [{"name": "A", "components": [{"type": "Probe", "target": "../W"}]}, {"name": "W"}, {"name": "W"}]})"}},
+     "@/main.json: /objects/0/components/0/target: path '../W' is ambiguous: 2 roots are named "
+     "'W'"},
     {"unknown template",
      {{"main.json", R"({"objects": [{"template": "ghost"}]})"}},
      "@/main.json: /objects/0/template: unknown template 'ghost'"},
