@@ -13,6 +13,7 @@
 
 #include "frontend/audio_device.hpp"
 #include "frontend/bindings.hpp"
+#include "platform/services/settings_store.hpp"
 #include "frontend/debug_overlay.hpp"
 #include "frontend/hud_renderer.hpp"
 #include "frontend/scene_renderer.hpp"
@@ -172,6 +173,9 @@ std::string Frontend::open(const Options& options, Runtime& rt) {
 
     Vec2 size = m.windowSize();
     m.mapper.setWindowSize(size);
+    // The player's key choices, stored with the other settings.
+    if (auto* store = rt.find<SettingsStore>())
+        for (const std::string& line : applyKeyBindings(*store)) rt.log().warning(line);
     if (auto* ui = rt.find<UiSystem>()) ui->setScreenSize(size.x, size.y);
 
     if (options.audio) {
