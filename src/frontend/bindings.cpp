@@ -1,12 +1,12 @@
 #include "frontend/bindings.hpp"
 
-#include <algorithm>
-#include <cmath>
 #include <fmt/format.h>
 
-#include "platform/services/settings_store.hpp"
+#include <algorithm>
+#include <cmath>
 
 #include "platform/input/virtual_input.hpp"
+#include "platform/services/settings_store.hpp"
 
 namespace plat::frontend {
 
@@ -172,9 +172,8 @@ std::vector<std::string> applyKeyBindings(const SettingsStore& store) {
         auto keys = text ? parseKeys(*text) : std::nullopt;
         if (!keys) {
             problems.push_back(fmt::format(
-                "{}: {} \"{}\": {}, the default keys stay", store.filePath().string(),
-                a.setting, text ? *text : std::string(),
-                text ? "not a list of key names" : "not a string"));
+                "{}: {} \"{}\": {}, the default keys stay", store.filePath().string(), a.setting,
+                text ? *text : std::string(), text ? "not a list of key names" : "not a string"));
             continue;
         }
         chosen.emplace_back(&a, std::move(*keys));

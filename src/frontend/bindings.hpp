@@ -18,7 +18,7 @@
 namespace plat {
 class VirtualInput;
 class SettingsStore;
-}
+}  // namespace plat
 
 namespace plat::frontend {
 

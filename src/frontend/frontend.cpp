@@ -13,7 +13,6 @@
 
 #include "frontend/audio_device.hpp"
 #include "frontend/bindings.hpp"
-#include "platform/services/settings_store.hpp"
 #include "frontend/debug_overlay.hpp"
 #include "frontend/hud_renderer.hpp"
 #include "frontend/scene_renderer.hpp"
@@ -24,6 +23,7 @@
 #include "platform/input/virtual_input.hpp"
 #include "platform/packages/minimap.hpp"
 #include "platform/render/render.hpp"
+#include "platform/services/settings_store.hpp"
 #include "platform/ui/notice.hpp"
 #include "platform/ui/ui_system.hpp"
 
