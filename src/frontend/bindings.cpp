@@ -1,9 +1,12 @@
 #include "frontend/bindings.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 
 #include "platform/input/virtual_input.hpp"
+#include "platform/services/settings_store.hpp"
 
 namespace plat::frontend {
 
@@ -18,7 +21,7 @@ constexpr int kPadAxisBase = 2000;
 }  // namespace
 
 // THE table of the game's controls; docs/controls.md lists the same rows.
-const std::vector<Binding>& bindings() {
+const std::vector<Binding>& defaultBindings() {
     static const std::vector<Binding> table = {
         // --- keyboard: driving ---
         {S::Key, SDL_SCANCODE_W, T::Axis, "Vertical", 1},
@@ -84,6 +87,111 @@ const std::vector<Binding>& bindings() {
     };
     return table;
 }
+
+namespace {
+
+std::vector<Binding>& currentTable() {
+    static std::vector<Binding> table = defaultBindings();
+    return table;
+}
+
+bool sameAction(const Binding& b, const KeyAction& a) {
+    return b.source == S::Key && b.target == a.target && std::string_view(b.name) == a.name &&
+           (a.target == T::Button || b.value == a.value);
+}
+
+// "W,Left Shift" -> scancodes; nullopt when a name is unknown or the list is empty.
+std::optional<std::vector<SDL_Scancode>> parseKeys(std::string_view text) {
+    std::vector<SDL_Scancode> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string_view::npos) end = text.size();
+        std::string name(text.substr(start, end - start));
+        while (!name.empty() && name.front() == ' ') name.erase(0, 1);
+        while (!name.empty() && name.back() == ' ') name.pop_back();
+        const SDL_Scancode sc = SDL_GetScancodeFromName(name.c_str());
+        if (name.empty() || sc == SDL_SCANCODE_UNKNOWN) return std::nullopt;
+        out.push_back(sc);
+        start = end + 1;
+    }
+    if (out.empty()) return std::nullopt;
+    return out;
+}
+
+void rebuild(const std::vector<std::pair<const KeyAction*, std::vector<SDL_Scancode>>>& chosen) {
+    std::vector<Binding> table;
+    for (const Binding& b : defaultBindings()) {
+        bool replaced = false;
+        for (auto& [action, keys] : chosen) replaced = replaced || sameAction(b, *action);
+        if (!replaced) table.push_back(b);
+    }
+    for (auto& [action, keys] : chosen)
+        for (SDL_Scancode sc : keys)
+            table.push_back({S::Key, sc, action->target, action->name, action->value});
+    currentTable() = std::move(table);
+}
+
+}  // namespace
+
+const std::vector<Binding>& bindings() { return currentTable(); }
+
+const std::vector<KeyAction>& keyActions() {
+    static const std::vector<KeyAction> actions = [] {
+        std::vector<KeyAction> out;
+        for (const Binding& b : defaultBindings()) {
+            if (b.source != S::Key) continue;
+            std::string setting = std::string("controls.key.") + b.name;
+            if (b.target == T::Axis) setting += b.value > 0 ? "+" : "-";
+            bool seen = false;
+            for (const KeyAction& a : out) seen = seen || a.setting == setting;
+            if (!seen) out.push_back({setting, b.target, b.name, b.value});
+        }
+        return out;
+    }();
+    return actions;
+}
+
+std::string keysOf(const KeyAction& action) {
+    std::string out;
+    for (const Binding& b : bindings()) {
+        if (!sameAction(b, action)) continue;
+        if (!out.empty()) out += ",";
+        out += SDL_GetScancodeName(static_cast<SDL_Scancode>(b.code));
+    }
+    return out;
+}
+
+std::vector<std::string> applyKeyBindings(const SettingsStore& store) {
+    std::vector<std::string> problems;
+    std::vector<std::pair<const KeyAction*, std::vector<SDL_Scancode>>> chosen;
+    for (const KeyAction& a : keyActions()) {
+        if (!store.hasKey(a.setting)) continue;
+        const auto* v = store.find(a.setting);
+        const auto* text = v ? std::get_if<std::string>(v) : nullptr;
+        auto keys = text ? parseKeys(*text) : std::nullopt;
+        if (!keys) {
+            problems.push_back(fmt::format(
+                "{}: {} \"{}\": {}, the default keys stay", store.filePath().string(), a.setting,
+                text ? *text : std::string(), text ? "not a list of key names" : "not a string"));
+            continue;
+        }
+        chosen.emplace_back(&a, std::move(*keys));
+    }
+    rebuild(chosen);
+    return problems;
+}
+
+bool storeKeyBinding(SettingsStore& store, std::string_view setting, std::string_view keys) {
+    bool known = false;
+    for (const KeyAction& a : keyActions()) known = known || a.setting == setting;
+    if (!known || !parseKeys(keys)) return false;
+    const bool ok = store.setString(setting, keys);
+    (void)applyKeyBindings(store);
+    return ok;
+}
+
+void resetBindings() { currentTable() = defaultBindings(); }
 
 std::optional<Key> platformKey(SDL_Scancode sc) {
     if (sc >= SDL_SCANCODE_A && sc <= SDL_SCANCODE_Z)

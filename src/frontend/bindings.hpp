@@ -17,7 +17,8 @@
 
 namespace plat {
 class VirtualInput;
-}
+class SettingsStore;
+}  // namespace plat
 
 namespace plat::frontend {
 
@@ -34,8 +35,32 @@ struct Binding {
     float value;
 };
 
-// The one table of virtual bindings.
+// The one table of virtual bindings: the defaults with the player's key choices applied.
 [[nodiscard]] const std::vector<Binding>& bindings();
+// The table as shipped.
+[[nodiscard]] const std::vector<Binding>& defaultBindings();
+
+// A keyboard action the player can rebind: one virtual button, or one direction of a
+// virtual axis. Stored in the settings as a string under `setting`, the keys' names joined
+// by commas ("controls.key.Throttle+" = "W,Up").
+struct KeyAction {
+    std::string setting;
+    BindTarget target;
+    const char* name;
+    float value;
+};
+[[nodiscard]] const std::vector<KeyAction>& keyActions();
+// The keys' names ("W,Up") bound to an action in the current table.
+[[nodiscard]] std::string keysOf(const KeyAction& action);
+// Rebuilds the table from the defaults and the stored key choices. A stored entry that is
+// not a string or names an unknown key keeps its default; one line per such entry is
+// returned (the caller logs it).
+[[nodiscard]] std::vector<std::string> applyKeyBindings(const SettingsStore& store);
+// Stores the player's keys for an action ("W,Up") and applies them at once. False (nothing
+// stored) for an unknown action or key name.
+bool storeKeyBinding(SettingsStore& store, std::string_view setting, std::string_view keys);
+// Back to the shipped table (the stored choices are left alone).
+void resetBindings();
 // SDL scancode -> platform key (letters, digits, arrows, editing keys, F-keys, modifiers).
 [[nodiscard]] std::optional<Key> platformKey(SDL_Scancode sc);
 

@@ -10,6 +10,7 @@
 
 #include "platform/core/runtime.hpp"
 #include "platform/input/virtual_input.hpp"
+#include "platform/services/settings_store.hpp"
 
 namespace plat::frontend {
 namespace {
@@ -175,6 +176,137 @@ TEST_F(MapperFixture, MouseAndTouchFeedThePointerOnce) {
     frame();
     ASSERT_EQ(in.touchCount(), 1);
     EXPECT_EQ(in.touch(0).position, (Vec2{400, 150}));
+}
+
+// Each mode's actions, from the keyboard and from the pad alone: the virtual input the
+// mode reads and the value it sees.
+TEST_F(MapperFixture, EveryModeActionHasAKeyAndAPadInput) {
+    struct In {
+        bool pad;
+        int code;  // scancode, or pad button (axes are fed full on)
+        bool padAxis = false;
+    };
+    struct Case {
+        const char* mode;
+        const char* action;
+        In input;
+        const char* name;
+        float expected;  // axis value, or 1 for a held button
+    } cases[] = {
+        {"ground / bus", "accelerate", {false, SDL_SCANCODE_W}, "Throttle", 1},
+        {"ground / bus",
+         "accelerate",
+         {true, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, true},
+         "Throttle",
+         1},
+        {"ground / bus", "brake", {false, SDL_SCANCODE_S}, "Brake", 1},
+        {"ground / bus", "brake", {true, SDL_CONTROLLER_AXIS_TRIGGERLEFT, true}, "Brake", 1},
+        {"ground / bus", "steer", {false, SDL_SCANCODE_D}, "Steer", 1},
+        {"ground / bus", "steer", {true, SDL_CONTROLLER_AXIS_LEFTX, true}, "Steer", 1},
+        {"ground / bus", "handbrake", {false, SDL_SCANCODE_LSHIFT}, "Handbrake", 1},
+        {"ground / bus", "handbrake", {true, SDL_CONTROLLER_BUTTON_B}, "Handbrake", 1},
+        {"helicopter", "climb", {false, SDL_SCANCODE_R}, "Lift", 1},
+        {"helicopter", "climb", {true, SDL_CONTROLLER_BUTTON_RIGHTSHOULDER}, "Lift", 1},
+        {"helicopter / jets", "pitch", {false, SDL_SCANCODE_UP}, "Pitch", 1},
+        {"helicopter / jets", "roll", {true, SDL_CONTROLLER_AXIS_LEFTX, true}, "Roll", 1},
+        {"helicopter", "turn", {false, SDL_SCANCODE_E}, "Yaw", 1},
+        {"helicopter", "turn", {true, SDL_CONTROLLER_AXIS_RIGHTX, true}, "Yaw", 1},
+        {"tank / jets / ship / gun", "fire", {false, SDL_SCANCODE_SPACE}, "Fire", 1},
+        {"tank / jets / ship / gun", "fire", {true, SDL_CONTROLLER_BUTTON_A}, "Fire", 1},
+        {"ship", "ahead", {true, SDL_CONTROLLER_AXIS_TRIGGERRIGHT, true}, "Throttle", 1},
+        {"ship", "rudder", {false, SDL_SCANCODE_A}, "Steer", -1},
+        {"machine gun / train", "aim across", {false, SDL_SCANCODE_D}, "Horizontal", 1},
+        {"machine gun / train",
+         "aim across",
+         {true, SDL_CONTROLLER_AXIS_RIGHTX, true},
+         "Mouse X",
+         1},
+        {"machine gun / train", "aim up", {true, SDL_CONTROLLER_BUTTON_DPAD_UP}, "Vertical", 1},
+        {"orbit cameras", "orbit", {true, SDL_CONTROLLER_AXIS_RIGHTY, true}, "Mouse Y", -1},
+        {"every mode", "pause", {true, SDL_CONTROLLER_BUTTON_START}, "Pause", 1},
+        {"every mode", "camera", {false, SDL_SCANCODE_C}, "Camera", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.mode) + " " + c.action + " -> " + c.name);
+        const float axisValue = c.expected < 0 && c.input.padAxis ? 1 : c.expected;
+        auto press = [&](bool down) {
+            if (!c.input.pad)
+                feed(key(static_cast<SDL_Scancode>(c.input.code), down));
+            else if (c.input.padAxis)
+                feed(padAxis(static_cast<SDL_GameControllerAxis>(c.input.code),
+                             down ? static_cast<Sint16>(32767 * axisValue) : 0));
+            else
+                feed(padButton(static_cast<SDL_GameControllerButton>(c.input.code), down));
+        };
+        press(true);
+        frame();
+        if (vin.isHeld(c.name))
+            EXPECT_EQ(c.expected, 1);
+        else
+            EXPECT_NEAR(vin.axis(c.name), c.expected, 1e-3f);
+        press(false);
+        frame();
+        EXPECT_FALSE(vin.isHeld(c.name));
+        EXPECT_FLOAT_EQ(vin.axis(c.name), 0);
+    }
+}
+
+struct RebindFixture : MapperFixture {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("bk_rebind_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    void SetUp() override { std::filesystem::remove_all(dir); }
+    void TearDown() override {
+        resetBindings();
+        std::filesystem::remove_all(dir);
+    }
+};
+
+TEST_F(RebindFixture, AChosenKeyIsStoredReloadedAndDrives) {
+    {
+        SettingsStore store(dir);
+        (void)store.load();
+        ASSERT_TRUE(storeKeyBinding(store, "controls.key.Throttle+", "I"));
+        EXPECT_FALSE(storeKeyBinding(store, "controls.key.Throttle+", "NoSuchKey"));
+        EXPECT_FALSE(storeKeyBinding(store, "controls.key.Nothing", "I"));
+    }
+    resetBindings();
+    // A restart: a fresh store from the same file.
+    SettingsStore store(dir);
+    (void)store.load();
+    EXPECT_TRUE(applyKeyBindings(store).empty());
+    const KeyAction* throttle = nullptr;
+    for (const KeyAction& a : keyActions())
+        if (a.setting == "controls.key.Throttle+") throttle = &a;
+    ASSERT_NE(throttle, nullptr);
+    EXPECT_EQ(keysOf(*throttle), "I");
+    feed(key(SDL_SCANCODE_I, true));
+    frame();
+    EXPECT_FLOAT_EQ(vin.axis("Throttle"), 1);
+    // W no longer throttles, but still drives the other axes it was bound to.
+    feed(key(SDL_SCANCODE_I, false));
+    feed(key(SDL_SCANCODE_W, true));
+    frame();
+    EXPECT_FLOAT_EQ(vin.axis("Throttle"), 0);
+    EXPECT_FLOAT_EQ(vin.axis("Vertical"), 1);
+}
+
+TEST_F(RebindFixture, ADamagedEntryKeepsItsDefaultWithOneLine) {
+    SettingsStore store(dir);
+    (void)store.load();
+    ASSERT_TRUE(store.setString("controls.key.Fire", "Space,Bogus Key"));
+    ASSERT_TRUE(store.setInt("controls.key.Pause", 3));
+    ASSERT_TRUE(store.setString("controls.key.Camera", "V"));
+    const auto lines = applyKeyBindings(store);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("controls.key.Fire"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("controls.key.Pause"), std::string::npos) << lines[1];
+    for (const KeyAction& a : keyActions()) {
+        if (a.setting == "controls.key.Fire") EXPECT_EQ(keysOf(a), "Space,Left Ctrl");
+        if (a.setting == "controls.key.Pause") EXPECT_EQ(keysOf(a), "Escape,P");
+        if (a.setting == "controls.key.Camera") EXPECT_EQ(keysOf(a), "V");
+    }
 }
 
 // docs/controls.md lists every row of the bindings table (it is the player's copy).
