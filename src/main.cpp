@@ -6,8 +6,10 @@
 // Exit status: 0 when the run ends normally, 1 when a script expectation or an autopilot
 // mission fails, 2 for bad input (a flag, a scene file, a script).
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
@@ -72,6 +74,81 @@ constexpr int kGameplayScene = 2;
 int fail(std::string_view line) {
     std::fprintf(stderr, "brakmoor: %.*s\n", static_cast<int>(line.size()), line.data());
     return 2;
+}
+
+namespace fs = std::filesystem;
+
+// A path as the file system sees it: symlinks and ".." resolved as far as it exists.
+fs::path resolved(const std::string& p) {
+    std::error_code ec;
+    fs::path abs = fs::absolute(p, ec);
+    if (ec) return fs::path(p).lexically_normal();
+    fs::path w = fs::weakly_canonical(abs, ec);
+    return ec ? abs.lexically_normal() : w;
+}
+
+// The same file: one resolved path, or two names (hard links) of one existing file.
+bool sameFile(const std::string& a, const std::string& b) {
+    if (resolved(a) == resolved(b)) return true;
+    std::error_code ec;
+    return fs::equivalent(a, b, ec) && !ec;
+}
+
+// Outputs that would overwrite an input, the saved progress or each other are refused
+// before anything is opened. Returns the one line, or "".
+std::string checkOutputPaths(const Options& opt, const std::string& dataDir) {
+    struct Named {
+        const char* flag;
+        const std::string& path;
+    };
+    const Named outputs[] = {{"--trace", opt.tracePath},
+                             {"--record", opt.recordPath},
+                             {"--screenshot", opt.screenshotPath}};
+    const fs::path data = resolved(dataDir);
+    for (std::size_t i = 0; i < std::size(outputs); ++i) {
+        const auto& o = outputs[i];
+        if (o.path.empty()) continue;
+        for (std::size_t j = 0; j < i; ++j)
+            if (!outputs[j].path.empty() && sameFile(outputs[j].path, o.path))
+                return fmt::format("{} and {} both name {}; give each its own file",
+                                   outputs[j].flag, o.flag, o.path);
+        if (!opt.scriptPath.empty() && sameFile(opt.scriptPath, o.path))
+            return fmt::format(
+                "{} {} is the script being replayed (--script); it would be "
+                "overwritten",
+                o.flag, o.path);
+        const fs::path out = resolved(o.path);
+        if (out == data || out.parent_path() == data)
+            return fmt::format(
+                "{} {} is in the data folder {}, which holds the saved progress; "
+                "choose a path outside it",
+                o.flag, o.path, dataDir);
+    }
+    return {};
+}
+
+// One session at a time on a data folder: a second one would write over the first's
+// saves. The lock lives as long as the process (the kernel drops it on any exit, kill -9
+// included, and on exec). Returns the one line, or "".
+std::string lockDataDir(const std::string& dataDir) {
+    std::error_code ec;
+    fs::create_directories(dataDir, ec);
+    const std::string lockPath = (fs::path(dataDir) / "session.lock").string();
+    const int fd = ::open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+    if (fd < 0) {
+        // A folder we cannot lock is a folder we cannot save to either; the store says so.
+        return {};
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (err == EWOULDBLOCK)
+            return fmt::format(
+                "the data folder {} is in use by another session of the game; "
+                "close it first, or give this one its own --data-dir",
+                dataDir);
+    }
+    return {};  // fd stays open: the lock is held until the process ends
 }
 
 int runHeadless(plat::Runtime& rt, plat::SceneManager& scenes, const Options& opt) {
@@ -238,6 +315,10 @@ int main(int argc, char** argv) {
     }
 #endif
 
+    const std::string dataDir = opt.dataDir.empty() ? plat::defaultDataDir().string() : opt.dataDir;
+    if (auto err = checkOutputPaths(opt, dataDir); !err.empty()) return fail(err);
+    if (auto err = lockDataDir(dataDir); !err.empty()) return fail(err);
+
     plat::RuntimeConfig config;
     config.seed = opt.seed;
     config.fixedStep = opt.fixedStep;
@@ -246,7 +327,7 @@ int main(int argc, char** argv) {
         if (auto err = rt.trace().open(opt.tracePath); !err.empty()) return fail(err);
 
     plat::PlatformConfig pc;
-    pc.dataDir = opt.dataDir.empty() ? plat::defaultDataDir().string() : opt.dataDir;
+    pc.dataDir = dataDir;
     std::filesystem::path sceneDir = opt.sceneDir.empty() ? BK_DATA_DIR "/scenes" : opt.sceneDir;
     pc.scenes.sceneDir = sceneDir.string();
     pc.scenes.templateDir = (sceneDir.parent_path() / "templates").string();
@@ -265,13 +346,19 @@ int main(int argc, char** argv) {
 
     // The mission table, which the menu and the gameplay scene both read: the data folder's,
     // or the game's own when a scene folder elsewhere has none.
+    // Anything by a file's name is read (and a directory, a pipe or a loop reported);
+    // only a missing one falls back.
+    auto present = [](const fs::path& p) {
+        std::error_code ec;
+        return fs::symlink_status(p, ec).type() != fs::file_type::not_found;
+    };
     auto missionTable = sceneDir.parent_path() / "missions.json";
-    if (!std::filesystem::exists(missionTable)) missionTable = BK_DATA_DIR "/missions.json";
+    if (!present(missionTable)) missionTable = BK_DATA_DIR "/missions.json";
     if (auto err = levels::loadMissionTable(missionTable); !err.empty()) return fail(err);
 
     // Materials beyond the built-in table, when the data folder has them.
     auto materialsFile = sceneDir.parent_path() / "materials.json";
-    if (std::filesystem::exists(materialsFile))
+    if (present(materialsFile))
         if (auto err = rt.get<plat::Materials>().loadFile(materialsFile.string()); !err.empty())
             return fail(err);
 

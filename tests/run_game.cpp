@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 namespace e2e {
 
@@ -35,7 +38,7 @@ MadeDirs& madeDirs() {
 }
 }  // namespace
 
-RunResult runGame(const std::vector<std::string>& args) {
+RunResult runGame(const std::vector<std::string>& args, double timeoutSeconds) {
     std::filesystem::path dir = freshDir("run");
     std::string outPath = (dir / "out").string(), errPath = (dir / "err").string();
     pid_t pid = fork();
@@ -55,7 +58,21 @@ RunResult runGame(const std::vector<std::string>& args) {
     }
     RunResult r;
     int st = 0;
-    waitpid(pid, &st, 0);
+    if (timeoutSeconds > 0) {
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::duration<double>(timeoutSeconds);
+        while (waitpid(pid, &st, WNOHANG) == 0) {
+            if (std::chrono::steady_clock::now() > deadline) {
+                kill(pid, SIGKILL);
+                waitpid(pid, &st, 0);
+                r.timedOut = true;
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    } else {
+        waitpid(pid, &st, 0);
+    }
     r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
     r.out = readFile(outPath);
     r.err = readFile(errPath);

@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "levels/level_selection.hpp"
+#include "platform/core/file_read.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/services/settings_store.hpp"
 
@@ -90,12 +91,11 @@ std::string parseMissionTable(const std::string& text, const std::string& file,
 }
 
 std::string loadMissionTable(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return file.string() + ": cannot read the mission table";
-    std::stringstream text;
-    text << in.rdbuf();
+    std::string cause;
+    auto text = plat::readRegularFile(file.string(), cause);
+    if (!text) return file.string() + ": cannot read the mission table: " + cause;
     std::vector<MissionInfo> rows;
-    if (auto err = parseMissionTable(text.str(), file.string(), rows); !err.empty()) return err;
+    if (auto err = parseMissionTable(*text, file.string(), rows); !err.empty()) return err;
     table() = std::move(rows);
     loaded() = true;
     return {};

@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "support/temp_dir.hpp"
 #include "levels/level_selection.hpp"
+#include "support/temp_dir.hpp"
 
 using namespace levels;
 
@@ -54,7 +54,8 @@ TEST(LevelCatalogue, ADamagedTableIsRefusedWithItsPathAndCause) {
         "");
     EXPECT_EQ(out.size(), 38u);
     EXPECT_EQ(loadMissionTable("/nonexistent/missions.json"),
-              "/nonexistent/missions.json: cannot read the mission table");
+              "/nonexistent/missions.json: cannot read the mission table: No such file or "
+              "directory");
     EXPECT_EQ(missions().size(), 38u) << "a failed load keeps the table in use";
 }
 

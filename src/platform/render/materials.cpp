@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
+#include "platform/core/file_read.hpp"
 #include "platform/core/runtime.hpp"
 
 namespace plat {
@@ -171,11 +172,14 @@ std::string Materials::loadJson(const nlohmann::json& j, const std::string& sour
 }
 
 std::string Materials::loadFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) return path + ": cannot open the file";
+    std::string cause;
+    auto bytes = readRegularFile(path, cause);
+    if (!bytes) return path + ": cannot read the file: " + cause;
+    if (jsonTooDeepAt(*bytes) != std::string::npos)
+        return path + ": nested more than " + std::to_string(kMaxJsonDepth) + " levels deep";
     nlohmann::json j;
     try {
-        in >> j;
+        j = nlohmann::json::parse(*bytes);
     } catch (const nlohmann::json::exception& e) {
         // parse_error, and out_of_range for a number beyond what a double holds ("1e999").
         return path + ": " + e.what();

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <unordered_set>
 
+#include "platform/core/file_read.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/scene/layers.hpp"
 #include "platform/scene/route.hpp"
@@ -42,15 +43,26 @@ void addError(std::vector<std::string>& errors, std::string line) {
 }
 
 bool readJsonFile(const std::string& path, json& out, std::vector<std::string>& errors) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        addError(errors, path + ": cannot read the file");
+    std::string cause;
+    auto bytes = readRegularFile(path, cause);
+    if (!bytes) {
+        addError(errors, path + ": cannot read the file: " + cause);
         return false;
     }
-    std::string text(static_cast<std::size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
-    in.seekg(0);
-    if (!in.read(text.data(), static_cast<std::streamsize>(text.size()))) {
-        addError(errors, path + ": cannot read the file");
+    const std::string& text = *bytes;
+    // Checked before parsing: the loaders below walk the document recursively.
+    if (auto at = jsonTooDeepAt(text); at != std::string::npos) {
+        std::size_t line = 1, col = 1;
+        for (std::size_t i = 0; i < at; ++i) {
+            if (text[i] == '\n') {
+                ++line;
+                col = 1;
+            } else {
+                ++col;
+            }
+        }
+        addError(errors, fmt::format("{}: line {}, column {}: nested more than {} levels deep",
+                                     path, line, col, kMaxJsonDepth));
         return false;
     }
     try {
@@ -939,6 +951,9 @@ namespace {
 void parseInto(SceneDocument& doc, const std::string& path, std::vector<std::string>& stack,
                std::vector<std::string>& errors);
 
+// Scene files including scene files: a chain longer than this is refused.
+constexpr std::size_t kMaxIncludeDepth = 32;
+
 void scanList(SceneDocument& doc, const json& list, const std::string& file, std::string& ptr,
               std::vector<std::string>& stack, std::vector<std::string>& errors) {
     if (!list.is_array()) return;  // reported when building
@@ -956,7 +971,13 @@ void scanList(SceneDocument& doc, const json& list, const std::string& file, std
                     for (auto it = cyc; it != stack.end(); ++it) chain += *it + " -> ";
                     detail::addError(errors, fmt::format("{}: {}/include: include cycle: {}{}",
                                                          file, ptr, chain, target));
-                } else if (!std::filesystem::is_regular_file(target)) {
+                } else if (stack.size() >= kMaxIncludeDepth) {
+                    detail::addError(errors,
+                                     fmt::format("{}: {}/include: includes nested more than {} "
+                                                 "files deep",
+                                                 file, ptr, kMaxIncludeDepth));
+                } else if (std::error_code ec; std::filesystem::symlink_status(target, ec).type() ==
+                                               std::filesystem::file_type::not_found) {
                     detail::addError(
                         errors, fmt::format("{}: {}/include: no file '{}'", file, ptr, target));
                 } else if (!doc.files.count(target)) {

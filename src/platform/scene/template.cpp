@@ -32,7 +32,11 @@ Template TemplateLibrary::find(std::string_view name, std::vector<std::string>* 
     if (it == cache_.end()) {
         Entry e;
         std::string file = dir_ + "/" + std::string(name) + ".json";
-        if (validName(name) && std::filesystem::is_regular_file(file)) {
+        std::error_code ec;
+        // Anything by that name is read (and a directory or a pipe reported); only a
+        // missing file means "no such template".
+        if (validName(name) && std::filesystem::symlink_status(file, ec).type() !=
+                                   std::filesystem::file_type::not_found) {
             nlohmann::json j;
             if (detail::readJsonFile(file, j, e.errors)) {
                 if (!j.is_object()) {

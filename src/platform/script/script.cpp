@@ -7,6 +7,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "platform/core/file_read.hpp"
+
 namespace plat {
 
 namespace {
@@ -382,16 +384,15 @@ ParsedScript parseScript(std::string_view text, std::string_view fileName) {
 }
 
 ParsedScript loadScriptFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string cause;
+    auto bytes = readRegularFile(path, cause);
+    if (!bytes) {
         ParsedScript out;
         out.script.fileName = path;
-        out.error = "cannot read script " + path + ": " + std::strerror(errno);
+        out.error = "cannot read script " + path + ": " + cause;
         return out;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return parseScript(ss.str(), path);
+    return parseScript(*bytes, path);
 }
 
 std::string formatAction(const Action& a) {

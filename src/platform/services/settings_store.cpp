@@ -18,6 +18,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "platform/core/file_read.hpp"
+
 namespace plat {
 
 namespace fs = std::filesystem;
@@ -161,34 +163,10 @@ std::optional<SettingValue> valueFromJson(const json& j, std::string& cause) {
     return std::nullopt;
 }
 
-// Reads the whole file. Returns nullopt and sets `error` when it cannot be read.
+// Reads the whole file (a regular file only, within the input size limit). Returns
+// nullopt and sets `error` when it cannot be read.
 std::optional<std::string> readFile(const fs::path& path, std::string& error) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = osError(errno);
-        return std::nullopt;
-    }
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        error = S_ISDIR(st.st_mode) ? std::string("it is a directory") : "not a regular file";
-        ::close(fd);
-        return std::nullopt;
-    }
-    std::string bytes;
-    char buf[8192];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            error = osError(errno);
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        bytes.append(buf, static_cast<size_t>(n));
-    }
-    ::close(fd);
-    return bytes;
+    return readRegularFile(path.string(), error);
 }
 
 void fsyncDirectory(const fs::path& dir) {
@@ -311,19 +289,16 @@ bool sameValue(const SettingValue& a, const SettingValue& b) {
 
 bool AtomicFileWriter::writeAtomically(const fs::path& path, std::string_view bytes,
                                        std::string& error) {
-    fs::path tmp = path;
-    tmp += ".tmp";
-    // A leftover from a killed write is stale; O_EXCL|O_NOFOLLOW below refuses to write
-    // through anything that is still in the way (a symlink, a directory).
-    if (::unlink(tmp.c_str()) != 0 && errno != ENOENT) {
-        error = fmt::format("cannot remove {}: {}", tmp.string(), osError(errno));
-        return false;
-    }
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // A name of its own for each write (mkostemp: O_EXCL, mode 0600), so neither a
+    // leftover in the way nor another writer can block or mix with this one.
+    std::string tmpName = path.string() + ".tmp-XXXXXX";
+    const int fd = ::mkostemp(tmpName.data(), O_CLOEXEC);
+    const fs::path tmp = tmpName;
     if (fd < 0) {
         error = fmt::format("cannot create {}: {}", tmp.string(), osError(errno));
         return false;
     }
+    ::fchmod(fd, 0644);
     auto fail = [&](const char* what, int err) {
         error = fmt::format("cannot {} {}: {}", what, tmp.string(), osError(err));
         ::close(fd);
@@ -377,6 +352,7 @@ SettingsLoadResult SettingsStore::load() {
     const std::string file = filePath_.string();
     SettingsLoadResult result;
 
+    clearStaleTemporaries();
     std::error_code ec;
     const fs::file_status st = fs::symlink_status(filePath_, ec);
     if (st.type() == fs::file_type::not_found) {
@@ -422,6 +398,21 @@ SettingsLoadResult SettingsStore::load() {
     }
     spdlog::error("{}", result.message);
     return result;
+}
+
+void SettingsStore::clearStaleTemporaries() const {
+    // Left by a write that was killed: "<file>.tmp" (older versions) and "<file>.tmp-XXXXXX".
+    // Only files and links are removed; a directory by such a name no longer blocks saving.
+    const std::string stem = filePath_.filename().string() + ".tmp";
+    std::error_code ec;
+    for (fs::directory_iterator it(dataDir_, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name != stem && name.rfind(stem + "-", 0) != 0) continue;
+        std::error_code kind;
+        if (it->symlink_status(kind).type() == fs::file_type::directory) continue;
+        if (::unlink(it->path().c_str()) == 0)
+            spdlog::info("settings: removed {}, left by an interrupted save", it->path().string());
+    }
 }
 
 const SettingValue* SettingsStore::find(std::string_view key) const {

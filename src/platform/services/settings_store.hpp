@@ -2,7 +2,8 @@
 // Persistent key-value settings: typed values (32-bit int, 32-bit float, string) kept in
 // one JSON file in the data directory. Every change is written through at once and
 // atomically, so a kill at any moment leaves either the old or the new file on disk.
-// A damaged file is moved aside (never overwritten) and the store starts from defaults.
+// A damaged file, or anything that is not a regular file within the size limit, is moved
+// aside (never overwritten) and the store starts from defaults.
 // Single-threaded: all calls come from the game thread.
 
 #include <cstdint>
@@ -29,7 +30,8 @@ public:
                                  std::string& error) = 0;
 };
 
-// Temporary file in the same directory, write + fsync, rename over the target, fsync dir.
+// A temporary file of its own in the same directory, write + fsync, rename over the target, fsync
+// dir.
 class AtomicFileWriter final : public FileWriter {
 public:
     bool writeAtomically(const std::filesystem::path& path, std::string_view bytes,
@@ -98,6 +100,9 @@ public:
 private:
     bool set(std::string_view key, Value value);
     bool persist(std::string_view key);
+    // Removes temporaries of interrupted writes. Safe while the data folder is this
+    // session's alone (the program locks it).
+    void clearStaleTemporaries() const;
 
     std::filesystem::path dataDir_;
     std::filesystem::path filePath_;

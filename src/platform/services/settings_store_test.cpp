@@ -5,6 +5,7 @@
 #include <spdlog/spdlog.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cstdlib>
@@ -58,6 +59,16 @@ protected:
     }
 
     fs::path file() const { return dir_ / "settings.json"; }
+    // Names in the folder that belong to saves in progress (sorted).
+    std::vector<std::string> temporaries() const {
+        std::vector<std::string> out;
+        for (const auto& e : fs::directory_iterator(dir_)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind("settings.json.tmp", 0) == 0) out.push_back(name);
+        }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
     std::vector<std::string> logLines() const { return sink_->last_formatted(); }
     std::vector<std::string> errorLines() const {
         std::vector<std::string> out;
@@ -257,7 +268,7 @@ TEST_F(SettingsStoreTest, FileIsSortedTaggedAndStable) {
               "    \"whole\": {\"float\":2.0}\n"
               "  }\n"
               "}\n");
-    EXPECT_FALSE(fs::exists(dir_ / "settings.json.tmp"));
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
 }
 
 TEST_F(SettingsStoreTest, UnchangedValueDoesNotWrite) {
@@ -455,22 +466,44 @@ TEST_F(SettingsStoreTest, FailedWriteKeepsOldFileAndValueForThisRun) {
     EXPECT_EQ(again.getInt("life", 0), 2);
 }
 
-TEST_F(SettingsStoreTest, RealWriterFailureReportsOsErrorAndKeepsOldFile) {
+TEST_F(SettingsStoreTest, RealWriterFailureReportsOsErrorAndLeavesNoTemporary) {
     SettingsStore store(dir_);
     store.load();
     store.setInt("life", 3);
-    const std::string before = readBytes(file());
-    // Something the writer must not remove stands where its temporary file goes; this
-    // fails the real write path even for root, who ignores permissions.
-    fs::create_directories(dir_ / "settings.json.tmp" / "x");
+    // Something the writer must not replace stands where the file goes; this fails the
+    // real write path even for root, who ignores permissions.
+    fs::remove(file());
+    fs::create_directories(file() / "x");
 
     EXPECT_FALSE(store.setInt("life", 1));
     EXPECT_EQ(store.getInt("life", 0), 1);
-    EXPECT_EQ(readBytes(file()), before);
+    EXPECT_TRUE(fs::exists(file() / "x"));
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
     const auto errors = errorLines();
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_NE(errors[0].find(file().string()), std::string::npos) << errors[0];
     EXPECT_NE(errors[0].find("errno"), std::string::npos) << errors[0];
+}
+
+// Whatever an interrupted save left where its temporary went, saving goes on, and the
+// files it left are cleared at the next load (a directory is left alone).
+TEST_F(SettingsStoreTest, LeftoversOfInterruptedSavesNeverBlockSaving) {
+    {
+        SettingsStore store(dir_);
+        store.load();
+        store.setInt("life", 3);
+    }
+    fs::create_directories(dir_ / "settings.json.tmp" / "x");
+    writeBytes(dir_ / "settings.json.tmp-abc123", "{\"half-written");
+    fs::create_symlink("nowhere", dir_ / "settings.json.tmp-zzzzzz");
+    SettingsStore again(dir_);
+    EXPECT_EQ(again.load().status, SettingsLoadStatus::Ok);
+    EXPECT_TRUE(again.setInt("life", 2));
+    EXPECT_TRUE(again.setInt("life", 4));
+    EXPECT_EQ(temporaries(), std::vector<std::string>{"settings.json.tmp"});
+    SettingsStore third(dir_);
+    EXPECT_EQ(third.load().status, SettingsLoadStatus::Ok);
+    EXPECT_EQ(third.getInt("life", 0), 4);
 }
 
 TEST_F(SettingsStoreTest, ReadOnlyDirectoryFailsWriteAndKeepsOldFile) {
@@ -495,7 +528,7 @@ TEST_F(SettingsStoreTest, StaleTemporaryFileFromAKillIsHarmless) {
     EXPECT_EQ(again.load().status, SettingsLoadStatus::Ok);
     EXPECT_EQ(again.getInt("life", 0), 3);
     EXPECT_TRUE(again.setInt("life", 2));
-    EXPECT_FALSE(fs::exists(dir_ / "settings.json.tmp"));
+    EXPECT_EQ(temporaries(), std::vector<std::string>{});
 }
 
 TEST_F(SettingsStoreTest, InvalidUtf8IsRefusedAndFileStaysValid) {
