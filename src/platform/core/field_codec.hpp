@@ -187,7 +187,7 @@ struct FieldCodec<Ref<T>, std::enable_if_t<!std::is_same_v<T, Object>>> {
 };
 
 // A bound call: a method of a component, by name, with constant arguments.
-//   {"target": "/UI/Manager", "component": "UiManager", "method": "Btn_Press", "args": ["pause"]}
+//   {"target": "/UI/Menu", "component": "Menu", "method": "press", "args": ["pause"]}
 // "component" may be left out when the method name is unique among the object's components.
 struct Call {
     Ref<Object> target;

@@ -3,11 +3,11 @@
 // the debug overlay) and its methods callable by name (delayed calls, button bindings,
 // waypoint and animation events). A component type describes itself once:
 //
-//     static void describe(plat::TypeInfo<GameManager>& t) {
-//         t.field("levels", &GameManager::levels);
-//         t.method("levelComplete", &GameManager::levelComplete);
-//         t.validate([](const GameManager& c, plat::Validation& v) {
-//             if (c.levels.empty()) v.error("levels", "needs at least one mission group");
+//     static void describe(plat::TypeInfo<Door>& t) {
+//         t.field("openAngle", &Door::openAngle);
+//         t.method("open", &Door::open);
+//         t.validate([](const Door& c, plat::Validation& v) {
+//             if (c.openAngle <= 0) v.error("openAngle", "must be above 0");
 //         });
 //     }
 
