@@ -25,6 +25,7 @@
 #include "platform/scene/layers.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/scene/template.hpp"
+#include "platform/scene/template_data.hpp"
 
 using namespace plat;
 
