@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
+#include <map>
 #include <regex>
 #include <set>
 #include <string>
@@ -126,4 +128,90 @@ TEST(Layering, EngineNamesNoGameType) {
         });
     }
     EXPECT_TRUE(found.empty()) << found;
+}
+
+// The game's folders are built as object libraries in one archive because they include each
+// other both ways. This reports every folder-to-folder include that closes a cycle (with a
+// file and line that makes it) and fails on a cycle not in the list below, so a new one is
+// seen when it is made. Break one with a small move (the declaration the lower folder needs
+// moved into it) and take its line out of the list.
+TEST(Layering, GameFolderIncludeCyclesAreOnlyTheKnownOnes) {
+    const std::set<std::string> known = {
+        "ads -> mission",
+        "app -> autopilot",
+        "app -> levels",
+        "app -> mission",
+        "app -> modes",
+        "app -> triggers",
+        "app -> camera_input",
+        "app -> ads",
+        "autopilot -> app",
+        "autopilot -> mission",
+        "camera_input -> mission",
+        "levels -> ads",
+        "levels -> app",
+        "levels -> mission",
+        "mission -> ads",
+        "mission -> app",
+        "mission -> levels",
+        "mission -> modes",
+        "mission -> triggers",
+        "modes -> app",
+        "modes -> camera_input",
+        "modes -> mission",
+        "modes -> triggers",
+        "triggers -> app",
+        "triggers -> levels",
+        "triggers -> mission",
+        "triggers -> modes",
+    };
+    const std::size_t n = kGameFolders.size();
+    auto indexOf = [&](const std::string& f) -> std::size_t {
+        return static_cast<std::size_t>(std::find(kGameFolders.begin(), kGameFolders.end(), f) -
+                                        kGameFolders.begin());
+    };
+    // reach[a][b]: folder a includes folder b, directly or through others.
+    std::vector<std::vector<bool>> reach(n, std::vector<bool>(n, false));
+    std::map<std::pair<std::size_t, std::size_t>, std::string> witness;  // first file:line
+    for (std::size_t a = 0; a < n; ++a) {
+        for (const auto& file : sourcesUnder(fs::path("src") / kGameFolders[a])) {
+            if (file.stem().string().ends_with("_test")) continue;  // tests may include anything
+            forEachLine(file, [&](int line, const std::string& text) {
+                std::smatch m;
+                if (!std::regex_search(text, m, kInclude) || m[1].str() != "\"") return;
+                const std::string path = m[2].str();
+                const auto slash = path.find('/');
+                if (slash == std::string::npos) return;
+                const std::size_t b = indexOf(path.substr(0, slash));
+                if (b == n || b == a) return;
+                reach[a][b] = true;
+                witness.emplace(std::pair{a, b}, rel(file) + ":" + std::to_string(line));
+            });
+        }
+    }
+    for (std::size_t k = 0; k < n; ++k)
+        for (std::size_t a = 0; a < n; ++a)
+            for (std::size_t b = 0; b < n; ++b)
+                if (reach[a][k] && reach[k][b]) reach[a][b] = true;
+
+    std::string report, unknown;
+    std::set<std::string> cyclic;
+    for (const auto& [edge, where] : witness) {
+        const auto [a, b] = edge;
+        if (!reach[b][a]) continue;
+        const std::string name = kGameFolders[a] + " -> " + kGameFolders[b];
+        cyclic.insert(name);
+        report += "  " + name + " (" + where + ")\n";
+        if (!known.count(name))
+            unknown += where + ": " + kGameFolders[a] + " includes " + kGameFolders[b] +
+                       ", which already includes " + kGameFolders[a] +
+                       ": a new include cycle between the game's folders\n";
+    }
+    std::string gone;
+    for (const auto& name : known)
+        if (!cyclic.count(name)) gone += "  " + name + "\n";
+    std::cout << "Include cycles between the game's folders (" << cyclic.size() << " edges):\n"
+              << report;
+    if (!gone.empty()) std::cout << "No longer in a cycle (take them out of the list):\n" << gone;
+    EXPECT_TRUE(unknown.empty()) << unknown;
 }
