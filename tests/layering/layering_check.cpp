@@ -204,8 +204,8 @@ TEST(Layering, GameFolderIncludeCyclesAreOnlyTheKnownOnes) {
         report += "  " + name + " (" + where + ")\n";
         if (!known.count(name))
             unknown += where + ": " + kGameFolders[a] + " includes " + kGameFolders[b] +
-                       ", which already includes " + kGameFolders[a] +
-                       ": a new include cycle between the game's folders\n";
+                       ", which already reaches " + kGameFolders[a] +
+                       " through its includes: a new include cycle between the game's folders\n";
     }
     std::string gone;
     for (const auto& name : known)
