@@ -170,7 +170,6 @@ TEST(Layering, GameFolderIncludeCyclesAreOnlyTheKnownOnes) {
         "combat -> app",
         "camera_input -> app",
         "modes -> combat",
-        "modes -> levels",
     };
     const std::size_t n = kGameFolders.size();
     auto indexOf = [&](const std::string& f) -> std::size_t {
