@@ -117,13 +117,15 @@ TEST(Layering, EngineNamesNoGameType) {
     for (const auto& name : definedIn("src/platform")) game.erase(name);
     ASSERT_FALSE(game.empty()) << "found no game types under src/: is BK_SOURCE_DIR right?";
 
-    // Names in code and comments; string literals (object names, paths) are left out.
+    // Names in code; comments and string literals (object names, paths, a library named in
+    // prose) are left out.
     const std::regex word(R"([A-Za-z_]\w*)");
     const std::regex literal(R"("(?:[^"\\]|\\.)*")");
     std::string found;
     for (const auto& file : sourcesUnder("src/platform")) {
         forEachLine(file, [&](int n, const std::string& text) {
-            const std::string line = std::regex_replace(text, literal, "\"\"");
+            std::string line = std::regex_replace(text, literal, "\"\"");
+            if (auto c = line.find("//"); c != std::string::npos) line.erase(c);
             for (std::sregex_iterator it(line.begin(), line.end(), word), end; it != end; ++it)
                 if (game.count(it->str()))
                     found += rel(file) + ":" + std::to_string(n) + ": names the game type " +
