@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/preferences.hpp"
 #include "support/mission_fixture.hpp"
 #include "platform/core/object.hpp"

@@ -2,8 +2,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/scene/scene_manager.hpp"
+
+std::string plat::FieldCodec<SceneClass>::decode(const nlohmann::json& j, SceneClass&,
+                                                 LoadContext&) {
+    return j.is_object() ? std::string() : std::string("expected an object");
+}
+void plat::FieldCodec<SceneClass>::encode(const SceneClass&, nlohmann::json& out) {
+    out = nlohmann::json::object();
+}
 
 int ScenesManager::percentageFor(double elapsed, double totalDuration) {
     double t = totalDuration > 0 ? elapsed / totalDuration : 1.0;

@@ -20,10 +20,8 @@ struct SceneClass {};
 namespace plat {
 template <>
 struct FieldCodec<SceneClass> {
-    static std::string decode(const nlohmann::json& j, SceneClass&, LoadContext&) {
-        return j.is_object() ? std::string() : std::string("expected an object");
-    }
-    static nlohmann::json encode(const SceneClass&) { return nlohmann::json::object(); }
+    static std::string decode(const nlohmann::json& j, SceneClass&, LoadContext&);
+    static void encode(const SceneClass&, nlohmann::json& out);
 };
 }  // namespace plat
 

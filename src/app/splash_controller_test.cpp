@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/preferences.hpp"
 #include "support/mission_fixture.hpp"
 #include "platform/services/settings_store.hpp"

@@ -82,7 +82,7 @@ std::string plat::FieldCodec<AutopilotHint>::decode(const nlohmann::json& j, Aut
     return {};
 }
 
-nlohmann::json plat::FieldCodec<AutopilotHint>::encode(const AutopilotHint& h) {
+void plat::FieldCodec<AutopilotHint>::encode(const AutopilotHint& h, nlohmann::json& out) {
     nlohmann::json j = {{"at", h.at}, {"hint", std::string(hintKindName(h.hint))}};
     if (h.speed != 0) j["speed"] = h.speed;
     if (!h.active.empty()) j["active"] = h.active;
@@ -91,7 +91,7 @@ nlohmann::json plat::FieldCodec<AutopilotHint>::encode(const AutopilotHint& h) {
     if (!h.fields.empty()) j["fields"] = h.fields;
     if (h.seconds != 0) j["seconds"] = h.seconds;
     if (!h.button.empty()) j["button"] = h.button;
-    return j;
+    out = j;
 }
 
 void AutopilotRoute::validate(const AutopilotRoute& r, plat::Validation& v) {

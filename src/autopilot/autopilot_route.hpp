@@ -71,7 +71,7 @@ struct AutopilotHint {
 template <>
 struct plat::FieldCodec<AutopilotHint> {
     static std::string decode(const nlohmann::json& j, AutopilotHint& out, LoadContext& ctx);
-    static nlohmann::json encode(const AutopilotHint& h);
+    static void encode(const AutopilotHint& h, nlohmann::json& out);
 };
 
 class AutopilotRoute : public plat::Component {

@@ -14,6 +14,7 @@
 
 #include "autopilot/autopilot_route.hpp"
 #include "autopilot/register.hpp"
+#include "platform/core/field_codec_json.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/register.hpp"
@@ -312,11 +313,11 @@ TEST(AutopilotRouteFile, HintsAreDecodedToTheirKindOrRefusedWhenRead) {
             EXPECT_EQ(err, "") << c.json;
             EXPECT_EQ(h.hint, c.kind) << c.json;
             // Written back, the kind is its name again and reads the same.
-            const nlohmann::json again = FieldCodec<AutopilotHint>::encode(h);
+            const nlohmann::json again = encoded(h);
             EXPECT_EQ(again["hint"], nlohmann::json::parse(c.json)["hint"]);
             AutopilotHint back;
             EXPECT_EQ(FieldCodec<AutopilotHint>::decode(again, back, ctx), "");
-            EXPECT_EQ(FieldCodec<AutopilotHint>::encode(back), again);
+            EXPECT_EQ(encoded(back), again);
         } else {
             EXPECT_EQ(err.rfind(c.error, 0), 0u) << c.json << " gave: " << err;
         }

@@ -3,9 +3,11 @@
 #include "combat/tank_guns.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/object.hpp"
 #include "platform/scene/template.hpp"
+#include "platform/scene/template_data.hpp"
 #include "support/mission_fixture.hpp"
 
 namespace {

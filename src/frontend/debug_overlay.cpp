@@ -121,7 +121,7 @@ void DebugOverlay::draw(Runtime& rt) {
                 if (ImGui::Checkbox(enLabel.c_str(), &en)) c->setEnabled(en);
                 if (!info) continue;
                 for (const FieldInfo& f : info->fields()) {
-                    std::string v = f.encode ? f.encode(*c).dump() : "?";
+                    std::string v = f.encode ? f.encoded(*c).dump() : "?";
                     if (v.size() > 200) v = v.substr(0, 200) + "...";
                     ImGui::TextWrapped("%s = %s", f.name.c_str(), v.c_str());
                 }

@@ -1,6 +1,7 @@
 #include "levels/victory_panel.hpp"
 
 #include "mission/ui_manager.hpp"
+#include "platform/core/field_codec_json.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 
@@ -51,7 +52,7 @@ std::string plat::FieldCodec<VictoryPanel::AnimationClass>::decode(
     return {};
 }
 
-nlohmann::json plat::FieldCodec<VictoryPanel::AnimationClass>::encode(
-    const VictoryPanel::AnimationClass& v) {
-    return {{"gameObjects", FieldCodec<std::vector<Ref<Object>>>::encode(v.gameObjects)}};
+void plat::FieldCodec<VictoryPanel::AnimationClass>::encode(const VictoryPanel::AnimationClass& v,
+                                                            nlohmann::json& out) {
+    out = {{"gameObjects", encoded(v.gameObjects)}};
 }

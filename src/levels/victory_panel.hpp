@@ -42,5 +42,5 @@ template <>
 struct plat::FieldCodec<VictoryPanel::AnimationClass> {
     static std::string decode(const nlohmann::json& j, VictoryPanel::AnimationClass& out,
                               LoadContext& ctx);
-    static nlohmann::json encode(const VictoryPanel::AnimationClass& v);
+    static void encode(const VictoryPanel::AnimationClass& v, nlohmann::json& out);
 };

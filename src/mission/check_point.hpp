@@ -9,8 +9,6 @@
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "platform/core/field_codec.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/ref.hpp"
@@ -21,19 +19,6 @@ struct CheckPoint {
 
 template <>
 struct plat::FieldCodec<CheckPoint> {
-    static std::string decode(const nlohmann::json& j, CheckPoint& out, LoadContext& ctx) {
-        if (!j.is_object()) return "expected an object with \"checkPoints\"";
-        for (auto it = j.begin(); it != j.end(); ++it)
-            if (it.key() != "checkPoints") return "unknown field \"" + it.key() + "\"";
-        auto it = j.find("checkPoints");
-        if (it == j.end()) {
-            out.checkPoints.clear();
-            return {};
-        }
-        auto err = FieldCodec<std::vector<Ref<Object>>>::decode(*it, out.checkPoints, ctx);
-        return err.empty() ? err : "checkPoints" + err;
-    }
-    static nlohmann::json encode(const CheckPoint& c) {
-        return {{"checkPoints", FieldCodec<std::vector<Ref<Object>>>::encode(c.checkPoints)}};
-    }
+    static std::string decode(const nlohmann::json& j, CheckPoint& out, LoadContext& ctx);
+    static void encode(const CheckPoint& c, nlohmann::json& out);
 };

@@ -55,7 +55,7 @@ void GameLevelData::onPhysicsStep() {
             const float t = std::clamp(kHeliPull, 0.0f, 1.0f);
             pm->player->setPosition(p + (anchors->target->position() - p) * t);
         }
-        if (auto* heli = plat::HelicopterController::current(); heli && heli->engineForce > 10)
+        if (auto* heli = plat::HelicopterController::current(runtime()); heli && heli->engineForce > 10)
             heli->engineForce -= kHeliEngineDrop;
     } else if (isLanded) {
         if (stepBar(ui ? ui->heli_Parking_Slider_Fill : plat::Ref<plat::Image>{}, heliFill_)) {

@@ -1,5 +1,6 @@
 #include "mission/game_manager.hpp"
 
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "ads/ads_manager.hpp"

@@ -1,5 +1,7 @@
 #include "mission/hub_util.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "app/sound_manager.hpp"
 
 namespace mission {
@@ -11,7 +13,15 @@ void silenceAllAudioSources(plat::Runtime& rt) {
     if (sources) sources->setActive(false);
 }
 
-void traceMission(plat::Runtime& rt, std::string_view event, plat::Trace::Json fields) {
+void traceMission(plat::Runtime& rt, std::string_view event) {
+    traceMission(rt, event, plat::Trace::Json::object());
+}
+
+void tracePanel(plat::Runtime& rt, std::string_view panel) {
+    traceMission(rt, "panel", {{"panel", std::string(panel)}});
+}
+
+void traceMission(plat::Runtime& rt, std::string_view event, const plat::Trace::Json& fields) {
     plat::Trace::Json e = plat::Trace::Json::object();
     e["event"] = std::string(event);
     for (auto it = fields.begin(); it != fields.end(); ++it) e[it.key()] = it.value();

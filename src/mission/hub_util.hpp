@@ -30,11 +30,10 @@ inline constexpr std::string_view kAllAudioSources = "All Audio Sources";
 void silenceAllAudioSources(plat::Runtime& rt);
 
 // {"kind": "mission", "event": <event>, ...fields}
-void traceMission(plat::Runtime& rt, std::string_view event,
-                  plat::Trace::Json fields = plat::Trace::Json::object());
+// (A caller that builds `fields` includes <nlohmann/json.hpp>.)
+void traceMission(plat::Runtime& rt, std::string_view event);
+void traceMission(plat::Runtime& rt, std::string_view event, const plat::Trace::Json& fields);
 // Which panel ends the run: "victory" or "failure".
-inline void tracePanel(plat::Runtime& rt, std::string_view panel) {
-    traceMission(rt, "panel", {{"panel", std::string(panel)}});
-}
+void tracePanel(plat::Runtime& rt, std::string_view panel);
 
 }  // namespace mission

@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 
 #include "levels/level_selection.hpp"
 #include "mission/hub_util.hpp"

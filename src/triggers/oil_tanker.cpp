@@ -1,6 +1,7 @@
 #include "triggers/oil_tanker.hpp"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "app/sound_manager.hpp"
 #include "mission/game_manager.hpp"

@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include <nlohmann/json.hpp>
+
 #include "app/sound_manager.hpp"
 #include "levels/level_selection.hpp"
 #include "mission/game_level_data.hpp"
@@ -58,15 +60,15 @@ std::string decodeEnum(const nlohmann::json& j, E& out,
 std::string plat::FieldCodec<point>::decode(const nlohmann::json& j, point& out, LoadContext&) {
     return decodeEnum(j, out, kPointNames);
 }
-nlohmann::json plat::FieldCodec<point>::encode(const point& v) {
-    return std::string(kPointNames[static_cast<std::size_t>(v)]);
+void plat::FieldCodec<point>::encode(const point& v, nlohmann::json& out) {
+    out = std::string(kPointNames[static_cast<std::size_t>(v)]);
 }
 std::string plat::FieldCodec<sublevelPoint>::decode(const nlohmann::json& j, sublevelPoint& out,
                                                     LoadContext&) {
     return decodeEnum(j, out, kSublevelPointNames);
 }
-nlohmann::json plat::FieldCodec<sublevelPoint>::encode(const sublevelPoint& v) {
-    return std::string(kSublevelPointNames[static_cast<std::size_t>(v)]);
+void plat::FieldCodec<sublevelPoint>::encode(const sublevelPoint& v, nlohmann::json& out) {
+    out = std::string(kSublevelPointNames[static_cast<std::size_t>(v)]);
 }
 
 // --- registration and entry ----------------------------------------------------------------

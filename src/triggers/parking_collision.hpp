@@ -107,12 +107,12 @@ inline constexpr std::array<std::string_view, 24> kSublevelPointNames = {"camera
 template <>
 struct plat::FieldCodec<point> {
     static std::string decode(const nlohmann::json& j, point& out, LoadContext& ctx);
-    static nlohmann::json encode(const point& v);
+    static void encode(const point& v, nlohmann::json& out);
 };
 template <>
 struct plat::FieldCodec<sublevelPoint> {
     static std::string decode(const nlohmann::json& j, sublevelPoint& out, LoadContext& ctx);
-    static nlohmann::json encode(const sublevelPoint& v);
+    static void encode(const sublevelPoint& v, nlohmann::json& out);
 };
 
 class ParkingCollision : public plat::Component {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include "modes/train_transport/train_transport_mode.hpp"
 #include "support/mission_fixture.hpp"
 #include "triggers/explosions.hpp"

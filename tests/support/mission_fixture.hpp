@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "ads/ads_manager.hpp"
 #include "app/fade_in_out.hpp"
 #include "app/game_types.hpp"

@@ -39,8 +39,8 @@ void setHeliblast(bool on) {
 void setSwipe(bool on) {
     if (OrbitalMouse* o = OrbitalMouse::instance.get()) o->swipe = on;
 }
-void setOnGround(bool on) {
-    if (auto* heli = plat::HelicopterController::current()) heli->IsOnGround = on;
+void setOnGround(const plat::Runtime& rt, bool on) {
+    if (auto* heli = plat::HelicopterController::current(rt)) heli->IsOnGround = on;
 }
 void setPull(bool on) {
     if (GameLevelData* d = gld()) d->LerpHeli = on;
@@ -111,7 +111,7 @@ void heliLerp(ParkingCollision& p) {
         u->Expend_Chain_btn->setInteractable(true);
     }
     setHeliblast(false);
-    setOnGround(false);
+    setOnGround(p.runtime(), false);
     setPull(true);
     if (GameManager* g = gm()) {
         setActive(g->City_Env, true);
@@ -140,7 +140,7 @@ void levelCompleted(ParkingCollision& p) {
         u->cutscenecanvas(true, "Vehicle transported successfully");
     }
     aimAtDropPoint(p);
-    setOnGround(true);
+    setOnGround(p.runtime(), true);
     if (PlayerManager* pm = PlayerManager::instance.get()) {
         if (plat::RigidBody* rb = pm->rb.get()) {
             rb->setUseGravity(false);
@@ -160,7 +160,7 @@ void chainAttached(ParkingCollision& p) {
     setActive(parkingPoint(p, 1), true);
     setHeliblast(true);
     setPull(false);
-    setOnGround(false);
+    setOnGround(p.runtime(), false);
     if (UiManager* u = ui()) {
         setActive(u->heli_RespawnBtn, true);
         setActive(u->Heli_Controls, true);

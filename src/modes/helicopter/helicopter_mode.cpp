@@ -22,8 +22,8 @@ using mission::mute;
 using mission::show;
 
 namespace {
-void muteRotor(bool on) {
-    if (auto* heli = plat::HelicopterController::current()) heli->muteRotorSound(on);
+void muteRotor(const plat::Runtime& rt, bool on) {
+    if (auto* heli = plat::HelicopterController::current(rt)) heli->muteRotorSound(on);
 }
 }  // namespace
 
@@ -59,7 +59,7 @@ bool HelicopterMode::pause(Preferences& prefs) {
     if (ui->pauseMainCanvas(prefs, {})) return true;
     if (!(mission::isActive(ui->Heli_Canvas) && ui->Heli_Canvas->activeInHierarchy())) return false;
     if (Sound_Manager* sm = Sound_Manager::instance.get()) mute(sm->heli_Pilot, true);
-    muteRotor(true);
+    muteRotor(runtime(), true);
     prefs.Helicontrols(1);
     if (OrbitalMouse* orbit = OrbitalMouse::instance.get(); orbit && orbit->swipe) {
         prefs.Swipe(1);
@@ -76,7 +76,7 @@ bool HelicopterMode::resume(Preferences& prefs) {
     if (!ui) return false;
     if (ui->resumeMainCanvas(prefs, {})) return true;
     if (prefs.Helicontrols() != 1) return false;
-    muteRotor(false);
+    muteRotor(runtime(), false);
     if (Sound_Manager* sm = Sound_Manager::instance.get()) mute(sm->heli_Pilot, false);
     show(ui->RCC_Canvas, false);
     show(ui->pause_panel, false);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <nlohmann/json.hpp>
 
 #include "app/preferences.hpp"
 #include "app/sound_manager.hpp"

@@ -1,6 +1,7 @@
 #include "modes/ship/enemy_ships.hpp"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "mission/game_manager.hpp"
 #include "mission/hub_util.hpp"

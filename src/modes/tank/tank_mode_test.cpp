@@ -6,6 +6,7 @@
 #include "modes/tank/tank_mode.hpp"
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "camera_input/convoy_follow.hpp"
 #include "combat/tank_guns.hpp"
@@ -13,6 +14,7 @@
 #include "modes/tank/tank_camera.hpp"
 #include "modes/tank/tank_control.hpp"
 #include "platform/scene/template.hpp"
+#include "platform/scene/template_data.hpp"
 #include "support/mission_fixture.hpp"
 #include "triggers/parking_collision.hpp"
 

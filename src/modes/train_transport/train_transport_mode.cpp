@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <string>
+#include <nlohmann/json.hpp>
 
 #include "app/preferences.hpp"
 #include "app/sound_manager.hpp"

@@ -1,10 +1,11 @@
 #include "platform/anim/anim_system.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <numeric>
 
-#include <fmt/format.h>
-
+#include "platform/core/field_codec_json.hpp"
 #include "platform/core/object.hpp"
 
 namespace plat {
@@ -193,7 +194,7 @@ std::string FieldCodec<PoseTrack>::decode(const nlohmann::json& j, PoseTrack& ou
     return {};
 }
 
-nlohmann::json FieldCodec<PoseTrack>::encode(const PoseTrack& t) {
+void FieldCodec<PoseTrack>::encode(const PoseTrack& t, nlohmann::json& out) {
     nlohmann::json keys = nlohmann::json::array();
     const int n = dims(t.channel);
     for (auto& k : t.keys) {
@@ -204,7 +205,7 @@ nlohmann::json FieldCodec<PoseTrack>::encode(const PoseTrack& t) {
     const char* ch = "position";
     for (auto& [name, c] : kChannels)
         if (c == t.channel) ch = name;
-    return {{"target", t.target}, {"channel", ch}, {"keys", keys}};
+    out = {{"target", t.target}, {"channel", ch}, {"keys", keys}};
 }
 
 std::string FieldCodec<TimedCall>::decode(const nlohmann::json& j, TimedCall& out,
@@ -218,8 +219,8 @@ std::string FieldCodec<TimedCall>::decode(const nlohmann::json& j, TimedCall& ou
     return e.empty() ? e : "call: " + e;
 }
 
-nlohmann::json FieldCodec<TimedCall>::encode(const TimedCall& t) {
-    return {{"time", t.time}, {"call", FieldCodec<Call>::encode(t.call)}};
+void FieldCodec<TimedCall>::encode(const TimedCall& t, nlohmann::json& out) {
+    out = {{"time", t.time}, {"call", encoded(t.call)}};
 }
 
 }  // namespace plat

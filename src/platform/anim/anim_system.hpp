@@ -66,12 +66,12 @@ struct TimedCall {
 template <>
 struct FieldCodec<PoseTrack> {
     static std::string decode(const nlohmann::json& j, PoseTrack& out, LoadContext& ctx);
-    static nlohmann::json encode(const PoseTrack& t);
+    static void encode(const PoseTrack& t, nlohmann::json& out);
 };
 template <>
 struct FieldCodec<TimedCall> {
     static std::string decode(const nlohmann::json& j, TimedCall& out, LoadContext& ctx);
-    static nlohmann::json encode(const TimedCall& t);
+    static void encode(const TimedCall& t, nlohmann::json& out);
 };
 
 class AnimSystem : public System {

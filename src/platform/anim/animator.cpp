@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include "platform/core/field_codec_json.hpp"
 #include "platform/core/object.hpp"
 
 namespace plat {
@@ -54,14 +55,14 @@ std::string FieldCodec<AnimState>::decode(const nlohmann::json& j, AnimState& ou
     return {};
 }
 
-nlohmann::json FieldCodec<AnimState>::encode(const AnimState& s) {
-    return {{"name", s.name},
-            {"length", s.length},
-            {"loop", s.loop},
-            {"speed", s.speed},
-            {"next", s.next},
-            {"tracks", FieldCodec<std::vector<PoseTrack>>::encode(s.tracks)},
-            {"events", FieldCodec<std::vector<TimedCall>>::encode(s.events)}};
+void FieldCodec<AnimState>::encode(const AnimState& s, nlohmann::json& out) {
+    out = {{"name", s.name},
+           {"length", s.length},
+           {"loop", s.loop},
+           {"speed", s.speed},
+           {"next", s.next},
+           {"tracks", encoded(s.tracks)},
+           {"events", encoded(s.events)}};
 }
 
 std::string FieldCodec<AnimTransition>::decode(const nlohmann::json& j, AnimTransition& out,
@@ -88,11 +89,11 @@ std::string FieldCodec<AnimTransition>::decode(const nlohmann::json& j, AnimTran
     return {};
 }
 
-nlohmann::json FieldCodec<AnimTransition>::encode(const AnimTransition& t) {
+void FieldCodec<AnimTransition>::encode(const AnimTransition& t, nlohmann::json& out) {
     nlohmann::json j = {{"from", t.from}, {"to", t.to}};
     if (!t.trigger.empty()) j["trigger"] = t.trigger;
     else j["bool"] = t.boolean, j["value"] = t.value;
-    return j;
+    out = j;
 }
 
 void Animator::describe(TypeInfo<Animator>& t) {

@@ -53,12 +53,12 @@ struct AnimTransition {
 template <>
 struct FieldCodec<AnimState> {
     static std::string decode(const nlohmann::json& j, AnimState& out, LoadContext& ctx);
-    static nlohmann::json encode(const AnimState& s);
+    static void encode(const AnimState& s, nlohmann::json& out);
 };
 template <>
 struct FieldCodec<AnimTransition> {
     static std::string decode(const nlohmann::json& j, AnimTransition& out, LoadContext& ctx);
-    static nlohmann::json encode(const AnimTransition& t);
+    static void encode(const AnimTransition& t, nlohmann::json& out);
 };
 
 class Animator : public AnimatedComponent {

@@ -1,8 +1,9 @@
 #include "platform/anim/sequence_player.hpp"
 
-#include <algorithm>
-
 #include <fmt/format.h>
+
+#include <algorithm>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/object.hpp"
 
@@ -23,8 +24,8 @@ std::string FieldCodec<TimedActivation>::decode(const nlohmann::json& j, TimedAc
     return {};
 }
 
-nlohmann::json FieldCodec<TimedActivation>::encode(const TimedActivation& a) {
-    return {{"time", a.time}, {"target", a.target}, {"active", a.active}};
+void FieldCodec<TimedActivation>::encode(const TimedActivation& a, nlohmann::json& out) {
+    out = {{"time", a.time}, {"target", a.target}, {"active", a.active}};
 }
 
 void SequencePlayer::describe(TypeInfo<SequencePlayer>& t) {

@@ -31,7 +31,7 @@ struct TimedActivation {
 template <>
 struct FieldCodec<TimedActivation> {
     static std::string decode(const nlohmann::json& j, TimedActivation& out, LoadContext& ctx);
-    static nlohmann::json encode(const TimedActivation& a);
+    static void encode(const TimedActivation& a, nlohmann::json& out);
 };
 
 class SequencePlayer : public AnimatedComponent {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/object.hpp"
 
@@ -39,10 +40,13 @@ std::string FieldCodec<Easing>::decode(const nlohmann::json& j, Easing& out, Loa
     return "expected one of linear, easeIn, easeOut, easeInOut, easeOutBack";
 }
 
-nlohmann::json FieldCodec<Easing>::encode(const Easing& e) {
+void FieldCodec<Easing>::encode(const Easing& e, nlohmann::json& out) {
     for (auto& [name, v] : kEasings)
-        if (v == e) return name;
-    return "linear";
+        if (v == e) {
+            out = name;
+            return;
+        }
+    out = "linear";
 }
 
 std::string FieldCodec<TweenProperty>::decode(const nlohmann::json& j, TweenProperty& out,
@@ -52,8 +56,8 @@ std::string FieldCodec<TweenProperty>::decode(const nlohmann::json& j, TweenProp
     return "expected \"position\" or \"rotation\"";
 }
 
-nlohmann::json FieldCodec<TweenProperty>::encode(const TweenProperty& p) {
-    return p == TweenProperty::Rotation ? "rotation" : "position";
+void FieldCodec<TweenProperty>::encode(const TweenProperty& p, nlohmann::json& out) {
+    out = p == TweenProperty::Rotation ? "rotation" : "position";
 }
 
 void Tween::describe(TypeInfo<Tween>& t) {

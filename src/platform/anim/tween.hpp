@@ -51,12 +51,12 @@ private:
 template <>
 struct FieldCodec<Easing> {
     static std::string decode(const nlohmann::json& j, Easing& out, LoadContext& ctx);
-    static nlohmann::json encode(const Easing& e);
+    static void encode(const Easing& e, nlohmann::json& out);
 };
 template <>
 struct FieldCodec<TweenProperty> {
     static std::string decode(const nlohmann::json& j, TweenProperty& out, LoadContext& ctx);
-    static nlohmann::json encode(const TweenProperty& p);
+    static void encode(const TweenProperty& p, nlohmann::json& out);
 };
 
 }  // namespace plat

@@ -1,5 +1,7 @@
 #include "platform/audio/audio_clip.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/runtime.hpp"
 
 namespace plat {
@@ -40,8 +42,8 @@ std::string FieldCodec<ClipRef>::decode(const nlohmann::json& j, ClipRef& out,
     return {};
 }
 
-nlohmann::json FieldCodec<ClipRef>::encode(const ClipRef& c) {
-    return c ? nlohmann::json(std::string(c.name())) : nlohmann::json();
+void FieldCodec<ClipRef>::encode(const ClipRef& c, nlohmann::json& out) {
+    out = c ? nlohmann::json(std::string(c.name())) : nlohmann::json();
 }
 
 }  // namespace plat

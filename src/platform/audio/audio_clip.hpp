@@ -60,7 +60,7 @@ private:
 template <>
 struct FieldCodec<ClipRef> {
     static std::string decode(const nlohmann::json& j, ClipRef& out, LoadContext& ctx);
-    static nlohmann::json encode(const ClipRef& c);
+    static void encode(const ClipRef& c, nlohmann::json& out);
 };
 
 }  // namespace plat

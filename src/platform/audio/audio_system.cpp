@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/object.hpp"

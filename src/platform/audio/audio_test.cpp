@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <nlohmann/json.hpp>
 
 #include "platform/audio/audio_source.hpp"
 #include "platform/audio/audio_system.hpp"
@@ -159,7 +160,7 @@ TEST_F(Audio, ClipFieldNamesALibraryClipAndUnknownNamesFail) {
     auto& s = o.addComponent<AudioSource>();
     EXPECT_EQ(info->findField("clip")->decode(s, "door", ctx), "");
     EXPECT_EQ(s.clip.name(), "door");
-    EXPECT_EQ(info->findField("clip")->encode(s), "door");
+    EXPECT_EQ(info->findField("clip")->encoded(s), "door");
     EXPECT_EQ(info->findField("clip")->decode(s, "doorbell", ctx),
               "unknown audio clip \"doorbell\"");
     EXPECT_EQ(info->findField("clip")->decode(s, 3, ctx), "expected a clip name");

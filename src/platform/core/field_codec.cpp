@@ -2,10 +2,59 @@
 
 #include <cstdio>
 
+#include "platform/core/field_codec_json.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 
 namespace plat {
+
+namespace codec {
+std::string readBool(const nlohmann::json& j, bool& out) {
+    if (!j.is_boolean()) return "expected true or false";
+    out = j.get<bool>();
+    return {};
+}
+std::string readInt(const nlohmann::json& j, std::int64_t& out, std::int64_t lo, std::int64_t hi,
+                    bool unchecked) {
+    if (!j.is_number_integer()) return "expected an integer";
+    auto v = j.get<std::int64_t>();
+    if (!unchecked && (v < lo || v > hi)) return "integer out of range";
+    out = v;
+    return {};
+}
+std::string readFloat(const nlohmann::json& j, float& out) {
+    if (!j.is_number()) return "expected a number";
+    out = j.get<float>();
+    return {};
+}
+std::string readDouble(const nlohmann::json& j, double& out) {
+    if (!j.is_number()) return "expected a number";
+    out = j.get<double>();
+    return {};
+}
+std::string readString(const nlohmann::json& j, std::string& out) {
+    if (!j.is_string()) return "expected a string";
+    out = j.get<std::string>();
+    return {};
+}
+bool isArray(const nlohmann::json& j) { return j.is_array(); }
+std::size_t arraySize(const nlohmann::json& j) { return j.size(); }
+const nlohmann::json& element(const nlohmann::json& j, std::size_t i) { return j[i]; }
+void writeBool(nlohmann::json& out, bool v) { out = v; }
+void writeInt(nlohmann::json& out, std::int64_t v) { out = v; }
+void writeUnsigned(nlohmann::json& out, std::uint64_t v) { out = v; }
+void writeNumber(nlohmann::json& out, double v) { out = v; }
+void writeString(nlohmann::json& out, const std::string& v) { out = v; }
+void writeFloats(nlohmann::json& out, const float* v, int n) {
+    out = nlohmann::json::array();
+    for (int i = 0; i < n; ++i) out.push_back(v[i]);
+}
+void makeArray(nlohmann::json& out) { out = nlohmann::json::array(); }
+nlohmann::json& append(nlohmann::json& out) {
+    out.push_back(nullptr);
+    return out.back();
+}
+}  // namespace codec
 
 std::string decodeFloats(const nlohmann::json& j, float* out, int n) {
     if (!j.is_array() || static_cast<int>(j.size()) != n)
@@ -85,9 +134,13 @@ std::string deferComponentRef(const nlohmann::json& j, std::shared_ptr<detail::A
     return {};
 }
 
-nlohmann::json encodeRefPath(const void* objectOrNull) {
-    if (!objectOrNull) return nullptr;
-    return static_cast<const Object*>(objectOrNull)->path();
+void FieldCodec<Color>::encode(const Color& c, nlohmann::json& out) { out = {c.r, c.g, c.b, c.a}; }
+
+void encodeRefPath(const void* objectOrNull, nlohmann::json& out) {
+    if (!objectOrNull)
+        out = nullptr;
+    else
+        out = static_cast<const Object*>(objectOrNull)->path();
 }
 
 Component* firstComponentOfType(Object& o, const std::type_info&, bool (*isA)(const Component&)) {
@@ -111,14 +164,16 @@ std::string FieldCodec<Value>::decode(const nlohmann::json& j, Value& v, LoadCon
     return {};
 }
 
-nlohmann::json FieldCodec<Value>::encode(const Value& v) {
-    return std::visit(
+void FieldCodec<Value>::encode(const Value& v, nlohmann::json& out) {
+    out = std::visit(
         [](const auto& x) -> nlohmann::json {
             using X = std::decay_t<decltype(x)>;
-            if constexpr (std::is_same_v<X, std::monostate>) return nullptr;
+            if constexpr (std::is_same_v<X, std::monostate>)
+                return nullptr;
             else if constexpr (std::is_same_v<X, Ref<Object>>)
-                return {{"object", encodeRefPath(x.get())}};
-            else return x;
+                return {{"object", encoded(x)}};
+            else
+                return x;
         },
         v);
 }
@@ -146,11 +201,11 @@ std::string FieldCodec<Call>::decode(const nlohmann::json& j, Call& c, LoadConte
     return {};
 }
 
-nlohmann::json FieldCodec<Call>::encode(const Call& c) {
-    nlohmann::json j = {{"target", encodeRefPath(c.target.get())}, {"method", c.method}};
+void FieldCodec<Call>::encode(const Call& c, nlohmann::json& out) {
+    nlohmann::json j = {{"target", encoded(c.target)}, {"method", c.method}};
     if (!c.component.empty()) j["component"] = c.component;
-    if (!c.args.empty()) j["args"] = FieldCodec<std::vector<Value>>::encode(c.args);
-    return j;
+    if (!c.args.empty()) j["args"] = encoded(c.args);
+    out = std::move(j);
 }
 
 }  // namespace plat

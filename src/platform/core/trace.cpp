@@ -2,6 +2,8 @@
 
 #include <spdlog/spdlog.h>
 
+#include <nlohmann/json.hpp>
+
 #include "platform/core/time.hpp"
 
 namespace plat {
@@ -19,6 +21,8 @@ void Trace::close() {
     if (file_) std::fclose(file_);
     file_ = nullptr;
 }
+
+void Trace::event(std::string_view kind) { event(kind, Json::object()); }
 
 void Trace::event(std::string_view kind, const Json& fields) {
     if (!wanted()) return;

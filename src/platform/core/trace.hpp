@@ -5,11 +5,10 @@
 
 #include <cstdio>
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace plat {
 
@@ -31,7 +30,9 @@ public:
     void setClock(const Time* time) { time_ = time; }
 
     // Records an event; `fields` is an object whose members follow frame, time and kind.
-    void event(std::string_view kind, const Json& fields = Json::object());
+    // (A caller that builds `fields` includes <nlohmann/json.hpp>.)
+    void event(std::string_view kind);
+    void event(std::string_view kind, const Json& fields);
     int addListener(Listener l);
     void removeListener(int id);
     [[nodiscard]] bool wanted() const { return file_ != nullptr || !listeners_.empty(); }

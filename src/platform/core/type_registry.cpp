@@ -7,6 +7,12 @@
 
 namespace plat {
 
+nlohmann::json FieldInfo::encoded(const Component& c) const {
+    nlohmann::json j;
+    encode(c, j);
+    return j;
+}
+
 void TypeRegistry::duplicateName(const std::string& name) {
     std::fprintf(stderr, "internal error: two component types registered as '%s'\n", name.c_str());
     std::abort();

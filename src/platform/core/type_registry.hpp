@@ -3,11 +3,11 @@
 // the debug overlay) and its methods callable by name (delayed calls, button bindings,
 // waypoint and animation events). A component type describes itself once:
 //
-//     static void describe(plat::TypeInfo<GameManager>& t) {
-//         t.field("levels", &GameManager::levels);
-//         t.method("levelComplete", &GameManager::levelComplete);
-//         t.validate([](const GameManager& c, plat::Validation& v) {
-//             if (c.levels.empty()) v.error("levels", "needs at least one mission group");
+//     static void describe(plat::TypeInfo<Door>& t) {
+//         t.field("openAngle", &Door::openAngle);
+//         t.method("open", &Door::open);
+//         t.validate([](const Door& c, plat::Validation& v) {
+//             if (c.openAngle <= 0) v.error("openAngle", "must be above 0");
 //         });
 //     }
 
@@ -35,8 +35,10 @@ struct FieldInfo {
     std::string name;
     // Writes the field from JSON; returns an error text or "" on success.
     std::function<std::string(Component&, const nlohmann::json&, LoadContext&)> decode;
-    // Reads the field as JSON (debug overlay, tests).
-    std::function<nlohmann::json(const Component&)> encode;
+    // Reads the field as JSON into `out` (debug overlay, tests).
+    std::function<void(const Component&, nlohmann::json& out)> encode;
+    // The same as a value (for code that includes <nlohmann/json.hpp>).
+    [[nodiscard]] nlohmann::json encoded(const Component& c) const;
 };
 
 struct MethodInfo {
@@ -118,8 +120,8 @@ public:
                       [member](Component& c, const nlohmann::json& j, LoadContext& ctx) {
                           return FieldCodec<M>::decode(j, static_cast<T&>(c).*member, ctx);
                       },
-                      [member](const Component& c) {
-                          return FieldCodec<M>::encode(static_cast<const T&>(c).*member);
+                      [member](const Component& c, nlohmann::json& out) {
+                          FieldCodec<M>::encode(static_cast<const T&>(c).*member, out);
                       }});
         return *this;
     }

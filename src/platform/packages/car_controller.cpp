@@ -1,10 +1,11 @@
 #include "platform/packages/car_controller.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <array>
 #include <cmath>
-
-#include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/object.hpp"
@@ -70,8 +71,8 @@ std::string FieldCodec<VehicleKind>::decode(const nlohmann::json& j, VehicleKind
     out = t->kind;
     return {};
 }
-nlohmann::json FieldCodec<VehicleKind>::encode(const VehicleKind& k) {
-    return vehicleTuning(k).name;
+void FieldCodec<VehicleKind>::encode(const VehicleKind& k, nlohmann::json& out) {
+    out = vehicleTuning(k).name;
 }
 
 // --- CarPedal ------------------------------------------------------------------------------

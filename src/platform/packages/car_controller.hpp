@@ -68,7 +68,7 @@ struct VehicleTuning {
 template <>
 struct FieldCodec<VehicleKind> {
     static std::string decode(const nlohmann::json& j, VehicleKind& out, LoadContext& ctx);
-    static nlohmann::json encode(const VehicleKind& k);
+    static void encode(const VehicleKind& k, nlohmann::json& out);
 };
 
 // The global mobile input mode of the car controls: 0 on-screen buttons (arrows and

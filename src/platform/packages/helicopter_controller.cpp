@@ -13,13 +13,10 @@
 
 namespace plat {
 
-Ref<HelicopterController>& HelicopterController::currentRef() {
-    // One helicopter flies at a time; the handle turns empty when its controller dies.
-    static Ref<HelicopterController> current;
-    return current;
+HelicopterController* HelicopterController::current(const Runtime& rt) {
+    const auto* slot = rt.find<CurrentHelicopter>();
+    return slot ? slot->get() : nullptr;
 }
-
-HelicopterController* HelicopterController::current() { return currentRef().get(); }
 
 void HelicopterController::describe(TypeInfo<HelicopterController>& t) {
     t.field("IsOnGround", &HelicopterController::IsOnGround);
@@ -44,7 +41,8 @@ void HelicopterController::describe(TypeInfo<HelicopterController>& t) {
 }
 
 void HelicopterController::onEnable() {
-    currentRef() = ref<HelicopterController>();
+    if (auto* slot = runtime().find<CurrentHelicopter>())
+        slot->current_ = ref<HelicopterController>();
     // Placed in the air with no force set, it starts out hovering rather than dropping.
     if (!IsOnGround && engineForce <= 0) engineForce = 9.81f;
     if (RigidBody* b = object().getComponentInParent<RigidBody>()) {
@@ -56,7 +54,8 @@ void HelicopterController::onEnable() {
 }
 
 void HelicopterController::onDisable() {
-    if (currentRef().get() == this) currentRef() = {};
+    if (auto* slot = runtime().find<CurrentHelicopter>(); slot && slot->get() == this)
+        slot->current_ = {};
 }
 
 void HelicopterController::muteRotorSound(bool mute) {

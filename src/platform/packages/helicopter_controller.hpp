@@ -19,7 +19,8 @@
 // the full rate at softLandingHeight metres and above.
 // A kinematic body (airlift end: kinematic, no gravity, capsule disabled) is left alone;
 // pose writes every step are fine (the physics system teleports the body).
-// The class-wide current instance is the controller last enabled, until it is disabled.
+// The current helicopter is the controller last enabled, until it is disabled; the runtime
+// holds it (the CurrentHelicopter service, which installPackages emplaces).
 
 #include "platform/core/component.hpp"
 #include "platform/core/math.hpp"
@@ -31,6 +32,7 @@ namespace plat {
 
 class AudioSource;
 class RigidBody;
+class Runtime;
 
 class HelicopterController : public Component {
 public:
@@ -49,7 +51,8 @@ public:
     float softLandingHeight = 12;  // m
     float touchdownSpeed = 1.2f;   // m/s
 
-    [[nodiscard]] static HelicopterController* current();
+    // The runtime's current helicopter; null when none flies (or no CurrentHelicopter).
+    [[nodiscard]] static HelicopterController* current(const Runtime& rt);
     void muteRotorSound(bool mute);
     [[nodiscard]] RigidBody* body() const { return body_.get(); }
     // The climb rate asked for (m/s, + up) at full `lift` input -1..1 with the ground
@@ -65,7 +68,17 @@ public:
 
 private:
     Ref<RigidBody> body_;
-    static Ref<HelicopterController>& currentRef();
+};
+
+// The helicopter that flies now (one at a time): a runtime service. The handle turns empty
+// when its controller dies.
+class CurrentHelicopter {
+public:
+    [[nodiscard]] HelicopterController* get() const { return current_.get(); }
+
+private:
+    friend class HelicopterController;
+    Ref<HelicopterController> current_;
 };
 
 // Spins its object about a local axis at rotorSpeed degrees per second (game time).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/field_codec_json.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 
@@ -29,10 +30,13 @@ std::string FieldCodec<PathWaypoint>::decode(const nlohmann::json& j, PathWaypoi
     return {};
 }
 
-nlohmann::json FieldCodec<PathWaypoint>::encode(const PathWaypoint& w) {
-    auto p = FieldCodec<Vec3>::encode(w.position);
-    if (w.events.empty()) return p;
-    return {{"position", p}, {"events", FieldCodec<std::vector<Call>>::encode(w.events)}};
+void FieldCodec<PathWaypoint>::encode(const PathWaypoint& w, nlohmann::json& out) {
+    auto p = encoded(w.position);
+    if (w.events.empty()) {
+        out = p;
+        return;
+    }
+    out = {{"position", p}, {"events", encoded(w.events)}};
 }
 
 // --- Path ---------------------------------------------------------------------------------

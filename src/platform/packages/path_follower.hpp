@@ -46,7 +46,7 @@ struct PathWaypoint {
 template <>
 struct FieldCodec<PathWaypoint> {
     static std::string decode(const nlohmann::json& j, PathWaypoint& out, LoadContext& ctx);
-    static nlohmann::json encode(const PathWaypoint& w);
+    static void encode(const PathWaypoint& w, nlohmann::json& out);
 };
 
 // The calls of a waypoint given as a child object of a Path.

@@ -25,6 +25,7 @@
 #include "platform/scene/layers.hpp"
 #include "platform/scene/scene.hpp"
 #include "platform/scene/template.hpp"
+#include "platform/scene/template_data.hpp"
 
 using namespace plat;
 
@@ -333,7 +334,7 @@ struct HeliWorld : World {
 };
 
 TEST_F(HeliWorld, LiftsHoversAndLands) {
-    EXPECT_EQ(HelicopterController::current(), heli);
+    EXPECT_EQ(HelicopterController::current(rt), heli);
     run(1);
     EXPECT_NEAR(obj->position().y, 1, 0.2) << "idles on the ground";
     input().setAxis("Lift", 1);
@@ -389,6 +390,26 @@ TEST_F(HeliWorld, ADescentSlowsNearTheGroundOnlyWhenItKnowsTheGroundLayers) {
         input().setAxis("Lift", 0);
         run(1);
     }
+}
+
+// The current helicopter belongs to its runtime: a second runtime in the same process has
+// its own, and disabling or destroying the controller clears it.
+TEST_F(HeliWorld, TheCurrentHelicopterIsItsRuntimes) {
+    struct Second final : HeliWorld {
+        void TestBody() override {}
+    } other;
+    EXPECT_EQ(HelicopterController::current(rt), heli);
+    EXPECT_EQ(HelicopterController::current(other.rt), other.heli);
+    obj->setActive(false);
+    EXPECT_EQ(HelicopterController::current(rt), nullptr);
+    EXPECT_EQ(HelicopterController::current(other.rt), other.heli);
+    obj->setActive(true);
+    EXPECT_EQ(HelicopterController::current(rt), heli);
+    rt.destroy(obj);
+    run(kDt);
+    EXPECT_EQ(HelicopterController::current(rt), nullptr);
+    Runtime bare;  // no CurrentHelicopter installed
+    EXPECT_EQ(HelicopterController::current(bare), nullptr);
 }
 
 TEST_F(HeliWorld, SinksWhenTheGameLowersEngineForceAndToleratesPoseWrites) {

@@ -202,8 +202,8 @@ std::string FieldCodec<MaterialRef>::decode(const nlohmann::json& j, MaterialRef
     return {};
 }
 
-nlohmann::json FieldCodec<MaterialRef>::encode(const MaterialRef& m) {
-    return m ? nlohmann::json(m->name) : nlohmann::json();
+void FieldCodec<MaterialRef>::encode(const MaterialRef& m, nlohmann::json& out) {
+    out = m ? nlohmann::json(m->name) : nlohmann::json();
 }
 
 }  // namespace plat

@@ -71,7 +71,7 @@ struct MaterialRef {
 template <>
 struct FieldCodec<MaterialRef> {
     static std::string decode(const nlohmann::json& j, MaterialRef& out, LoadContext& ctx);
-    static nlohmann::json encode(const MaterialRef& m);
+    static void encode(const MaterialRef& m, nlohmann::json& out);
 };
 
 }  // namespace plat

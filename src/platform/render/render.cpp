@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "platform/core/object.hpp"
@@ -53,14 +54,14 @@ constexpr std::pair<MeshShape, const char*> kShapeNames[] = {
 std::string FieldCodec<ClearMode>::decode(const nlohmann::json& j, ClearMode& out, LoadContext&) {
     return decodeName(j, out, kClearNames);
 }
-nlohmann::json FieldCodec<ClearMode>::encode(const ClearMode& v) {
-    return encodeName(v, kClearNames);
+void FieldCodec<ClearMode>::encode(const ClearMode& v, nlohmann::json& out) {
+    out = encodeName(v, kClearNames);
 }
 std::string FieldCodec<MeshShape>::decode(const nlohmann::json& j, MeshShape& out, LoadContext&) {
     return decodeName(j, out, kShapeNames);
 }
-nlohmann::json FieldCodec<MeshShape>::encode(const MeshShape& v) {
-    return encodeName(v, kShapeNames);
+void FieldCodec<MeshShape>::encode(const MeshShape& v, nlohmann::json& out) {
+    out = encodeName(v, kShapeNames);
 }
 
 std::string FieldCodec<LayerMask>::decode(const nlohmann::json& j, LayerMask& m, LoadContext& ctx) {

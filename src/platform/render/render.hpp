@@ -27,7 +27,7 @@ struct FieldCodec<ViewRect> {
     static std::string decode(const nlohmann::json& j, ViewRect& r, LoadContext&) {
         return decodeFloats(j, &r.x, 4);
     }
-    static nlohmann::json encode(const ViewRect& r) { return {r.x, r.y, r.w, r.h}; }
+    static void encode(const ViewRect& r, nlohmann::json& out) { codec::writeFloats(out, &r.x, 4); }
 };
 
 // Which render layers a camera draws: bit i draws objects of layer i. Scene files write an
@@ -39,7 +39,9 @@ struct LayerMask {
 template <>
 struct FieldCodec<LayerMask> {
     static std::string decode(const nlohmann::json& j, LayerMask& m, LoadContext& ctx);
-    static nlohmann::json encode(const LayerMask& m) { return m.bits; }
+    static void encode(const LayerMask& m, nlohmann::json& out) {
+        codec::writeUnsigned(out, m.bits);
+    }
 };
 
 enum class ClearMode { Sky, Color, DepthOnly, Nothing };
@@ -53,12 +55,12 @@ enum class MeshShape { Box, Cylinder, Sphere, Capsule, Plane, Cone, Torus };
 template <>
 struct FieldCodec<ClearMode> {
     static std::string decode(const nlohmann::json& j, ClearMode& out, LoadContext&);
-    static nlohmann::json encode(const ClearMode& v);
+    static void encode(const ClearMode& v, nlohmann::json& out);
 };
 template <>
 struct FieldCodec<MeshShape> {
     static std::string decode(const nlohmann::json& j, MeshShape& out, LoadContext&);
-    static nlohmann::json encode(const MeshShape& v);
+    static void encode(const MeshShape& v, nlohmann::json& out);
 };
 
 struct Ray {

@@ -13,6 +13,7 @@
 #include "platform/scene/scene.hpp"
 #include "platform/scene/scene_build.hpp"
 #include "platform/scene/template.hpp"
+#include "platform/scene/template_data.hpp"
 
 namespace plat {
 

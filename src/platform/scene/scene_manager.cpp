@@ -1,7 +1,9 @@
 #include "platform/scene/scene_manager.hpp"
 
 #include <fmt/format.h>
+#include <nlohmann/json.hpp>
 
+#include "platform/scene/scene.hpp"
 #include "platform/scene/template.hpp"
 
 namespace plat {

@@ -15,9 +15,10 @@
 #include <vector>
 
 #include "platform/core/runtime.hpp"
-#include "platform/scene/scene.hpp"
 
 namespace plat {
+
+struct SceneDocument;
 
 struct SceneConfig {
     std::string sceneDir = "data/scenes";

@@ -4,6 +4,7 @@
 
 #include "platform/core/runtime.hpp"
 #include "platform/scene/scene_build.hpp"
+#include "platform/scene/template_data.hpp"
 
 namespace plat {
 
@@ -129,8 +130,8 @@ std::string FieldCodec<Template>::decode(const nlohmann::json& j, Template& out,
     return {};
 }
 
-nlohmann::json FieldCodec<Template>::encode(const Template& t) {
-    return t ? nlohmann::json(t.name()) : nlohmann::json();
+void FieldCodec<Template>::encode(const Template& t, nlohmann::json& out) {
+    out = t ? nlohmann::json(t.name()) : nlohmann::json();
 }
 
 }  // namespace plat

@@ -4,7 +4,6 @@
 // type Template is written in scene files as the template's name.
 
 #include <memory>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -18,12 +17,8 @@ namespace plat {
 class Runtime;
 class Object;
 
-// A parsed template file.
-struct TemplateData {
-    std::string name;
-    std::string file;       // the path it was read from (named in errors)
-    nlohmann::json object;  // the object description
-};
+// A parsed template file (platform/scene/template_data.hpp).
+struct TemplateData;
 
 // A handle to a template; empty when no template is set.
 class Template {
@@ -84,7 +79,7 @@ Object* instantiate(Runtime& rt, const Template& tmpl, Object* parent = nullptr)
 template <>
 struct FieldCodec<Template> {
     static std::string decode(const nlohmann::json& j, Template& out, LoadContext& ctx);
-    static nlohmann::json encode(const Template& t);
+    static void encode(const Template& t, nlohmann::json& out);
 };
 
 }  // namespace plat

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <nlohmann/json.hpp>
 
 #include "platform/input/input.hpp"
 #include "platform/input/virtual_input.hpp"

@@ -1,6 +1,7 @@
 #include "platform/services/ads_sdk.hpp"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <vector>
 
 #include "platform/services/settings_store.hpp"

@@ -35,7 +35,9 @@ enum class AdPosition : std::uint8_t { Top, Bottom, BottomLeft, TopLeft, TopRigh
 template <>
 struct FieldCodec<AdPosition> {
     static std::string decode(const nlohmann::json& j, AdPosition& p, LoadContext&);
-    static nlohmann::json encode(const AdPosition& p) { return adPositionName(p); }
+    static void encode(const AdPosition& p, nlohmann::json& out) {
+        codec::writeString(out, std::string(adPositionName(p)));
+    }
 };
 
 struct AdSize {

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <nlohmann/json.hpp>
 
 #include "platform/services/ads_sdk.hpp"
 #include "platform/services/register.hpp"

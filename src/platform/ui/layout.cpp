@@ -1,6 +1,7 @@
 #include "platform/ui/layout.hpp"
 
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
@@ -26,8 +27,8 @@ std::string FieldCodec<RenderMode>::decode(const nlohmann::json& j, RenderMode& 
     return "expected \"screen\" or \"world\"";
 }
 
-nlohmann::json FieldCodec<RenderMode>::encode(const RenderMode& m) {
-    return m == RenderMode::WorldSpace ? "world" : "screen";
+void FieldCodec<RenderMode>::encode(const RenderMode& m, nlohmann::json& out) {
+    out = m == RenderMode::WorldSpace ? "world" : "screen";
 }
 
 // --- Canvas ----------------------------------------------------------------------------

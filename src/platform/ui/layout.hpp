@@ -14,7 +14,7 @@
 // An object under a canvas without a UiRect takes its parent's rect.
 
 #include <cstdint>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 
 #include "platform/core/component.hpp"
@@ -42,14 +42,14 @@ struct FieldCodec<Rect> {
     static std::string decode(const nlohmann::json& j, Rect& r, LoadContext&) {
         return decodeFloats(j, &r.x, 4);
     }
-    static nlohmann::json encode(const Rect& r) { return {r.x, r.y, r.w, r.h}; }
+    static void encode(const Rect& r, nlohmann::json& out) { codec::writeFloats(out, &r.x, 4); }
 };
 
 enum class RenderMode : std::uint8_t { ScreenSpace, WorldSpace };
 template <>
 struct FieldCodec<RenderMode> {  // "screen" or "world"
     static std::string decode(const nlohmann::json& j, RenderMode& m, LoadContext&);
-    static nlohmann::json encode(const RenderMode& m);
+    static void encode(const RenderMode& m, nlohmann::json& out);
 };
 
 class Canvas : public Component {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
@@ -86,21 +87,21 @@ std::string FieldCodec<TextAlign>::decode(const nlohmann::json& j, TextAlign& a,
     if (j.is_string() && j.get<std::string>() == "center") return a = TextAlign::MiddleCenter, "";
     return decodeEnum(j, a, kAlignNames);
 }
-nlohmann::json FieldCodec<TextAlign>::encode(const TextAlign& a) {
-    return std::string(kAlignNames[static_cast<int>(a)]);
+void FieldCodec<TextAlign>::encode(const TextAlign& a, nlohmann::json& out) {
+    out = std::string(kAlignNames[static_cast<int>(a)]);
 }
 std::string FieldCodec<FillMethod>::decode(const nlohmann::json& j, FillMethod& m, LoadContext&) {
     return decodeEnum(j, m, kFillNames);
 }
-nlohmann::json FieldCodec<FillMethod>::encode(const FillMethod& m) {
-    return std::string(kFillNames[static_cast<int>(m)]);
+void FieldCodec<FillMethod>::encode(const FillMethod& m, nlohmann::json& out) {
+    out = std::string(kFillNames[static_cast<int>(m)]);
 }
 std::string FieldCodec<SliderDirection>::decode(const nlohmann::json& j, SliderDirection& d,
                                                 LoadContext&) {
     return decodeEnum(j, d, kDirectionNames);
 }
-nlohmann::json FieldCodec<SliderDirection>::encode(const SliderDirection& d) {
-    return std::string(kDirectionNames[static_cast<int>(d)]);
+void FieldCodec<SliderDirection>::encode(const SliderDirection& d, nlohmann::json& out) {
+    out = std::string(kDirectionNames[static_cast<int>(d)]);
 }
 
 // --- Text, Image, RawImage ---------------------------------------------------------------

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <utility>
 #include <vector>
@@ -61,8 +61,8 @@ struct FieldCodec<UiSignal> {
     static std::string decode(const nlohmann::json& j, UiSignal& s, LoadContext& ctx) {
         return FieldCodec<std::vector<Call>>::decode(j, s.calls, ctx);
     }
-    static nlohmann::json encode(const UiSignal& s) {
-        return FieldCodec<std::vector<Call>>::encode(s.calls);
+    static void encode(const UiSignal& s, nlohmann::json& out) {
+        FieldCodec<std::vector<Call>>::encode(s.calls, out);
     }
 };
 template <>
@@ -70,8 +70,8 @@ struct FieldCodec<UiFloatSignal> {
     static std::string decode(const nlohmann::json& j, UiFloatSignal& s, LoadContext& ctx) {
         return FieldCodec<std::vector<Call>>::decode(j, s.calls, ctx);
     }
-    static nlohmann::json encode(const UiFloatSignal& s) {
-        return FieldCodec<std::vector<Call>>::encode(s.calls);
+    static void encode(const UiFloatSignal& s, nlohmann::json& out) {
+        FieldCodec<std::vector<Call>>::encode(s.calls, out);
     }
 };
 
@@ -86,7 +86,7 @@ enum class TextAlign : std::uint8_t {
 template <>
 struct FieldCodec<TextAlign> {
     static std::string decode(const nlohmann::json& j, TextAlign& a, LoadContext&);
-    static nlohmann::json encode(const TextAlign& a);
+    static void encode(const TextAlign& a, nlohmann::json& out);
 };
 
 // "none" (drawn whole), "horizontal", "vertical", "radial".
@@ -94,7 +94,7 @@ enum class FillMethod : std::uint8_t { None, Horizontal, Vertical, Radial };
 template <>
 struct FieldCodec<FillMethod> {
     static std::string decode(const nlohmann::json& j, FillMethod& m, LoadContext&);
-    static nlohmann::json encode(const FillMethod& m);
+    static void encode(const FillMethod& m, nlohmann::json& out);
 };
 
 // Text: a plain string; the game formats and upper-cases it itself.
@@ -145,7 +145,7 @@ enum class SliderDirection : std::uint8_t { LeftToRight, RightToLeft, BottomToTo
 template <>
 struct FieldCodec<SliderDirection> {  // "leftToRight", "rightToLeft", "bottomToTop", "topToBottom"
     static std::string decode(const nlohmann::json& j, SliderDirection& d, LoadContext&);
-    static nlohmann::json encode(const SliderDirection& d);
+    static void encode(const SliderDirection& d, nlohmann::json& out);
 };
 
 // Slider: value within [minValue, maxValue]. Changing the value (by code or by dragging)
