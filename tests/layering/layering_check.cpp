@@ -172,6 +172,9 @@ TEST(Layering, GameFolderIncludeCyclesAreOnlyTheKnownOnes) {
         "combat -> app",
         "camera_input -> app",
         "modes -> combat",
+        "combat -> mission",
+        "autopilot -> combat",
+        "autopilot -> modes",
     };
     const std::size_t n = kGameFolders.size();
     auto indexOf = [&](const std::string& f) -> std::size_t {

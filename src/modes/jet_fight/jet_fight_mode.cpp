@@ -1,6 +1,7 @@
 #include "modes/jet_fight/jet_fight_mode.hpp"
 
 #include <algorithm>
+#include <nlohmann/json.hpp>
 #include <string>
 
 #include "app/preferences.hpp"

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "platform/physics/register.hpp"
 #include "platform/platform.hpp"
 #include "platform/scene/template.hpp"
+#include "platform/scene/template_data.hpp"
 #include "platform/ui/widgets.hpp"
 #include "support/temp_dir.hpp"
 
