@@ -77,7 +77,22 @@ void AudioMixer::mix(float* out, int frames, int channels) {
         }
         p.lastGain = g1;
     }
-    for (int i = 0; i < frames * channels; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
+    // A limiter on the mix: where the voices together pass the ceiling the gain drops at
+    // once to hold the peak just under it, then recovers over a fraction of a second. A mix
+    // that stays under the ceiling passes through untouched.
+    const float release =
+        1.0f - static_cast<float>(std::exp(-1.0 / (kLimiterRelease * outputRate_)));
+    for (int f = 0; f < frames; ++f) {
+        float* frame = out + static_cast<std::size_t>(f) * channels;
+        const float peak = std::abs(frame[0]);  // every channel carries the same mono mix
+        const float need = peak > kLimiterCeiling ? kLimiterCeiling / peak : 1.0f;
+        if (need < limiterGain_)
+            limiterGain_ = need;
+        else
+            limiterGain_ += (1.0f - limiterGain_) * release;
+        const float g = std::min(limiterGain_, need);
+        for (int ch = 0; ch < channels; ++ch) frame[ch] = std::clamp(frame[ch] * g, -1.0f, 1.0f);
+    }
 }
 
 // --- system ----------------------------------------------------------------------------
@@ -109,8 +124,8 @@ void AudioSystem::untrack(AudioSource& s) {
 void AudioSystem::voiceStarted(AudioSource& s, std::string_view clip, bool oneShot) {
     if (!traceStarts_) return;
     s.runtime().trace().event(
-        "audio", {{"clip", clip}, {"source", s.object().path()}, {"oneShot", oneShot},
-                  {"muted", s.mute}});
+        "audio",
+        {{"clip", clip}, {"source", s.object().path()}, {"oneShot", oneShot}, {"muted", s.mute}});
 }
 
 float AudioSystem::gainOf(const AudioSource& s, float volumeScale) const {

@@ -26,14 +26,14 @@ struct VoiceInfo {
     std::uint64_t id = 0;
     const AudioSource* source = nullptr;
     std::string clip;
-    double startTime = 0;   // real time at which it started
-    double position = 0;    // seconds into the clip
-    float volume = 0;       // source volume × one-shot scale
+    double startTime = 0;  // real time at which it started
+    double position = 0;   // seconds into the clip
+    float volume = 0;      // source volume × one-shot scale
     float pitch = 1;
     bool muted = false;
     bool loop = false;
     bool oneShot = false;
-    float gain = 0;         // what is heard: 0 when muted, else volume × listener × distance
+    float gain = 0;  // what is heard: 0 when muted, else volume × listener × distance
 };
 
 // Mixes the published voices into an interleaved float buffer. Thread-safe: publish() runs
@@ -56,19 +56,22 @@ public:
     // Replaces the set of voices; voices it already knows keep their cursors.
     void publish(std::vector<Voice> voices);
     // Writes `frames` frames of `channels` interleaved samples (the buffer is overwritten).
-    // Every channel gets the same mono mix (no panning).
+    // Every channel gets the same mono mix (no panning), held under full scale by a limiter.
     void mix(float* out, int frames, int channels);
 
 private:
     struct Playing {
         Voice v;
-        double cursor = 0;     // seconds into the clip, advanced by mix()
-        float lastGain = 0;    // gain ramps across a buffer to avoid clicks
+        double cursor = 0;   // seconds into the clip, advanced by mix()
+        float lastGain = 0;  // gain ramps across a buffer to avoid clicks
         bool fresh = true;
     };
+    static constexpr float kLimiterCeiling = 0.89f;  // about -1 dB below full scale
+    static constexpr double kLimiterRelease = 0.25;  // seconds to recover most of the gain
     std::mutex mutex_;
     std::vector<Playing> playing_;
     int outputRate_;
+    float limiterGain_ = 1;  // the mix limiter's gain, carried from buffer to buffer
 };
 
 // A device that pulls the mixer. The window's backend lives in the frontend; headless runs

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/audio_source.hpp"
@@ -177,8 +179,9 @@ TEST(ClipSynth, DeterministicNonSilentAndOfTheDocumentedLength) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.name, entries[i].name);
         ASSERT_EQ(c.samples.size(), b[i].samples.size());
-        EXPECT_EQ(std::memcmp(c.samples.data(), b[i].samples.data(),
-                              c.samples.size() * sizeof(float)), 0);
+        EXPECT_EQ(
+            std::memcmp(c.samples.data(), b[i].samples.data(), c.samples.size() * sizeof(float)),
+            0);
         EXPECT_EQ(c.sampleRate, 44100);
         EXPECT_NEAR(c.length(), entries[i].seconds, 1.0 / 44100);
         EXPECT_GE(entries[i].seconds, 0.1);
@@ -199,11 +202,59 @@ TEST(ClipSynth, DeterministicNonSilentAndOfTheDocumentedLength) {
             EXPECT_LE(std::abs(c.samples.back() - c.samples.front()), maxStep);
         }
     }
-    for (const char* n : {"click", "explosion", "crash", "horn", "win", "missile", "gunfire",
-                          "rocket", "ship_engine", "train", "car_engine", "heli_rotor",
-                          "jet_engine", "parked", "war_alarm", "soldiers_seated", "door",
-                          "countdown_tick", "fail", "button_tap"})
+    for (const char* n :
+         {"click",           "explosion",  "crash",          "horn",        "win",
+          "missile",         "gunfire",    "rocket",         "ship_engine", "train",
+          "car_engine",      "heli_rotor", "jet_engine",     "parked",      "war_alarm",
+          "soldiers_seated", "door",       "countdown_tick", "fail",        "button_tap"})
         EXPECT_FALSE(synthesizeClip(n).samples.empty()) << n;
+}
+
+// The start of a mission: the siren over two engines and an explosion, every voice at full
+// gain. Summed they pass full scale several times over; the limiter holds every sample
+// under it, and a single quiet voice goes through untouched.
+TEST(AudioMix, BusyMixHasNoClippedSampleAndAQuietVoicePassesUnchanged) {
+    auto clip = [](const char* n) { return std::make_shared<const AudioClip>(synthesizeClip(n)); };
+    const auto siren = clip("war_alarm");
+    struct Case {
+        std::vector<std::pair<std::shared_ptr<const AudioClip>, float>> voices;
+        bool busy;
+    };
+    const Case cases[] = {
+        {{{siren, 1.0f},
+          {clip("car_engine"), 1.0f},
+          {clip("jet_engine"), 1.0f},
+          {clip("explosion"), 1.0f}},
+         true},
+        {{{siren, 1.0f}, {siren, 1.0f}}, true},
+        {{{siren, 0.5f}}, false},
+    };
+    for (const Case& c : cases) {
+        AudioMixer mixer(44100);
+        std::vector<AudioMixer::Voice> voices;
+        std::uint64_t id = 0;
+        for (auto& [cl, g] : c.voices) voices.push_back({++id, cl, 0.0, 1.0f, g, cl->loopable});
+        mixer.publish(voices);
+        std::vector<float> out;
+        std::vector<float> buf(512 * 2);
+        for (int b = 0; b < 2 * 44100 / 512; ++b) {
+            mixer.mix(buf.data(), 512, 2);
+            for (int f = 0; f < 512; ++f) out.push_back(buf[f * 2]);
+        }
+        int clipped = 0;
+        float peak = 0;
+        for (float x : out) {
+            clipped += std::abs(x) >= 0.999f;
+            peak = std::max(peak, std::abs(x));
+        }
+        EXPECT_EQ(clipped, 0);
+        if (c.busy) {
+            EXPECT_GT(peak, 0.8f) << "still loud";
+        } else {
+            for (std::size_t i = 0; i < out.size(); i += 97)
+                ASSERT_NEAR(out[i], siren->samples[i] * 0.5f, 1e-5f) << i;
+        }
+    }
 }
 
 }  // namespace
