@@ -10,6 +10,7 @@
 #include "mission/player_manager.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/ship/enemy_ships.hpp"
+#include "modes/ship/ship_mode.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/virtual_input.hpp"
@@ -42,8 +43,11 @@ void Ship_Controller::onFirstFrame() {
     }
     if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->shipEngine)
         sm->shipEngine->clip = sm->shipSound;
-    const std::size_t group = levelNo == 14 ? 1 : levelNo == 10 ? 0 : enemies.size();
-    enemy = group < enemies.size() ? enemies[group] : plat::Ref<plat::Object>{};
+    // The battle's enemy group is the mission's own (its ship mode names it); a goods voyage
+    // has none.
+    MissionRecord* record = MissionRecord::running(runtime());
+    auto* mode = record ? dynamic_cast<ShipMode*>(record->mode()) : nullptr;
+    enemy = mode ? mode->enemies : plat::Ref<plat::Object>{};
     if (enemy) {
         enemy->setActive(true);
         EnemyBurstAttack* burst = enemy->getComponent<EnemyBurstAttack>();
@@ -213,8 +217,7 @@ void Ship_Controller::onCollisionEnter(const plat::Collision& c) {
 }
 
 void Ship_Controller::describe(plat::TypeInfo<Ship_Controller>& t) {
-    t.field("enemies", &Ship_Controller::enemies)
-        .field("turnSpeed", &Ship_Controller::turnSpeed)
+    t.field("turnSpeed", &Ship_Controller::turnSpeed)
         .field("weaponController", &Ship_Controller::weaponController)
         .field("waterLine", &Ship_Controller::waterLine)
         .field("bowLength", &Ship_Controller::bowLength)

@@ -27,7 +27,6 @@ public:
     static constexpr int kKillsToWin = 6;
     static constexpr int kCompletionUnderWay = 7;
 
-    std::vector<plat::Ref<plat::Object>> enemies;  // 0: mission 10's group, 1: mission 14's
     std::vector<plat::Ref<plat::PathFollower>> enemyShips;
     plat::Ref<plat::Object> enemy;
     bool left = false, right = false;  // turn buttons held (cleared at the delivery berth)

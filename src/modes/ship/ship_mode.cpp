@@ -99,6 +99,8 @@ void ShipMode::checkRecord(const PlayMode& mode, plat::Validation& v) {
 }
 
 void ShipMode::describe(plat::TypeInfo<ShipMode>& t) {
-    t.field("shipSliderMaximum", &ShipMode::shipSliderMaximum).field("armed", &ShipMode::armed);
+    t.field("shipSliderMaximum", &ShipMode::shipSliderMaximum)
+        .field("armed", &ShipMode::armed)
+        .field("enemies", &ShipMode::enemies);
     t.validate([](const ShipMode& c, plat::Validation& v) { checkRecord(c, v); });
 }

@@ -3,6 +3,7 @@
 // goods voyages (sail to the base station's berth).
 
 #include "mission/play_mode.hpp"
+#include "platform/core/ref.hpp"
 #include "platform/core/type_registry.hpp"
 
 class ShipMode : public PlayMode {
@@ -15,8 +16,9 @@ public:
     void restoreHud() override;
     [[nodiscard]] VehicleKind vehicleKind() const override { return VehicleKind::ship; }
 
-    float shipSliderMaximum = 0;  // > 0: the speed slider's maximum in this mission
-    bool armed = true;            // the crosshair and the fire button show (the battles)
+    float shipSliderMaximum = 0;      // > 0: the speed slider's maximum in this mission
+    bool armed = true;                // the crosshair and the fire button show (the battles)
+    plat::Ref<plat::Object> enemies;  // the battle's enemy group (none on a goods voyage)
 
     static void checkRecord(const PlayMode& mode, plat::Validation& v);
     static void describe(plat::TypeInfo<ShipMode>& t);
