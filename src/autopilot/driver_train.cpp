@@ -47,18 +47,9 @@ public:
         }
         f.progress.begin(route, pos);
         if (f.progress.atStop() && !f.progress.runStopHints(f)) return hold(f);
-        while (f.progress.target() < pts.size()) {
-            const std::size_t t = f.progress.target();
-            if (RouteProgress::isStopPoint(route, t)) {
-                if (distance(flat(pos), flat(pts[t])) <= route.arriveRadius) {
-                    f.progress.arriveAtStop();
-                    f.say(fmt::format("stopped at point {}", t));
-                    return hold(f);
-                }
-                break;
-            }
-            if (!reachedPoint(pts, t, pos, route.arriveRadius)) break;
-            f.progress.passPoint(route);
+        if (f.progress.advanceFlat(route, pos)) {
+            f.say(fmt::format("stopped at point {}", f.progress.target()));
+            return hold(f);
         }
         const std::size_t target = f.progress.target();
         if (target >= pts.size()) {

@@ -8,6 +8,7 @@
 #include "autopilot/autopilot_route.hpp"
 #include "autopilot/controls.hpp"
 #include "autopilot/driver.hpp"
+#include "autopilot/route_geometry.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/ui/ui_system.hpp"
@@ -163,6 +164,21 @@ bool RouteProgress::runStopHints(DriveFrame& f) {
     hintPoint_ = kNone;
     legEvents_.clear();
     return true;
+}
+
+bool RouteProgress::advanceFlat(const AutopilotRoute& route, plat::Vec3 pos) {
+    const auto& pts = route.points;
+    while (target() < pts.size()) {
+        const std::size_t t = target();
+        if (isStopPoint(route, t)) {
+            if (plat::distance(flat(pos), flat(pts[t])) > route.arriveRadius) return false;
+            arriveAtStop();
+            return true;
+        }
+        if (!reachedPoint(pts, t, pos, route.arriveRadius)) return false;
+        passPoint(route);
+    }
+    return false;
 }
 
 }  // namespace autopilot

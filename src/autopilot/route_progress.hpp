@@ -49,6 +49,9 @@ public:
     bool runStopHints(DriveFrame& f);
     // Passes the target point on the way (its speed hints apply).
     void passPoint(const AutopilotRoute& route);
+    // Passes every point a vehicle on the water or the rails has reached at `pos` (measured
+    // flat), up to the next stop point; true when it has just arrived on that stop point.
+    bool advanceFlat(const AutopilotRoute& route, plat::Vec3 pos);
 
     // The drive must stop on this point (a stop-and-wait or click hint).
     [[nodiscard]] static bool isStopPoint(const AutopilotRoute& route, std::size_t point);
