@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "frontend/frontend.hpp"
 #include "platform/core/object.hpp"
@@ -156,6 +157,9 @@ void buildBenchScene(Runtime& rt) {
 
 double runRenderBench(Runtime& rt, double seconds, std::string* error) {
     buildBenchScene(rt);
+    // BK_BENCH_SHADOWS=0 measures the frame without sun shadows (the low quality).
+    if (const char* sh = std::getenv("BK_BENCH_SHADOWS"); sh && std::string_view(sh) == "0")
+        if (auto* settings = rt.find<RenderSettings>()) settings->shadows = false;
     Frontend window;
     Options o;
     o.hidden = true;

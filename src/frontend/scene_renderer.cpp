@@ -33,8 +33,10 @@ uniform vec3 uLightColor;
 uniform vec3 uAmbient;
 uniform vec3 uCamPos;
 uniform vec3 uCamFwd;
+uniform mat4 uShadowMat;
 out vec4 vColor;
 out vec3 vLight;
+out vec4 vSun;  // xyz: where the point falls in the shadow map, w: its sun term
 #if FOG
 out float vFog;
 #endif
@@ -49,7 +51,8 @@ out vec3 vNormal;
 void main() {
     vec4 w = iModel * vec4(aPos, 1.0);
     vec3 n = normalize(mat3(iN0, iN1, iN2) * aNormal);
-    vLight = uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0);
+    vLight = uAmbient;
+    vSun = vec4((uShadowMat * w).xyz, max(dot(n, -uLightDir), 0.0));
     vColor = iColor;
 #if FOG
     // Fog by view depth: linear in the world, so interpolating it is exact even across a
@@ -71,6 +74,7 @@ void main() {
 const char* kFragment = R"(
 in vec4 vColor;
 in vec3 vLight;
+in vec4 vSun;
 #if FOG
 in float vFog;
 #endif
@@ -94,9 +98,17 @@ uniform vec3 uAmbient;
 uniform vec4 uFog;
 uniform vec3 uFogColor;
 uniform vec3 uCamPos;
+uniform sampler2DShadow uShadow;
+uniform float uShadowOn;
 out vec4 frag;
 void main() {
     vec4 base = vColor;
+    // Sun shadow: one hardware-filtered lookup (2x2 compare); outside the map is lit.
+    vec3 sc = vSun.xyz;
+    float lit = 1.0;
+    if (uShadowOn > 0.5 && vSun.w > 0.0 && all(greaterThan(sc, vec3(0.0))) && all(lessThan(sc, vec3(1.0))))
+        lit = 0.35 + 0.65 * texture(uShadow, vec3(sc.xy, sc.z - 0.0015));
+    vec3 light = vLight + uLightColor * (vSun.w * lit);
 #if PATTERN
     vec3 an = abs(vLocalN);
     vec2 uv = (an.x > an.y && an.x > an.z) ? vPat.zy : ((an.y > an.z) ? vPat.xz : vPat.xy);
@@ -108,19 +120,30 @@ void main() {
     float a = sin(vWorld.x * 0.35 + uTime * 1.3) + sin(vWorld.z * 0.27 - uTime * 0.9);
     float b = sin(vWorld.x * 0.9 - vWorld.z * 0.7 + uTime * 2.1);
     vec3 n = normalize(vNormal + vec3(a * 0.05 + b * 0.03, 0.0, a * 0.04 - b * 0.03));
-    vec3 c = base.rgb * (uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0)) + uEmissive;
+    vec3 c = base.rgb * (uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0) * lit) + uEmissive;
     vec3 v = normalize(uCamPos - vWorld);
     vec3 h = normalize(v - uLightDir);
     c += uLightColor * pow(max(dot(n, h), 0.0), 60.0) * 0.6;
     c = mix(c, c + vec3(0.08, 0.1, 0.12), 1.0 - max(dot(n, v), 0.0));
 #else
-    vec3 c = base.rgb * vLight + uEmissive;
+    vec3 c = base.rgb * light + uEmissive;
 #endif
 #if FOG
     c = mix(c, uFogColor, clamp((vFog - uFog.y) / max(uFog.z - uFog.y, 0.001), 0.0, 1.0));
 #endif
     frag = vec4(c, base.a);
 }
+)";
+
+// The sun's depth pass: positions only, through the same instance layout.
+const char* kShadowVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 2) in mat4 iModel;
+uniform mat4 uLightViewProj;
+void main() { gl_Position = uLightViewProj * (iModel * vec4(aPos, 1.0)); }
+)";
+const char* kShadowFragment = R"(#version 330 core
+void main() {}
 )";
 
 // A full-screen triangle; the fragment finds its view direction through the inverse
@@ -177,6 +200,34 @@ void normalMatrix(const Mat4& m, float out[9]) {
     out[8] = c22 * inv;
 }
 
+// The sun as the mission's sky shows it: a warm horizon (sunset) turns the light orange
+// and brings the sun down low so shadows run long; the sky's zenith tints the ambient.
+struct SunLook {
+    Vec3 dir, color, ambient;
+};
+SunLook sunLook(const Light* sun, const RenderSettings* settings) {
+    SunLook l;
+    l.dir = sun ? sun->direction().normalized() : Vec3{0.3f, -1, 0.4f}.normalized();
+    l.color = sun ? rgb(sun->color) * sun->intensity : Vec3{0, 0, 0};
+    l.ambient = rgb(settings ? settings->ambient : Color{0.35f, 0.37f, 0.42f, 1});
+    const Material* sky = settings ? settings->sky.get() : nullptr;
+    if (!sky || !sky->sky) return l;
+    l.ambient = l.ambient * 0.75f + rgb(sky->skyTop) * 0.25f;
+    const float warmth = clamp01((sky->skyHorizon.r - sky->skyHorizon.b) * 1.6f);
+    if (warmth <= 0) return l;
+    const Vec3 tint{1.4f, 0.95f, 0.62f};
+    l.ambient = l.ambient + rgb(sky->skyHorizon) * (0.12f * warmth);
+    l.color = {l.color.x * lerp(1, tint.x, warmth), l.color.y * lerp(1, tint.y, warmth),
+               l.color.z * lerp(1, tint.z, warmth)};
+    Vec3 flat{l.dir.x, 0, l.dir.z};
+    if (flat.lengthSquared() > 1e-6f) {
+        flat = flat.normalized();
+        const Vec3 low = (flat * 0.88f + Vec3{0, -0.47f, 0}).normalized();  // 28 degrees up
+        l.dir = (l.dir * (1 - warmth) + low * warmth).normalized();
+    }
+    return l;
+}
+
 float det3(const Mat4& m) {
     const float* a = m.m;
     return a[0] * (a[5] * a[10] - a[9] * a[6]) - a[4] * (a[1] * a[10] - a[9] * a[2]) +
@@ -210,6 +261,36 @@ std::string SceneRenderer::init() {
         p.fogColor = loc("uFogColor");
         p.camPos = loc("uCamPos");
         p.camFwd = loc("uCamFwd");
+        p.shadowMat = loc("uShadowMat");
+        p.shadowOn = loc("uShadowOn");
+        glUseProgram(p.id);
+        glUniform1i(loc("uShadow"), 1);
+    }
+    glUseProgram(0);
+    shadowProgram_ = buildProgram(kShadowVertex, kShadowFragment, err);
+    if (!shadowProgram_) return "shadow shader: " + err;
+    shadowLightViewProj_ = glGetUniformLocation(shadowProgram_, "uLightViewProj");
+    glGenTextures(1, &shadowTex_);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
+                 GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glGenFramebuffers(1, &shadowFbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex_, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (!complete) {  // no shadows rather than no picture
+        glDeleteFramebuffers(1, &shadowFbo_);
+        shadowFbo_ = 0;
     }
     skyProgram_ = buildProgram(kSkyVertex, kSkyFragment, err);
     if (!skyProgram_) return "sky shader: " + err;
@@ -272,7 +353,10 @@ void SceneRenderer::shutdown() {
         p = {};
     }
     if (skyProgram_) glDeleteProgram(skyProgram_);
-    skyProgram_ = skyVao_ = instanceVbo_ = 0;
+    if (shadowProgram_) glDeleteProgram(shadowProgram_);
+    if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
+    if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+    skyProgram_ = skyVao_ = instanceVbo_ = shadowProgram_ = shadowFbo_ = shadowTex_ = 0;
 }
 
 void SceneRenderer::collect(const Runtime& rt) {
@@ -314,6 +398,7 @@ void SceneRenderer::draw(const Runtime& rt, int fbW, int fbH) {
     activeCameras(rt, cameras_);
     if (cameras_.empty()) return;
     collect(rt);
+    drawShadowMap(rt, *cameras_.front());
     for (Camera* cam : cameras_) drawCamera(rt, *cam, fbW, fbH);
     glDisable(GL_SCISSOR_TEST);
     glViewport(0, 0, fbW, fbH);
@@ -466,9 +551,10 @@ void SceneRenderer::drawView(const Runtime& rt, const View& view) {
     pass_.viewProj = viewProj;
     pass_.camPos = camPos;
     pass_.camFwd = view.forward;
-    pass_.lightDir = sun ? sun->direction() : Vec3{0.3f, -1, 0.4f}.normalized();
-    pass_.lightColor = sun ? rgb(sun->color) * sun->intensity : Vec3{0, 0, 0};
-    pass_.ambient = rgb(settings ? settings->ambient : Color{0.35f, 0.37f, 0.42f, 1});
+    const SunLook look = sunLook(sun, settings);
+    pass_.lightDir = look.dir;
+    pass_.lightColor = look.color;
+    pass_.ambient = look.ambient;
     fogOn_ = settings && settings->fog;
     pass_.fogColor = fogOn_ ? rgb(settings->fogColor) : Vec3{};
     pass_.fog[0] = fogOn_ ? 1.0f : 0.0f;
@@ -522,6 +608,101 @@ void SceneRenderer::useProgramFor(const Material* m) {
     glUniform3f(p.ambient, pass_.ambient.x, pass_.ambient.y, pass_.ambient.z);
     glUniform4fv(p.fog, 1, pass_.fog);
     glUniform3f(p.fogColor, pass_.fogColor.x, pass_.fogColor.y, pass_.fogColor.z);
+    glUniformMatrix4fv(p.shadowMat, 1, GL_FALSE, shadowMat_.m);
+    glUniform1f(p.shadowOn, shadowOn_ ? 1.0f : 0.0f);
+}
+
+void SceneRenderer::drawShadowMap(const Runtime& rt, const Camera& cam) {
+    shadowOn_ = false;
+    const Light* sun = sunLight(rt);
+    const auto* settings = rt.find<RenderSettings>();
+    if (!shadowFbo_ || !sun || sun->intensity <= 0 || (settings && !settings->shadows)) return;
+    // A square of ground ahead of the first camera, seen straight down the sun's rays.
+    const Vec3 dir = sunLook(sun, settings).dir;
+    Vec3 fwd = cam.object().forward();
+    fwd.y = 0;
+    fwd = fwd.lengthSquared() > 1e-6f ? fwd.normalized() : Vec3{0, 0, 1};
+    const Vec3 centre = cam.object().position() + fwd * (kShadowHalf * 0.6f);
+    const Vec3 up = std::fabs(dir.y) > 0.99f ? Vec3{0, 0, 1} : Vec3::up();
+    // Snapped to whole texels along the light's axes, so shadow edges do not crawl.
+    const Quat rot = lookRotation(dir, up);
+    const float texel = 2 * kShadowHalf / kShadowSize;
+    Vec3 local = rot.inverse() * centre;
+    local.x = std::floor(local.x / texel) * texel;
+    local.y = std::floor(local.y / texel) * texel;
+    const Vec3 eye = rot * local - dir * kShadowDepth * 0.5f;
+    const Mat4 lightView = Mat4::trs(eye, rot, Vec3::one()).inverse();
+    const Mat4 lightProj =
+        Mat4::ortho(-kShadowHalf, kShadowHalf, -kShadowHalf, kShadowHalf, 0, kShadowDepth);
+    const Mat4 lightViewProj = lightProj * lightView;
+    Mat4 bias;
+    for (float& v : bias.m) v = 0;
+    bias.m[0] = bias.m[5] = bias.m[10] = 0.5f;
+    bias.m[12] = bias.m[13] = bias.m[14] = 0.5f;
+    bias.m[15] = 1;
+    shadowMat_ = bias * lightViewProj;
+
+    shadowCasters_.clear();
+    const std::uint32_t mask = cam.cullingMask.bits;
+    for (const Item& it : items_) {
+        if (it.blended || it.layer < 0 || it.layer >= 32 || !((mask >> it.layer) & 1u)) continue;
+        if (it.material &&
+            (it.material->water || it.material->emissive.r + it.material->emissive.g > 0.2f))
+            continue;
+        const Vec3 q = lightView.transformPoint(it.position);
+        // The ground and the road receive; something wider than the map casts nothing useful.
+        if (it.radius > kShadowHalf || std::fabs(q.x) > kShadowHalf + it.radius ||
+            std::fabs(q.y) > kShadowHalf + it.radius)
+            continue;
+        shadowCasters_.push_back(&it);
+    }
+    std::sort(shadowCasters_.begin(), shadowCasters_.end(),
+              [](const Item* a, const Item* b) { return a->shape < b->shape; });
+    shadowInstances_.resize(shadowCasters_.size());
+    for (std::size_t i = 0; i < shadowCasters_.size(); ++i) {
+        const Item& it = *shadowCasters_[i];
+        Instance& in = shadowInstances_[i];
+        in = {};
+        std::copy(std::begin(it.model.m), std::end(it.model.m), in.model);
+    }
+
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
+    glViewport(0, 0, kShadowSize, kShadowSize);
+    glDisable(GL_SCISSOR_TEST);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LESS);
+    glDisable(GL_CULL_FACE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(2.0f, 4.0f);
+    glUseProgram(shadowProgram_);
+    glUniformMatrix4fv(shadowLightViewProj_, 1, GL_FALSE, lightViewProj.m);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(shadowInstances_.size() * sizeof(Instance)),
+                 shadowInstances_.data(), GL_STREAM_DRAW);
+    std::size_t i = 0;
+    while (i < shadowCasters_.size()) {
+        std::size_t j = i + 1;
+        while (j < shadowCasters_.size() && shadowCasters_[j]->shape == shadowCasters_[i]->shape)
+            ++j;
+        const Mesh& mesh = meshes_[static_cast<std::size_t>(shadowCasters_[i]->shape)];
+        glBindVertexArray(mesh.vao);
+        setInstancePointers(i);
+        glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr,
+                                static_cast<GLsizei>(j - i));
+        ++drawCalls_;
+        i = j;
+    }
+    glBindVertexArray(0);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadowTex_);
+    glActiveTexture(GL_TEXTURE0);
+    current_ = nullptr;
+    ++passId_;
+    shadowOn_ = true;
 }
 
 void SceneRenderer::setMaterial(const Material* m) {
@@ -547,6 +728,13 @@ void SceneRenderer::drawRun(std::size_t first, std::size_t last) {
     glFrontFace(it.mirrored ? GL_CCW : GL_CW);
     const Mesh& mesh = meshes_[static_cast<std::size_t>(it.shape)];
     glBindVertexArray(mesh.vao);
+    setInstancePointers(first);
+    glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr,
+                            static_cast<GLsizei>(last - first));
+    ++drawCalls_;
+}
+
+void SceneRenderer::setInstancePointers(std::size_t first) {
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     // Point the per-instance attributes at this run (GL 3.3 has no base instance).
     const auto stride = static_cast<GLsizei>(sizeof(Instance));
@@ -560,9 +748,6 @@ void SceneRenderer::drawRun(std::size_t first, std::size_t last) {
                               at(offsetof(Instance, normal) + c * 3 * sizeof(float)));
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
     glVertexAttribPointer(10, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, scale)));
-    glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr,
-                            static_cast<GLsizei>(last - first));
-    ++drawCalls_;
 }
 
 }  // namespace plat::frontend

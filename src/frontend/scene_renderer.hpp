@@ -72,10 +72,12 @@ private:
     void drawCamera(const Runtime& rt, const Camera& cam, int fbW, int fbH);
     void drawView(const Runtime& rt, const View& v);
     void drawSky(Vec3 eye, const Mat4& viewProj, const Material& sky);
+    // Renders the sun's depth map around `cam` (the frame's first camera) and binds it.
+    void drawShadowMap(const Runtime& rt, const Camera& cam);
     struct Program {
         GLuint id = 0;
         GLint viewProj, emissive, pattern, patternColor, patternScale, offset, time, lightDir,
-            lightColor, ambient, fog, fogColor, camPos, camFwd;
+            lightColor, ambient, fog, fogColor, camPos, camFwd, shadowMat, shadowOn;
         int pass = -1;  // the camera pass whose uniforms it holds
     };
     // The camera pass's uniforms, given to each program variant when first used in the pass.
@@ -88,6 +90,8 @@ private:
     void setMaterial(const Material* m);
     // Draws items [first, last) of `visible_` (same shape, material and winding) at once.
     void drawRun(std::size_t first, std::size_t last);
+    // Points the instance attributes of the bound VAO at instance `first` of the buffer.
+    void setInstancePointers(std::size_t first);
 
     std::array<Program, 8> programs_{};  // index: pattern | water << 1 | fog << 2
     Program* current_ = nullptr;
@@ -102,6 +106,16 @@ private:
     std::vector<Camera*> cameras_;
     int drawCalls_ = 0;
     float time_ = 0;
+
+    static constexpr int kShadowSize = 512;
+    static constexpr float kShadowHalf = 45;    // metres either side of the map's centre
+    static constexpr float kShadowDepth = 300;  // metres along the sun's rays
+    GLuint shadowProgram_ = 0, shadowFbo_ = 0, shadowTex_ = 0;
+    GLint shadowLightViewProj_ = -1;
+    Mat4 shadowMat_;
+    bool shadowOn_ = false;
+    std::vector<const Item*> shadowCasters_;
+    std::vector<Instance> shadowInstances_;
 
     struct {
         GLint invViewProj, camPos, top, horizon, bottom;

@@ -142,6 +142,8 @@ public:
     Color fogColor{0.7f, 0.75f, 0.8f, 1};
     float fogStart = 150;
     float fogEnd = 600;
+    // Sun shadows: the window's costliest effect, off for slower machines.
+    bool shadows = true;
 
     void setSky(MaterialRef m) { sky = m; }
 };
