@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "alloc_counter.hpp"
+#include "app/game_content.hpp"
 #include "app/game_types.hpp"
 #include "autopilot/register.hpp"
 #include "levels/level_catalogue.hpp"
@@ -40,7 +41,7 @@ struct Game {
         plat::registerPlatformTypes(rt.types());
         registerGameTypes(rt.types());
         scenes = &plat::installPlatform(rt, pc);
-        (void)rt.get<plat::Materials>().loadFile((data / "materials.json").string());
+        (void)loadGameContent(rt, data);
         (void)rt.get<plat::SettingsStore>().load();
         scenes->loadNow(0);
     }

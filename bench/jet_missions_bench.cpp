@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "alloc_counter.hpp"
+#include "app/game_content.hpp"
 #include "app/game_types.hpp"
 #include "levels/level_catalogue.hpp"
 #include "mission/ui_manager.hpp"
@@ -43,7 +44,7 @@ struct JetGame {
         plat::registerPlatformTypes(rt.types());
         registerGameTypes(rt.types());
         scenes = &plat::installPlatform(rt, pc);
-        (void)rt.get<plat::Materials>().loadFile((data / "materials.json").string());
+        (void)loadGameContent(rt, data);
         (void)rt.get<plat::SettingsStore>().load();
         scenes->loadNow(0);
         levels::chooseMission(rt, mission);

@@ -16,6 +16,7 @@
 #include <cstdlib>
 
 #include "alloc_counter.hpp"
+#include "app/game_content.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/register.hpp"
@@ -180,6 +181,7 @@ struct MissionScene {
         installInput(rt);
         installPhysics(rt);
         installPackages(rt);
+        (void)rt.get<VehicleTunings>().loadFile((gameDataDir() / "vehicles.json").string());
         box("Ground", {0, -0.5f, 0}, {600, 1, 600}, false).setActive(true);
         for (int i = 0; i < 299; ++i) {
             float x = static_cast<float>(i % 20) * 14.0f - 140.0f;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "alloc_counter.hpp"
+#include "app/game_content.hpp"
 #include "app/game_types.hpp"
 #include "autopilot/register.hpp"
 #include "levels/level_catalogue.hpp"
@@ -34,7 +35,7 @@ void BM_ShipBattleFrameMission14(benchmark::State& state) {
     plat::registerPlatformTypes(rt.types());
     registerGameTypes(rt.types());
     auto& scenes = plat::installPlatform(rt, pc);
-    (void)rt.get<plat::Materials>().loadFile((data / "materials.json").string());
+    (void)loadGameContent(rt, data);
     (void)rt.get<plat::SettingsStore>().load();
     scenes.loadNow(0);
     levels::chooseMission(rt, 14);

@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_content.hpp"
 #include "app/game_options.hpp"
 #include "app/game_types.hpp"
 #include "app/mission_reload.hpp"
@@ -30,7 +31,6 @@
 #include "platform/core/runtime.hpp"
 #include "platform/input/register.hpp"
 #include "platform/platform.hpp"
-#include "platform/render/materials.hpp"
 #include "platform/script/register.hpp"
 #include "platform/services/app_services.hpp"
 #include "platform/services/settings_store.hpp"
@@ -356,11 +356,9 @@ int main(int argc, char** argv) {
     if (!present(missionTable)) missionTable = BK_DATA_DIR "/missions.json";
     if (auto err = levels::loadMissionTable(missionTable); !err.empty()) return fail(err);
 
-    // Materials beyond the built-in table, when the data folder has them.
-    auto materialsFile = sceneDir.parent_path() / "materials.json";
-    if (present(materialsFile))
-        if (auto err = rt.get<plat::Materials>().loadFile(materialsFile.string()); !err.empty())
-            return fail(err);
+    // The vehicle kinds, layer names and materials beside the scenes (the game's own where
+    // that folder has none).
+    if (auto err = loadGameContent(rt, sceneDir.parent_path()); !err.empty()) return fail(err);
 
     auto& settings = rt.get<plat::SettingsStore>();
     settings.setObserver([&rt](std::string_view key, const plat::SettingValue& v) {

@@ -77,7 +77,7 @@ bool makeBad(Bad b, const fs::path& p) {
     return false;
 }
 
-enum class Reader { Scene, Template, Materials, Script, Settings };
+enum class Reader { Scene, Template, Materials, Vehicles, Layers, Script, Settings };
 
 const char* readerName(Reader r) {
     switch (r) {
@@ -87,6 +87,10 @@ const char* readerName(Reader r) {
             return "Template";
         case Reader::Materials:
             return "Materials";
+        case Reader::Vehicles:
+            return "Vehicles";
+        case Reader::Layers:
+            return "Layers";
         case Reader::Script:
             return "Script";
         case Reader::Settings:
@@ -124,6 +128,12 @@ TEST_P(WrongKindTest, IsReportedInOneLineInTime) {
         case Reader::Materials:
             target = dir / "materials.json";
             break;
+        case Reader::Vehicles:
+            target = dir / "vehicles.json";
+            break;
+        case Reader::Layers:
+            target = dir / "layers.json";
+            break;
         case Reader::Script:
             target = dir / "s.txt";
             args.insert(args.end(), {"--script", target.string()});
@@ -156,8 +166,8 @@ TEST_P(WrongKindTest, IsReportedInOneLineInTime) {
 
 std::vector<Case> allCases() {
     std::vector<Case> out;
-    for (Reader r :
-         {Reader::Scene, Reader::Template, Reader::Materials, Reader::Script, Reader::Settings})
+    for (Reader r : {Reader::Scene, Reader::Template, Reader::Materials, Reader::Vehicles,
+                     Reader::Layers, Reader::Script, Reader::Settings})
         for (Bad b : {Bad::Directory, Bad::Fifo, Bad::SymlinkLoop, Bad::Unreadable, Bad::Oversized,
                       Bad::DeeplyNested})
             out.push_back({r, b});

@@ -24,6 +24,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/physics/register.hpp"
 #include "platform/scene/layers.hpp"
+#include "support/game_tables.hpp"
 
 using namespace plat;
 using autopilot::Autopilot;
@@ -59,6 +60,7 @@ struct Drive : ::testing::Test {
         installInput(rt);
         installPhysics(rt);
         installPackages(rt);
+        app_test::loadGameTables(rt);
         Object& ground = rt.createObject("Ground");
         ground.addComponent<PlaneCollider>();
     }

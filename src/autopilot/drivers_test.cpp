@@ -31,6 +31,7 @@
 #include "platform/ui/register.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "platform/ui/widgets.hpp"
+#include "support/game_tables.hpp"
 
 using namespace plat;
 using autopilot::Autopilot;
@@ -84,6 +85,7 @@ struct World : ::testing::Test {
         installInput(rt);
         installPhysics(rt);
         installPackages(rt);
+        app_test::loadGameTables(rt);
         rt.createObject("Ground").addComponent<PlaneCollider>();
         LevelSelection::levelNumber = 37;
         Object& level = rt.createObject("Level37");
@@ -350,7 +352,7 @@ TEST_F(World, TheShipAndTheJetSteerForEachPointInTurn) {
         route->arriveRadius = c.kind == Kind::jet ? 25 : 6;
         mode(c.kind);
         start();
-        rt.frame(kDt);  // the new mission's route, from point 0
+        rt.frame(kDt);                 // the new mission's route, from point 0
         float heading = 0, climb = 0;  // degrees
         std::vector<float> closest(c.points.size(), 1e9f);
         for (double t = 0; t < 120 && pilot->target() < c.points.size(); t += kDt) {

@@ -104,6 +104,12 @@ TEST_F(OffscreenFixture, SceneAndHudPanelLandWhereTheirRectsSay) {
     r.sizeDelta = {200, 100};
     panel.addComponent<Image>().color = {1, 0, 0, 1};
 
+    // A sky of the struct's own gradient (a game's skies come from its data).
+    Material daySky;
+    daySky.name = "day";
+    daySky.sky = true;
+    rt.get<RenderSettings>().sky.ptr = &rt.get<Materials>().set(daySky);
+
     // An odd size: the HUD follows the window, not the 1280x720 reference.
     openOrSkip(640, 400);
     rt.frame(1.0 / 60);
@@ -127,7 +133,7 @@ TEST_F(OffscreenFixture, SceneAndHudPanelLandWhereTheirRectsSay) {
          {std::pair{pr.x + pr.w + 2, pr.y + pr.h / 2}, {pr.x + pr.w / 2, pr.y + pr.h + 2}})
         EXPECT_FALSE(isRed(png.at(static_cast<int>(x), static_cast<int>(y)))) << x << "," << y;
 
-    // The sky (top right, above the box) is the day gradient, bright and bluish.
+    // The sky (top right, above the box) is that gradient, bright and bluish.
     const unsigned char* sky = png.at(600, 20);
     EXPECT_GT(sky[0] + sky[1] + sky[2], 200);
     EXPECT_GT(sky[2], sky[0]);

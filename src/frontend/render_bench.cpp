@@ -63,7 +63,17 @@ void buildBenchScene(Runtime& rt) {
     if (!rt.find<Materials>()) installRender(rt);
     if (!rt.find<UiSystem>()) installUi(rt);
     auto& mats = rt.get<Materials>();
-    rt.get<RenderSettings>().sky.ptr = mats.find(kSkyNames[0]);
+    // Its own sky and water, as a game's data would add them.
+    Material sky;
+    sky.name = "BenchSky";
+    sky.sky = true;
+    sky.color = sky.skyHorizon;
+    Material water;
+    water.name = "Water";
+    water.water = true;
+    water.color = {0.12f, 0.35f, 0.55f, 0.92f};
+    mats.set(water);
+    rt.get<RenderSettings>().sky.ptr = &mats.set(sky);
     rt.get<RenderSettings>().fog = true;
 
     Object& sun = rt.createObject("Sun");

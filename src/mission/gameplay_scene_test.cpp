@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_content.hpp"
 #include "app/game_types.hpp"
 #include "autopilot/autopilot_route.hpp"
 #include "levels/level_catalogue.hpp"
@@ -69,7 +70,7 @@ TEST(GameplayScene, HoldsWhatTheMissionCodeLooksFor) {
     pc.scenes.sceneDir = (kData / "scenes").string();
     pc.scenes.templateDir = (kData / "templates").string();
     auto& scenes = plat::installPlatform(rt, pc);
-    ASSERT_EQ(rt.get<plat::Materials>().loadFile((kData / "materials.json").string()), "");
+    ASSERT_EQ(loadGameContent(rt, kData), "");
     ASSERT_TRUE(scenes.loadNow(2)) << (scenes.errors().empty() ? "" : scenes.errors().front());
 
     Object* hub = rt.findPath("/GameManager");

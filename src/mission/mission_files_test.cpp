@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_content.hpp"
 #include "app/game_types.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/platform.hpp"
@@ -37,7 +38,7 @@ struct Engine {
         pc.scenes.sceneDir = (data / "scenes").string();
         pc.scenes.templateDir = (data / "templates").string();
         scenes = &plat::installPlatform(rt, pc);
-        rt.get<plat::Materials>().loadFile((data / "materials.json").string());
+        (void)loadGameContent(rt, data);
     }
 };
 

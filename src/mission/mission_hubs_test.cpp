@@ -47,6 +47,7 @@
 #include "platform/services/app_services.hpp"
 #include "platform/services/settings_store.hpp"
 #include "platform/ui/widgets.hpp"
+#include "support/game_tables.hpp"
 #include "support/temp_dir.hpp"
 #include "triggers/parking_collision.hpp"
 
@@ -122,7 +123,7 @@ struct Hubs : ::testing::Test {
         plat::installPhysics(*rt);
         plat::installPackages(*rt);
         plat::installAnim(*rt);
-        rt->emplace<plat::Layers>();
+        app_test::loadGameTables(*rt);
         rt->trace().addListener([this](const Json& e) {
             if (e.value("kind", "") == "mission") events.push_back(e);
         });

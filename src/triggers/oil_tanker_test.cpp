@@ -18,6 +18,7 @@
 #include "platform/render/render.hpp"
 #include "platform/scene/layers.hpp"
 #include "platform/scene/template.hpp"
+#include "support/game_tables.hpp"
 #include "support/mission_fixture.hpp"
 #include "triggers/parking_collision.hpp"
 #include "triggers/register_convoy.hpp"
@@ -201,7 +202,7 @@ TEST(OilTankerTemplate, TheSetRunsTheCutSceneAndHandsTheCarBack) {
     registerConvoyTypes(s.rt->types());
     installRender(*s.rt);
     installAudio(*s.rt);
-    if (!s.rt->find<plat::Layers>()) s.rt->emplace<plat::Layers>();
+    app_test::loadGameTables(*s.rt);
     auto& templates =
         s.rt->emplace<plat::TemplateLibrary>(std::string(BK_SOURCE_DIR) + "/data/templates");
     std::vector<std::string> errors;

@@ -15,6 +15,7 @@
 #include "platform/render/register.hpp"
 #include "platform/scene/layers.hpp"
 #include "platform/scene/template.hpp"
+#include "support/game_tables.hpp"
 #include "support/mission_fixture.hpp"
 #include "triggers/parking_collision.hpp"
 #include "triggers/register_convoy.hpp"
@@ -75,7 +76,7 @@ struct SoldierBus : ::testing::Test {
         // Eight soldiers from their template, standing in two files 12 to 20 m from the stop.
         installRender(*s.rt);
         auto& templates = s.rt->emplace<plat::TemplateLibrary>(kTemplates);
-        if (!s.rt->find<plat::Layers>()) s.rt->emplace<plat::Layers>();
+        app_test::loadGameTables(*s.rt);
         std::vector<std::string> errors;
         const plat::Template soldierTemplate = templates.find("soldier", &errors);
         ASSERT_TRUE(errors.empty()) << errors.front();

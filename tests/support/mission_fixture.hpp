@@ -19,13 +19,13 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "ads/ads_manager.hpp"
 #include "app/fade_in_out.hpp"
+#include "app/game_content.hpp"
 #include "app/game_types.hpp"
 #include "app/preferences.hpp"
 #include "app/register.hpp"
@@ -124,9 +124,8 @@ public:
         pc.beforeInput = std::move(beforeInput);
         scenes = &plat::installPlatform(*rt, pc);
         rt->get<plat::SettingsStore>().load();
-        // The game's materials, as the program loads them.
-        if (auto file = repoDataDir() / "materials.json"; std::filesystem::exists(file))
-            rt->get<plat::Materials>().loadFile(file.string());
+        // The game's content tables, as the program loads them.
+        if (auto err = loadGameContent(*rt, repoDataDir()); !err.empty()) ADD_FAILURE() << err;
         rt->trace().addListener([this](const plat::Trace::Json& e) { events.push_back(e); });
     }
 

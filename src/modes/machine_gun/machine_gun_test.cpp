@@ -10,6 +10,7 @@
 #include "platform/packages/path_follower.hpp"
 #include "platform/render/render.hpp"
 #include "platform/scene/layers.hpp"
+#include "support/game_tables.hpp"
 #include "support/mission_fixture.hpp"
 #include "triggers/parking_collision.hpp"
 
@@ -22,7 +23,7 @@ struct GunScene : MissionScene {
     plat::Path* path = nullptr;
 
     GunScene() : MissionScene(7) {
-        if (!rt->find<plat::Layers>()) rt->emplace<plat::Layers>();
+        app_test::loadGameTables(*rt);
         plat::Object& p = rt->createObject("JeepPath");
         path = &p.addComponent<plat::Path>();
         path->setPoints({{0, 0, 20}, {200, 0, 20}});

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -17,62 +16,20 @@ namespace plat {
 
 namespace {
 
-// THE tuning of every vehicle kind. Engine force is per driven wheel, brake force per wheel;
-// suspension stiffness and damping are per unit of chassis mass (so sag is g/(wheels*k)).
-// Each kind must climb a 10-degree slope: driven force / mass well above g*sin(10) = 1.7.
-// Columns: kind, name, mass, engine, brake, steer, high-speed steer, top, reverse;
-// radius, half track, wheel y, front z, rear z, axles, all-wheel drive; suspension rest,
-// travel, stiffness, compression, relaxation; friction slip, roll influence.
-constexpr std::array<VehicleTuning, 6> kTuning{{
-    {VehicleKind::Jeep, "jeep", 1200, 2000, 3000, 35, 0.35f, 120, 30,
-     0.4f, 0.85f, -0.3f, 1.3f, -1.3f, 2, true, 0.35f, 0.3f, 30, 4.4f, 2.3f, 1.8f, 0.1f},
-    {VehicleKind::Truck, "truck", 6000, 6000, 9000, 30, 0.4f, 90, 20,
-     0.55f, 1.1f, -0.5f, 2.4f, -2.2f, 3, false, 0.4f, 0.3f, 35, 4.4f, 2.5f, 1.6f, 0.05f},
-    {VehicleKind::TrailerTruck, "trailerTruck", 9000, 8000, 12000, 28, 0.4f, 80, 15,
-     0.55f, 1.15f, -0.5f, 3.2f, -3.4f, 3, false, 0.4f, 0.3f, 35, 4.4f, 2.5f, 1.6f, 0.05f},
-    {VehicleKind::Tank, "tank", 30000, 22000, 40000, 30, 0.6f, 50, 15,
-     0.5f, 1.5f, -0.6f, 2.5f, -2.5f, 4, true, 0.35f, 0.25f, 50, 5.0f, 3.0f, 2.5f, 0.02f},
-    {VehicleKind::Bus, "bus", 8000, 12000, 11000, 32, 0.4f, 90, 20,
-     0.5f, 1.1f, -0.6f, 3.2f, -3.0f, 2, false, 0.4f, 0.3f, 35, 4.4f, 2.5f, 1.7f, 0.05f},
-    {VehicleKind::MissileLauncher, "missileLauncher", 12000, 9000, 14000, 28, 0.4f, 80, 15,
-     0.55f, 1.2f, -0.5f, 3.0f, -2.8f, 3, true, 0.4f, 0.3f, 35, 4.4f, 2.5f, 1.7f, 0.05f},
-}};
-
-constexpr float kIdleBrake = 0.05f;     // fraction of the brake force while coasting
-constexpr float kReverseBelowKmh = 2;   // brake input reverses below this speed
-constexpr float kSteerRate = 150;       // degrees per second the wheels turn at most
+constexpr float kIdleBrake = 0.05f;    // fraction of the brake force while coasting
+constexpr float kReverseBelowKmh = 2;  // brake input reverses below this speed
+constexpr float kSteerRate = 150;      // degrees per second the wheels turn at most
 
 float larger(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
 
 }  // namespace
 
-const VehicleTuning& vehicleTuning(VehicleKind kind) {
-    for (const auto& t : kTuning)
-        if (t.kind == kind) return t;
-    return kTuning[0];
-}
-
-const VehicleTuning* findVehicleTuning(std::string_view name) {
-    for (const auto& t : kTuning)
-        if (name == t.name) return &t;
-    return nullptr;
-}
-
-std::string FieldCodec<VehicleKind>::decode(const nlohmann::json& j, VehicleKind& out,
-                                            LoadContext&) {
-    std::string choices;
-    for (const auto& t : kTuning)
-        choices += fmt::format("{}\"{}\"", choices.empty() ? "" : ", ", t.name);
-    if (!j.is_string()) return "expected a vehicle kind: one of " + choices;
-    const VehicleTuning* t = findVehicleTuning(j.get<std::string>());
-    if (!t)
-        return fmt::format("unknown vehicle kind \"{}\" (one of {})", j.get<std::string>(),
-                           choices);
-    out = t->kind;
-    return {};
-}
-void FieldCodec<VehicleKind>::encode(const VehicleKind& k, nlohmann::json& out) {
-    out = vehicleTuning(k).name;
+const VehicleTuning& CarController::tuning() const {
+    if (kind) return *kind.get();
+    static const VehicleTuning kNeutral;
+    const auto* table = runtime().find<VehicleTunings>();
+    const VehicleTuning* first = table ? table->first() : nullptr;
+    return first ? *first : kNeutral;
 }
 
 // --- CarPedal ------------------------------------------------------------------------------
@@ -113,6 +70,8 @@ void CarController::describe(TypeInfo<CarController>& t) {
 
 void CarController::onEnable() {
     system_ = &runtime().get<PhysicsSystem>();
+    if (!kind)
+        if (const auto* table = runtime().find<VehicleTunings>()) kind.ptr = table->first();
     if (RigidBody* b = object().getComponentInParent<RigidBody>()) {
         body_ = b->ref<RigidBody>();
         b->setMass(tuning().mass);
@@ -159,8 +118,8 @@ void CarController::ensureVehicle() {
     Object& bo = b->object();
     Vec3 base = bo.inverseTransformPoint(object().position());
     for (int a = 0; a < axles; ++a) {
-        float z = t.frontZ + (t.rearZ - t.frontZ) * static_cast<float>(a) /
-                                 static_cast<float>(axles - 1);
+        float z =
+            t.frontZ + (t.rearZ - t.frontZ) * static_cast<float>(a) / static_cast<float>(axles - 1);
         for (int side = 0; side < 2; ++side) {
             WheelDesc wd;
             wd.connection = base + Vec3{side == 0 ? -t.halfTrack : t.halfTrack, t.wheelY, z};
@@ -193,8 +152,7 @@ float CarController::speed() const {
     return system_->world().speedKmh(vehicle_);
 }
 
-void CarController::readInput(float& throttle, float& brake, float& steer,
-                              bool& handbrake) const {
+void CarController::readInput(float& throttle, float& brake, float& steer, bool& handbrake) const {
     throttle = brake = steer = 0;
     handbrake = false;
     if (const auto* vi = runtime().find<VirtualInput>()) {
@@ -248,8 +206,8 @@ void CarController::applyDrive(float throttle, float brake, float steer, bool ha
     const int wheels = w.wheelCount(vehicle_);
     const float dt = static_cast<float>(time().fixedStep);
 
-    float engine = 0;   // per driven wheel, signed
-    float brakeN = 0;   // per wheel
+    float engine = 0;  // per driven wheel, signed
+    float brakeN = 0;  // per wheel
     if (stopped_) {
         brakeN = t.brakeForce;
     } else if (throttle > 0 && kmh < -kReverseBelowKmh) {
@@ -337,10 +295,17 @@ Object* CarCamera::marker(int m) const {
     Component* c = nullptr;
     Object& o = car->object();
     switch (m) {
-        case 1: c = o.getComponentInChildren<CarHoodCamera>(); break;
-        case 2: c = o.getComponentInChildren<CarWheelCamera>(); break;
-        case 3: c = o.getComponentInChildren<CarFixedCamera>(); break;
-        default: break;
+        case 1:
+            c = o.getComponentInChildren<CarHoodCamera>();
+            break;
+        case 2:
+            c = o.getComponentInChildren<CarWheelCamera>();
+            break;
+        case 3:
+            c = o.getComponentInChildren<CarFixedCamera>();
+            break;
+        default:
+            break;
     }
     return c ? &c->object() : nullptr;
 }
@@ -387,9 +352,9 @@ void CarCamera::follow(float blend) {
     Vec3 pos = blend >= 1 ? desired : lerp(me.position(), desired, blend);
     Vec3 d = look - pos;
     Quat want = d.lengthSquared() > 1e-8f ? lookRotation(d) : me.rotation();
-    float rotBlend = blend >= 1 ? 1.0f
-                                : 1.0f - std::exp(-rotationSmoothing *
-                                                  static_cast<float>(time().delta()));
+    float rotBlend = blend >= 1
+                         ? 1.0f
+                         : 1.0f - std::exp(-rotationSmoothing * static_cast<float>(time().delta()));
     me.setPose(pos, rotBlend >= 1 ? want : slerp(me.rotation(), want, rotBlend));
 }
 

@@ -3,9 +3,10 @@
 // camera that follows them.
 //
 // CarController sits on an object with a RigidBody (its own or an ancestor's) and a solid
-// collider for the chassis. Its vehicle kind picks one row of the tuning table
-// (vehicleTuning): mass, engine force, brakes, steering, wheel layout, suspension and top
-// speed; the controller sets the body's mass from it. Each physics step it reads the
+// collider for the chassis. Its vehicle kind is one row of the runtime's VehicleTunings
+// (vehicle_tuning.hpp): mass, engine force, brakes, steering, wheel layout, suspension and
+// top speed; with no kind named it drives the table's first row. The controller sets the
+// body's mass from it. Each physics step it reads the
 // driver's input and drives the wheels:
 //   throttle  the larger of virtual axes "Throttle" (0..1) and "Vertical" (> 0), and the
 //             gas pedal;
@@ -30,46 +31,13 @@
 #include "platform/core/field_codec.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/type_registry.hpp"
+#include "platform/packages/vehicle_tuning.hpp"
 #include "platform/physics/physics.hpp"
 
 namespace plat {
 
 class AudioSource;
 class Camera;
-
-enum class VehicleKind : std::uint8_t { Jeep, Truck, TrailerTruck, Tank, Bus, MissileLauncher };
-
-// One row of the tuning table. Wheel positions are in chassis (object) space.
-struct VehicleTuning {
-    VehicleKind kind;
-    const char* name;           // as written in scene files: "jeep", "truck", ...
-    float mass;                 // kg
-    float engineForce;          // N per driven wheel at full throttle
-    float brakeForce;           // N per wheel at full brake
-    float maxSteerAngle;        // degrees at standstill
-    float highSpeedSteer;       // fraction of maxSteerAngle left at top speed
-    float topSpeedKmh;
-    float reverseSpeedKmh;
-    float wheelRadius;
-    float halfTrack;            // x of the wheels
-    float wheelY;               // y of the suspension mounts
-    float frontZ, rearZ;        // first and last axle
-    int axles;                  // 2 or more, evenly between frontZ and rearZ
-    bool allWheelDrive;         // else the rear axles drive
-    float suspensionRest, suspensionTravel, suspensionStiffness;
-    float dampingCompression, dampingRelaxation;
-    float frictionSlip, rollInfluence;
-};
-
-[[nodiscard]] const VehicleTuning& vehicleTuning(VehicleKind kind);
-// Null for an unknown name.
-[[nodiscard]] const VehicleTuning* findVehicleTuning(std::string_view name);
-
-template <>
-struct FieldCodec<VehicleKind> {
-    static std::string decode(const nlohmann::json& j, VehicleKind& out, LoadContext& ctx);
-    static void encode(const VehicleKind& k, nlohmann::json& out);
-};
 
 // The global mobile input mode of the car controls: 0 on-screen buttons (arrows and
 // pedals), 2 steering wheel. A service; installPackages emplaces it.
@@ -115,7 +83,7 @@ public:
 
 class CarController : public Component {
 public:
-    VehicleKind kind = VehicleKind::Jeep;
+    VehicleKindRef kind;  // none: the table's first row
     bool canControl = true;
     float maxEngineSoundVolume = 1;
     float maxEngineSoundPitch = 1.6f;
@@ -128,7 +96,8 @@ public:
     void stop();
     [[nodiscard]] float speed() const;  // signed km/h, + forward
     [[nodiscard]] bool isStopped() const { return stopped_; }
-    [[nodiscard]] const VehicleTuning& tuning() const { return vehicleTuning(kind); }
+    // The row it drives (a neutral one, which barely moves, when no table is loaded).
+    [[nodiscard]] const VehicleTuning& tuning() const;
     [[nodiscard]] RigidBody* body() const { return body_.get(); }
     // What the controller applied in the last step (tests, HUD).
     [[nodiscard]] float throttleInput() const { return throttle_; }
@@ -172,8 +141,8 @@ public:
     Ref<RigidBody> targetBody;
     float distance = 6;
     float height = 2;
-    float lookHeight = 1;            // the point looked at, above the car's origin
-    float positionSmoothing = 6;     // 1/s; higher follows tighter
+    float lookHeight = 1;         // the point looked at, above the car's origin
+    float positionSmoothing = 6;  // 1/s; higher follows tighter
     float rotationSmoothing = 8;
 
     [[nodiscard]] int mode() const { return mode_; }

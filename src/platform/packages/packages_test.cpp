@@ -60,6 +60,8 @@ struct MinimapFixture : ::testing::Test {
         registerPackagesTypes(rt.types());
         installPackages(rt);
         layers = &rt.emplace<Layers>();
+        layers->define(2, "plane");
+        layers->define(3, "MapWater");
     }
 };
 

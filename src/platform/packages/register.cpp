@@ -36,6 +36,7 @@ void registerPackagesTypes(TypeRegistry& types) {
 void installPackages(Runtime& rt) {
     if (!rt.find<MoverSystem>()) rt.emplace<MoverSystem>();
     if (!rt.find<CarInputMode>()) rt.emplace<CarInputMode>();
+    if (!rt.find<VehicleTunings>()) rt.emplace<VehicleTunings>();
     if (!rt.find<CurrentHelicopter>()) rt.emplace<CurrentHelicopter>();
 }
 

@@ -33,6 +33,22 @@ namespace {
 
 constexpr double kDt = 1.0 / 50;  // one physics step per frame
 
+// The vehicle kinds of these worlds: a light four-wheeler and a heavy three-axle truck.
+constexpr const char* kKinds = R"({"vehicles": [
+  {"name": "jeep", "mass": 1200, "engineForce": 2000, "brakeForce": 3000, "maxSteerAngle": 35,
+   "highSpeedSteer": 0.35, "topSpeedKmh": 120, "reverseSpeedKmh": 30, "wheelRadius": 0.4,
+   "halfTrack": 0.85, "wheelY": -0.3, "frontZ": 1.3, "rearZ": -1.3, "axles": 2,
+   "allWheelDrive": true, "suspensionRest": 0.35, "suspensionTravel": 0.3,
+   "suspensionStiffness": 30, "dampingCompression": 4.4, "dampingRelaxation": 2.3,
+   "frictionSlip": 1.8, "rollInfluence": 0.1},
+  {"name": "truck", "mass": 6000, "engineForce": 6000, "brakeForce": 9000, "maxSteerAngle": 30,
+   "highSpeedSteer": 0.4, "topSpeedKmh": 90, "reverseSpeedKmh": 20, "wheelRadius": 0.55,
+   "halfTrack": 1.1, "wheelY": -0.5, "frontZ": 2.4, "rearZ": -2.2, "axles": 3,
+   "allWheelDrive": false, "suspensionRest": 0.4, "suspensionTravel": 0.3,
+   "suspensionStiffness": 35, "dampingCompression": 4.4, "dampingRelaxation": 2.5,
+   "frictionSlip": 1.6, "rollInfluence": 0.05}
+]})";
+
 // Counts what reaches a target: trigger enters, collisions and particle hits, by the
 // other side's tag.
 struct Recorder : Component {
@@ -55,6 +71,7 @@ struct World : ::testing::Test {
         installInput(rt);
         installPhysics(rt);
         installPackages(rt);
+        EXPECT_EQ(rt.get<VehicleTunings>().loadJson(nlohmann::json::parse(kKinds), "kinds"), "");
         Object& ground = rt.createObject("Ground");
         ground.setTag("plane");
         ground.addComponent<PlaneCollider>();
@@ -74,18 +91,19 @@ struct World : ::testing::Test {
         c.setTrigger(trigger);
         return o;
     }
-    CarController& car(VehicleKind kind, Vec3 size, Vec3 pos, Quat rot = {}) {
+    const VehicleTuning* kind(std::string_view name) { return rt.get<VehicleTunings>().find(name); }
+    CarController& car(const VehicleTuning* kind, Vec3 size, Vec3 pos, Quat rot = {}) {
         Object& o = rt.createObject("Car", nullptr, false);
         o.setTag("player");
         o.setPose(pos, rot);
         o.addComponent<BoxCollider>().size = size;
         o.addComponent<RigidBody>();
         auto& cc = o.addComponent<CarController>();
-        cc.kind = kind;
+        cc.kind.ptr = kind;
         o.setActive(true);
         return cc;
     }
-    CarController& jeep(Vec3 pos = {0, 1.2f, 0}) { return car(VehicleKind::Jeep, {2, 1, 4}, pos); }
+    CarController& jeep(Vec3 pos = {0, 1.2f, 0}) { return car(kind("jeep"), {2, 1, 4}, pos); }
 };
 
 TEST_F(World, JeepReachesTriggerAheadUnderFullThrottleOnce) {
@@ -162,53 +180,6 @@ TEST_F(World, PedalsAndSteeringTurnTheCar) {
     EXPECT_EQ(gas.input, 0);
 }
 
-// Every kind of the tuning table drives and climbs a 10-degree ramp, then brakes.
-struct KindCase {
-    VehicleKind kind;
-    Vec3 chassis;
-};
-class EveryKind : public World, public ::testing::WithParamInterface<KindCase> {};
-
-TEST_P(EveryKind, ClimbsTenDegreeSlopeAndBrakes) {
-    const KindCase& k = GetParam();
-    const VehicleTuning& t = vehicleTuning(k.kind);
-    // A ramp rising along +Z from z = 10: a long box tilted 10 degrees about X.
-    const float angle = 10;
-    const float len = 80;
-    Quat tilt = fromEuler({-angle, 0, 0});
-    Vec3 center{0, std::sin(angle * kDeg2Rad) * len / 2 - 0.5f, 10 + len / 2};
-    staticBox("Ramp", center, {20, 1, len}, false, tilt);
-    float rideHeight = t.wheelRadius + t.suspensionRest - t.wheelY + 0.1f;
-    CarController& cc = car(k.kind, k.chassis, {0, rideHeight, -5});
-    input().setAxis("Throttle", 1);
-    double seconds = 0;
-    while (seconds < 30 && cc.object().position().z < 50) {
-        run(0.5);
-        seconds += 0.5;
-    }
-    Vec3 p = cc.object().position();
-    EXPECT_GT(p.z, 50) << t.name << " stalled on the slope after " << seconds << " s";
-    EXPECT_GT(p.y, 5) << t.name << " is on the ramp";
-    EXPECT_GT(cc.object().up().y, 0.9f) << t.name << " stays upright";
-    input().setAxis("Throttle", 0);
-    input().setAxis("Brake", 1);
-    run(0.3);
-    EXPECT_EQ(cc.brakeInput(), 1);
-    run(5);
-    // Below the reverse threshold a held brake reverses: either way it has stopped climbing.
-    EXPECT_LT(cc.speed(), 3) << t.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Vehicles, EveryKind,
-    ::testing::Values(KindCase{VehicleKind::Jeep, {2, 1, 4}},
-                      KindCase{VehicleKind::Truck, {2.4f, 1.6f, 6.5f}},
-                      KindCase{VehicleKind::TrailerTruck, {2.5f, 1.8f, 8.5f}},
-                      KindCase{VehicleKind::Tank, {3.4f, 1.4f, 6.5f}},
-                      KindCase{VehicleKind::Bus, {2.5f, 2, 8}},
-                      KindCase{VehicleKind::MissileLauncher, {2.6f, 1.6f, 7.5f}}),
-    [](const auto& info) { return std::string(vehicleTuning(info.param.kind).name); });
-
 TEST_F(World, TeleportedCarArrivesAndDrivesOn) {
     CarController& cc = jeep();
     input().setAxis("Throttle", 1);
@@ -241,8 +212,8 @@ TEST_F(World, VehiclesLoadFromSceneFilesAndBadKindsAreNamed) {
     ASSERT_TRUE(r.ok()) << r.errors.front();
     auto* truck = rt.findObject("Truck")->getComponent<CarController>();
     ASSERT_NE(truck, nullptr);
-    EXPECT_EQ(truck->kind, VehicleKind::Truck);
-    EXPECT_EQ(truck->body()->mass(), vehicleTuning(VehicleKind::Truck).mass);
+    EXPECT_EQ(truck->kind.get(), kind("truck"));
+    EXPECT_EQ(truck->body()->mass(), 6000);
     EXPECT_TRUE(truck->body()->isKinematic());
     EXPECT_EQ(truck->gasPedal.get(), rt.findObject("Gas")->getComponent<CarPedal>());
     auto* cam = rt.findObject("CarCamera")->getComponent<CarCamera>();
@@ -257,6 +228,44 @@ TEST_F(World, VehiclesLoadFromSceneFilesAndBadKindsAreNamed) {
                                     "\"tractor\" (one of \"jeep\", \"truck\""),
               std::string::npos)
         << r.errors.front();
+}
+
+// A damaged row is one line naming the JSON path and the cause, and changes nothing.
+TEST_F(World, DamagedTuningRowsAreNamedAndLeaveTheTableAsItWas) {
+    struct Case {
+        const char* edit;  // JSON merge patch on the first row
+        const char* where;
+    };
+    const Case cases[] = {
+        {R"({"mass": "heavy"})", "kinds: /vehicles/0/mass: expected a number"},
+        {R"({"mass": 0})", "kinds: /vehicles/0/mass: must be above zero"},
+        {R"({"axles": 1})", "kinds: /vehicles/0/axles: expected 2 to 8 axles"},
+        {R"({"axles": 2.5})", "kinds: /vehicles/0/axles: expected a whole number"},
+        {R"({"allWheelDrive": 1})", "kinds: /vehicles/0/allWheelDrive: expected true or false"},
+        {R"({"frontZ": -2})", "kinds: /vehicles/0/frontZ: the front axle must be ahead"},
+        {R"({"wheelRadius": null})", "kinds: /vehicles/0/wheelRadius: missing"},
+        {R"({"wheelRadiuss": 1})", "kinds: /vehicles/0/wheelRadiuss: unknown field"},
+        {R"({"name": ""})", "kinds: /vehicles/0/name: a vehicle kind needs a name"},
+        {R"({"name": "truck"})", "kinds: /vehicles/1/name: \"truck\" is listed twice"},
+    };
+    VehicleTunings& table = rt.get<VehicleTunings>();
+    const float jeepMass = table.find("jeep")->mass;
+    for (const Case& c : cases) {
+        auto j = nlohmann::json::parse(kKinds);
+        j["vehicles"][0].merge_patch(nlohmann::json::parse(c.edit));
+        std::string err = table.loadJson(j, "kinds");
+        EXPECT_EQ(err.rfind(c.where, 0), 0u) << c.edit << " gave: " << err;
+        EXPECT_EQ(err.find('\n'), std::string::npos) << c.edit;
+        EXPECT_EQ(table.find("jeep")->mass, jeepMass) << c.edit;
+    }
+    EXPECT_NE(table.loadJson(nlohmann::json::parse(R"({"cars": []})"), "kinds"), "");
+}
+
+// With no kind named a controller drives the table's first row.
+TEST_F(World, AControllerWithNoKindDrivesTheFirstRow) {
+    CarController& cc = car(nullptr, {2, 1, 4}, {0, 1.2f, 0});
+    EXPECT_EQ(&cc.tuning(), kind("jeep"));
+    EXPECT_EQ(cc.body()->mass(), 1200);
 }
 
 // --- chase camera ----------------------------------------------------------------------------

@@ -18,23 +18,6 @@ Material plain(std::string name, Color c) {
     return m;
 }
 
-Material skyMat(std::string name, Color top, Color horizon, Color bottom) {
-    Material m;
-    m.name = std::move(name);
-    m.sky = true;
-    m.skyTop = top;
-    m.skyHorizon = horizon;
-    m.skyBottom = bottom;
-    m.color = horizon;
-    return m;
-}
-
-Material waterMat(std::string name, Color c) {
-    Material m = plain(std::move(name), c);
-    m.water = true;
-    return m;
-}
-
 Material patterned(std::string name, Color a, Color b, MaterialPattern p, float scale) {
     Material m = plain(std::move(name), a);
     m.pattern = p;
@@ -43,7 +26,8 @@ Material patterned(std::string name, Color a, Color b, MaterialPattern p, float 
     return m;
 }
 
-// The one table of built-in looks; scene data adds its own through data/materials.json.
+// The one table of built-in looks; a game adds its own (the skies and the water among
+// them) through loadFile.
 std::vector<Material> builtinMaterials() {
     return {
         plain("Default", {0.8f, 0.8f, 0.8f, 1}),
@@ -66,16 +50,6 @@ std::vector<Material> builtinMaterials() {
             m.emissive = {0.5f, 0.4f, 0.05f, 1};
             return m;
         }(),
-        waterMat("Water", {0.12f, 0.35f, 0.55f, 0.92f}),
-        waterMat("GreenWater", {0.15f, 0.42f, 0.3f, 0.92f}),
-        waterMat("SunsetWater", {0.35f, 0.25f, 0.35f, 0.92f}),
-        waterMat("DarkWater", {0.05f, 0.12f, 0.2f, 0.95f}),
-        skyMat(std::string(kSkyNames[0]), {0.22f, 0.45f, 0.85f, 1}, {0.72f, 0.84f, 0.96f, 1},
-               {0.45f, 0.47f, 0.5f, 1}),
-        skyMat(std::string(kSkyNames[1]), {0.2f, 0.42f, 0.35f, 1}, {0.7f, 0.85f, 0.7f, 1},
-               {0.3f, 0.38f, 0.3f, 1}),
-        skyMat(std::string(kSkyNames[2]), {0.25f, 0.2f, 0.45f, 1}, {0.98f, 0.6f, 0.3f, 1},
-               {0.35f, 0.22f, 0.2f, 1}),
     };
 }
 
@@ -167,7 +141,17 @@ std::string Materials::loadJson(const nlohmann::json& j, const std::string& sour
         if (!err.empty()) return source + ": /materials/" + std::to_string(i) + err;
         read.push_back(std::move(m));
     }
+    std::string sky;
+    if (auto it = j.find("defaultSky"); it != j.end()) {
+        if (!it->is_string()) return source + ": /defaultSky: expected a sky material's name";
+        sky = it->get<std::string>();
+        bool found = false;
+        for (const auto& m : read) found = found || (m.name == sky && m.sky);
+        if (!found && !(find(sky) && find(sky)->sky))
+            return source + ": /defaultSky: no sky material \"" + sky + "\"";
+    }
     for (auto& m : read) set(m);
+    if (!sky.empty()) defaultSky_ = find(sky);
     return {};
 }
 

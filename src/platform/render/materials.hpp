@@ -5,8 +5,8 @@
 //
 // Scene files name materials by string; a field of type MaterialRef resolves the name
 // against the installed Materials service while the scene loads (an unknown name is a load
-// error). The built-in table (kBuiltinMaterials in materials.cpp) holds the defaults, the
-// three skies and the water; data/materials.json may add or override entries.
+// error). The built-in table (builtinMaterials in materials.cpp) holds plain colours and a
+// few patterns; a game's data adds or overrides entries, its skies and water among them.
 
 #include <memory>
 #include <nlohmann/json_fwd.hpp>
@@ -47,17 +47,19 @@ public:
     Material& set(const Material& m);
     [[nodiscard]] const std::vector<std::unique_ptr<Material>>& all() const { return items_; }
 
-    // Reads {"materials": [{"name": ..., "color": ..., ...}]}; returns "" or an error naming
-    // the file and JSON path. Nothing is changed when the file has an error.
+    // Reads {"materials": [{"name": ..., "color": ..., ...}], "defaultSky": "name"}
+    // ("defaultSky", optional, names a sky material: what a scene without its own shows);
+    // returns "" or an error naming the file and JSON path. Nothing is changed when the file
+    // has an error.
     std::string loadFile(const std::string& path);
     std::string loadJson(const nlohmann::json& j, const std::string& source);
+    // The sky the last loaded table named; null when none did.
+    [[nodiscard]] Material* defaultSky() const { return defaultSky_; }
 
 private:
     std::vector<std::unique_ptr<Material>> items_;
+    Material* defaultSky_ = nullptr;
 };
-
-// The names of the three skies, in the order scenes index them.
-inline constexpr std::string_view kSkyNames[] = {"day", "green", "sunset"};
 
 // A scene-file reference to a named material ("Black", "day", ...). Empty = none.
 struct MaterialRef {

@@ -13,9 +13,8 @@ void registerRenderTypes(TypeRegistry& types) {
 }
 
 void installRender(Runtime& rt) {
-    auto& materials = rt.emplace<Materials>();
-    auto& settings = rt.emplace<RenderSettings>();
-    settings.sky.ptr = materials.find(kSkyNames[0]);
+    rt.emplace<Materials>();
+    rt.emplace<RenderSettings>();
 }
 
 }  // namespace plat

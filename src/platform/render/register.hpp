@@ -7,6 +7,7 @@ class TypeRegistry;
 class Runtime;
 
 void registerRenderTypes(TypeRegistry& types);
-// Emplaces Materials (built-in table) and RenderSettings (sky "day").
+// Emplaces Materials (built-in table) and RenderSettings (no sky until a scene or the
+// game names one).
 void installRender(Runtime& rt);
 }  // namespace plat

@@ -110,10 +110,17 @@ TEST_F(RenderFixture, MaterialFileErrorsNameThePathAndChangeNothing) {
                       "m.json"),
         "");
     EXPECT_NE(mats.find("Lava"), nullptr);
-    for (auto sky : kSkyNames) {
-        ASSERT_NE(mats.find(sky), nullptr) << sky;
-        EXPECT_TRUE(mats.find(sky)->sky);
-    }
+    // A table may name the sky that a scene without its own shows: a sky material.
+    EXPECT_EQ(mats.loadJson(nlohmann::json::parse(R"({"defaultSky": "Lava", "materials": []})"),
+                            "m.json"),
+              "m.json: /defaultSky: no sky material \"Lava\"");
+    EXPECT_EQ(mats.defaultSky(), nullptr);
+    EXPECT_EQ(mats.loadJson(nlohmann::json::parse(R"({"defaultSky": "dusk",
+                                "materials": [{"name": "dusk", "sky": true}]})"),
+                            "m.json"),
+              "");
+    ASSERT_NE(mats.defaultSky(), nullptr);
+    EXPECT_EQ(mats.defaultSky(), mats.find("dusk"));
 }
 
 // Scene files name the layers a camera draws; an unknown name is a load error.
@@ -125,6 +132,8 @@ TEST_F(RenderFixture, CullingMaskFromLayerNames) {
         void deferObject(std::string, std::function<std::string(Object&)>) override {}
     } ctx(rt);
     auto& layers = rt.emplace<Layers>();
+    layers.define(2, "plane");
+    layers.define(3, "MapWater");
     const int plane = layers.index("plane"), water = layers.index("MapWater");
     ASSERT_GE(plane, 0);
     ASSERT_GE(water, 0);

@@ -1,21 +1,53 @@
 #include "platform/scene/layers.hpp"
 
+#include <fmt/format.h>
+
+#include <nlohmann/json.hpp>
+
+#include "platform/core/file_read.hpp"
+
 namespace plat {
 
 namespace {
-// The layers the game's scenes use; slot = position in this list.
-constexpr std::string_view kDefaultNames[] = {
-    "Default", "UI", "plane", "MapWater", "Water", "Player", "Vehicle", "Trigger", "Minimap",
-};
 const std::string kNoName;
 }  // namespace
 
-Layers::Layers() {
-    for (std::size_t i = 0; i < std::size(kDefaultNames); ++i)
-        names_[i] = std::string(kDefaultNames[i]);
+Layers::Layers() { names_[0] = std::string(kDefaultLayer); }
+
+std::string Layers::loadJson(const nlohmann::json& j, const std::string& source) {
+    if (!j.is_object() || !j.contains("layers") || !j["layers"].is_array())
+        return source + ": expected {\"layers\": [\"name of slot 0\", ...]}";
+    const auto& list = j["layers"];
+    if (list.size() > static_cast<std::size_t>(kCount))
+        return fmt::format("{}: /layers: {} names, at most {} slots", source, list.size(), kCount);
+    std::array<std::string, kCount> read;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        if (!list[i].is_string() || list[i].get_ref<const std::string&>().empty())
+            return fmt::format("{}: /layers/{}: expected a layer name", source, i);
+        read[i] = list[i].get<std::string>();
+        for (std::size_t k = 0; k < i; ++k)
+            if (read[k] == read[i])
+                return fmt::format("{}: /layers/{}: \"{}\" names slot {} already", source, i,
+                                   read[i], k);
+    }
+    for (std::size_t i = 0; i < list.size(); ++i) names_[i] = std::move(read[i]);
+    return {};
 }
 
-std::span<const std::string_view> Layers::defaultNames() { return kDefaultNames; }
+std::string Layers::loadFile(const std::string& path) {
+    std::string cause;
+    auto bytes = readRegularFile(path, cause);
+    if (!bytes) return path + ": cannot read the file: " + cause;
+    if (jsonTooDeepAt(*bytes) != std::string::npos)
+        return path + ": nested more than " + std::to_string(kMaxJsonDepth) + " levels deep";
+    nlohmann::json j;
+    try {
+        j = nlohmann::json::parse(*bytes);
+    } catch (const nlohmann::json::exception& e) {
+        return path + ": " + e.what();
+    }
+    return loadJson(j, path);
+}
 
 int Layers::index(std::string_view name) const {
     if (name.empty()) return -1;

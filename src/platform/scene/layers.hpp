@@ -1,10 +1,12 @@
 #pragma once
 // Named render layers: 32 slots, names <-> index, masks built from names. Scene files name
-// layers; objects store the index.
+// layers; objects store the index. Slot 0 is "Default" (where every object starts); a game
+// names the others from its data (loadFile).
 
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <nlohmann/json_fwd.hpp>
 #include <span>
 #include <string>
 #include <string_view>
@@ -15,11 +17,16 @@ class Layers {
 public:
     static constexpr int kCount = 32;
 
-    // Starts with the default names in slots 0, 1, 2, ...
+    static constexpr std::string_view kDefaultLayer = "Default";
+
+    // Starts with kDefaultLayer in slot 0 and the other slots unnamed.
     Layers();
 
-    // The default layer names, in slot order (the one list of them).
-    [[nodiscard]] static std::span<const std::string_view> defaultNames();
+    // Reads {"layers": ["Default", "UI", ...]}: the names of slots 0, 1, 2, ... in order.
+    // Returns "" or one line naming the source, the JSON path and the cause; nothing is
+    // changed when the list has an error.
+    std::string loadJson(const nlohmann::json& j, const std::string& source);
+    std::string loadFile(const std::string& path);
 
     // The slot of `name`, or -1 when no slot has that name.
     [[nodiscard]] int index(std::string_view name) const;

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,7 @@ struct SceneFixture : ::testing::Test {
         scenes = &installScene(rt, SceneConfig{(dir / "scenes").string(),
                                                (dir / "templates").string(),
                                                {"splash", "menu", "gameplay"}});
+        rt.get<Layers>().define(6, "Vehicle");
     }
     void TearDown() override { fs::remove_all(dir); }
 
@@ -686,7 +688,13 @@ TEST_F(SceneManagerFixture, AReloadThatDoesNotLoadLeavesTheRunningSceneAsItWas) 
 TEST(Layers, NamesIndicesAndMasks) {
     Layers l;
     EXPECT_EQ(l.index("Default"), 0);
+    EXPECT_EQ(l.index("Minimap"), -1) << "only slot 0 is named before a list is read";
+    ASSERT_EQ(l.loadJson(nlohmann::json::parse(R"({"layers": ["Default", "UI", "plane",
+                  "MapWater", "Minimap"]})"),
+                         "layers.json"),
+              "");
     EXPECT_EQ(l.name(l.index("Minimap")), "Minimap");
+    EXPECT_EQ(l.index("MapWater"), 3);
     EXPECT_EQ(l.index("nope"), -1);
     EXPECT_EQ(l.mask({"plane", "MapWater"}),
               Layers::bit(l.index("plane")) | Layers::bit(l.index("MapWater")));
@@ -694,6 +702,34 @@ TEST(Layers, NamesIndicesAndMasks) {
     EXPECT_TRUE(l.define(20, "Custom"));
     EXPECT_EQ(l.index("Custom"), 20);
     EXPECT_FALSE(l.define(32, "Out"));
+}
+
+// A damaged list is one line naming the JSON path and the cause, and renames nothing.
+TEST(Layers, DamagedListsAreNamedAndChangeNothing) {
+    struct Case {
+        const char* text;
+        const char* error;
+    };
+    const std::string many = [] {
+        std::string s = R"({"layers": [)";
+        for (int i = 0; i < 33; ++i) s += (i ? ", \"L" : "\"L") + std::to_string(i) + "\"";
+        return s + "]}";
+    }();
+    const Case cases[] = {
+        {R"(["Default"])", "layers.json: expected {\"layers\""},
+        {R"({"layers": ["Default", 3]})", "layers.json: /layers/1: expected a layer name"},
+        {R"({"layers": ["Default", ""]})", "layers.json: /layers/1: expected a layer name"},
+        {R"({"layers": ["Default", "UI", "UI"]})",
+         "layers.json: /layers/2: \"UI\" names slot 1 already"},
+        {many.c_str(), "layers.json: /layers: 33 names, at most 32 slots"},
+    };
+    for (const Case& c : cases) {
+        Layers l;
+        l.define(1, "Kept");
+        std::string err = l.loadJson(nlohmann::json::parse(c.text), "layers.json");
+        EXPECT_EQ(err.rfind(c.error, 0), 0u) << c.text << " gave: " << err;
+        EXPECT_EQ(l.index("Kept"), 1) << c.text;
+    }
 }
 
 }  // namespace
