@@ -1,10 +1,16 @@
 // The drag-to-look-around camera: drags that begin on the HUD never turn it, drags in the
-// open turn it about the vehicle, and the field of view stays inside [20, 60].
+// open turn it about the vehicle, and the field of view stays inside [20, 60]; in mission
+// 18 the ending camera looks around the jeep at the finish.
 
 #include "camera_input/cam_roate.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
+#include "autopilot/register.hpp"
+#include "levels/level_catalogue.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/input.hpp"
@@ -13,6 +19,7 @@
 #include "platform/ui/register.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "platform/ui/widgets.hpp"
+#include "support/mission_fixture.hpp"
 
 namespace {
 
@@ -108,6 +115,61 @@ TEST(CamRoate, LettingGoStopsTheTurnAndTheStepEasesToTheIdleRate) {
     s.frames(300);
     EXPECT_LT(plat::distance(s.camera->position(), after), 1e-4f) << "no turn while let go";
     EXPECT_NEAR(s.rig->x, s.rig->cameraRotateSpeed * 0.05f, 1e-3);
+}
+
+}  // namespace
+
+// --- in a mission ------------------------------------------------------------------------
+
+namespace {
+
+// Mission 18's finish: once the jeep is over the line the ending camera comes on, and until
+// the victory panel a drag in the open looks around the jeep from the same distance.
+TEST(CamRoateInAMission, TheEndingCameraOfMission18LooksAroundTheJeepWhenDragged) {
+    app_test::TempDir store;
+    AutopilotOptions options;
+    options.endRunWithMission = false;
+    app_test::Shell shell(store.path(), {},
+                          [&](plat::Runtime& rt) { installAutopilot(rt, options); });
+    ASSERT_TRUE(shell.start(0));
+    levels::chooseMission(*shell.rt, 18);
+    shell.scenes->loadScene(2);
+    const std::string camPath = "/Level18/Finish/EndingCamera";
+    shell.framesUntil([&] { return shell.active(camPath); }, 60 * 240);
+    ASSERT_TRUE(shell.active(camPath)) << "the autopilot reached the finish line";
+    ASSERT_EQ(shell.count("mission", "event", "complete"), 0) << "before the victory";
+    plat::Object& camera = *shell.find(camPath);
+    plat::Object& jeep = *shell.find("/Vehicles/ArmyJeep");
+    shell.frames(10);  // the jeep has stopped
+    const auto flat = [&] {
+        plat::Vec3 d = camera.position() - jeep.position();
+        d.y = 0;
+        return d;
+    };
+    const plat::Vec3 before = flat();
+
+    auto& in = shell.rt->get<plat::Input>();
+    in.pointerMove(640, 300);
+    in.pointerDown();
+    shell.frames(1);
+    for (int i = 1; i <= 30; ++i) {
+        in.pointerMove(640 + 8.0f * i, 300);
+        shell.frames(1);
+    }
+    in.pointerUp();
+    shell.frames(1);
+
+    const plat::Vec3 after = flat();
+    EXPECT_NEAR(after.length(), before.length(), 0.05f) << "the same distance from the jeep";
+    const float turned =
+        std::acos(std::clamp(plat::dot(before.normalized(), after.normalized()), -1.0f, 1.0f)) *
+        plat::kRad2Deg;
+    EXPECT_GT(turned, 20) << "a drag to the right looks around the jeep";
+    EXPECT_GT(plat::dot(camera.forward(), (jeep.position() - camera.position()).normalized()), 0.8f)
+        << "still facing the jeep";
+
+    shell.framesUntil([&] { return shell.count("mission", "event", "complete") == 1; }, 60 * 10);
+    EXPECT_EQ(shell.count("mission", "event", "complete"), 1);
 }
 
 }  // namespace
