@@ -1,10 +1,15 @@
 // The orbit camera: the wheel's zoom stays inside its limits, walls pull the camera in and
-// the pull-in lasts until the wheel moves it out, the target's own body is no wall.
+// the pull-in lasts until the wheel moves it out, the target's own body is no wall; in
+// mission 28 the ending camera orbits the missile launcher at the finish.
 
 #include "camera_input/custom_cam_orbit.hpp"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
+#include "autopilot/register.hpp"
+#include "levels/level_catalogue.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/input.hpp"
@@ -12,6 +17,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/physics/register.hpp"
 #include "platform/ui/register.hpp"
+#include "support/mission_fixture.hpp"
 
 namespace {
 
@@ -118,6 +124,47 @@ TEST(CustomCamOrbit, PointerDragTurnsYawAndHoldsThePitchInsideItsLimits) {
         s.frames(1);
     }
     EXPECT_FLOAT_EQ(s.orbit->y, s.orbit->yMinLimit);
+}
+
+// Mission 28's finish: the ending camera orbits the missile launcher at its distance, the
+// mouse turns it round the vehicle and the wheel zooms only as far as the mission allows.
+TEST(CustomCamOrbitInAMission, TheEndingCameraOfMission28OrbitsTheVehicleAndZoomsWithTheWheel) {
+    app_test::TempDir store;
+    AutopilotOptions options;
+    options.endRunWithMission = false;
+    app_test::Shell shell(store.path(), {},
+                          [&](plat::Runtime& rt) { installAutopilot(rt, options); });
+    ASSERT_TRUE(shell.start(0));
+    levels::chooseMission(*shell.rt, 28);
+    shell.scenes->loadScene(2);
+    const std::string camPath = "/Level28/Finish/EndingCamera";
+    shell.framesUntil([&] { return shell.active(camPath); }, 60 * 300);
+    ASSERT_TRUE(shell.active(camPath)) << "the autopilot reached the finish line";
+    plat::Object& camera = *shell.find(camPath);
+    plat::Object& vehicle = *shell.find("/Vehicles/MissileLauncher");
+    ASSERT_TRUE(camera.getComponent<CustomCamOrbit>()) << "the mission's ending camera orbits";
+    auto& orbit = *camera.getComponent<CustomCamOrbit>();
+    shell.frames(10);
+    const auto offset = [&] { return camera.position() - vehicle.position(); };
+    EXPECT_NEAR(offset().length(), std::sqrt(12.0f * 12.0f + 9.0f), 0.05f)
+        << "12 m behind the vehicle, 3 m up";
+
+    auto& in = shell.rt->get<plat::Input>();
+    const plat::Vec3 before = offset();
+    for (int i = 0; i < 20; ++i) {
+        in.pointerMove(400 + 12.0f * i, 400);
+        shell.frames(1);
+    }
+    const plat::Vec3 after = offset();
+    EXPECT_GT(plat::distance(before, after), 1.0f) << "the mouse turns it round the vehicle";
+    EXPECT_NEAR(after.length(), before.length(), 0.05f);
+
+    in.scroll(-40);  // far out: held to the mission's 20 m
+    shell.frames(2);
+    EXPECT_FLOAT_EQ(orbit.distance, 20);
+    in.scroll(40);
+    shell.frames(2);
+    EXPECT_FLOAT_EQ(orbit.distance, 5);
 }
 
 }  // namespace
