@@ -1,6 +1,5 @@
 #include "camera_input/button_handler.hpp"
 
-#include "combat/plane_controller_base.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/virtual_input.hpp"
 
@@ -44,7 +43,7 @@ plat::Sequence myButtonHandler::turn(unsigned serial) {
     co_await plat::GameSeconds(kTurnDelay);
     // A later turn button or a release since this press owns the axes now.
     if (serial != turnSerial_) co_return;
-    PlaneControllerBase::turning = true;
+    turning = true;
     setAxis("Mouse Y", -1);
 }
 
@@ -52,5 +51,5 @@ void myButtonHandler::neutral() {
     ++turnSerial_;
     setAxis("Mouse Y", 0);
     setAxis("Mouse X", 0);
-    PlaneControllerBase::turning = false;
+    turning = false;
 }

@@ -2,8 +2,9 @@
 // myButtonHandler lets on-screen buttons drive named virtual buttons and axes: each
 // operation takes the virtual name from the button's call. The aircraft's turn buttons
 // call rightBtn / leftBtn on press and neutral on release: "Mouse X" goes to +1 / -1 at
-// once, and 0.3 s of game time later the turn sequence sets the aircraft's turning flag
-// (PlaneControllerBase::turning) and "Mouse Y" to -1. neutral zeroes both axes, clears the
+// once, and 0.3 s of game time later the turn sequence sets the class-wide turning flag
+// (myButtonHandler::turning, for the aircraft controller that flies by these axes) and
+// "Mouse Y" to -1. neutral zeroes both axes, clears the
 // flag and cancels a turn sequence still waiting, so a tap shorter than 0.3 s leaves
 // nothing held behind.
 
@@ -16,6 +17,9 @@
 class myButtonHandler : public plat::Component {
 public:
     static constexpr double kTurnDelay = 0.3;  // game seconds
+    // The aircraft is turning by the on-screen turn buttons: set by the turn sequence,
+    // cleared by neutral.
+    inline static bool turning = false;
 
     void SetDownState(std::string Name);
     void SetUpState(std::string Name);

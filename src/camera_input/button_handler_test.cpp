@@ -8,7 +8,6 @@
 #include <functional>
 
 #include "camera_input/register.hpp"
-#include "combat/plane_controller_base.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/register.hpp"
@@ -28,7 +27,7 @@ struct HandlerScene {
         plat::registerUiTypes(rt.types());
         plat::installInput(rt);
         plat::installUi(rt);
-        PlaneControllerBase::turning = false;
+        myButtonHandler::turning = false;
         handler = &rt.createObject("Controls").addComponent<myButtonHandler>();
     }
     plat::VirtualInput& vi() { return rt.get<plat::VirtualInput>(); }
@@ -81,16 +80,16 @@ TEST(myButtonHandler, ATurnButtonTurnsAtOnceAndPitchesAfterThreeTenthsOfASecond)
         EXPECT_FLOAT_EQ(s.vi().axis("Mouse X"), c.mouseX);
         s.seconds(0.25);
         EXPECT_FLOAT_EQ(s.vi().axis("Mouse Y"), 0) << "not before 0.3 s";
-        EXPECT_FALSE(PlaneControllerBase::turning);
+        EXPECT_FALSE(myButtonHandler::turning);
         s.seconds(0.1);
         EXPECT_FLOAT_EQ(s.vi().axis("Mouse Y"), -1);
-        EXPECT_TRUE(PlaneControllerBase::turning);
+        EXPECT_TRUE(myButtonHandler::turning);
         EXPECT_FLOAT_EQ(s.vi().axis("Mouse X"), c.mouseX);
 
         s.handler->neutral();
         EXPECT_FLOAT_EQ(s.vi().axis("Mouse X"), 0);
         EXPECT_FLOAT_EQ(s.vi().axis("Mouse Y"), 0);
-        EXPECT_FALSE(PlaneControllerBase::turning);
+        EXPECT_FALSE(myButtonHandler::turning);
     }
 }
 
@@ -101,7 +100,7 @@ TEST(myButtonHandler, ATapShorterThanTheDelayLeavesNothingHeld) {
     s.handler->neutral();
     s.seconds(1);
     EXPECT_FLOAT_EQ(s.vi().axis("Mouse Y"), 0) << "the released turn does not pitch later";
-    EXPECT_FALSE(PlaneControllerBase::turning);
+    EXPECT_FALSE(myButtonHandler::turning);
 
     // Tap, then press again: the pitch comes 0.3 s after the second press, not the first.
     s.handler->leftBtn();
@@ -138,7 +137,7 @@ TEST(myButtonHandler, OnScreenButtonsCallItByName) {
     ui.releasePointer();
     s.seconds(0.1);
     EXPECT_FLOAT_EQ(s.vi().axis("Mouse X"), 0);
-    EXPECT_FALSE(PlaneControllerBase::turning);
+    EXPECT_FALSE(myButtonHandler::turning);
 }
 
 }  // namespace

@@ -49,8 +49,6 @@ public:
     inline static bool down = false;
     inline static bool left = false;
     inline static bool right = false;
-    // Set by the on-screen turn buttons' turn sequence (myButtonHandler), cleared on release.
-    inline static bool turning = false;
 
     float zRotation = 0;  // bank target of the visual body (degrees)
     float xRotation = 0;  // pitch target of the visual body
