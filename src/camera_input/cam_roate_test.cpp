@@ -57,16 +57,27 @@ struct LookAroundScene {
     void frames(int n) {
         for (int i = 0; i < n; ++i) rt.frame(1.0 / 60);
     }
-    // Presses at `from` and drags 8 pixels right a frame for `n` frames.
-    void drag(plat::Vec2 from, int n) {
-        input().pointerMove(from.x, from.y);
-        input().pointerDown();
+    // Presses at `from` and drags 8 pixels right a frame for `n` frames, with the mouse or
+    // with one finger.
+    void drag(plat::Vec2 from, int n, bool finger = false) {
+        if (finger) {
+            input().touchBegin(1, from.x, from.y);
+        } else {
+            input().pointerMove(from.x, from.y);
+            input().pointerDown();
+        }
         frames(1);
         for (int i = 1; i <= n; ++i) {
-            input().pointerMove(from.x + 8.0f * i, from.y);
+            if (finger)
+                input().touchMove(1, from.x + 8.0f * i, from.y);
+            else
+                input().pointerMove(from.x + 8.0f * i, from.y);
             frames(1);
         }
-        input().pointerUp();
+        if (finger)
+            input().touchEnd(1);
+        else
+            input().pointerUp();
         frames(1);
     }
     [[nodiscard]] float radius() const {
@@ -77,16 +88,18 @@ struct LookAroundScene {
 };
 
 TEST(CamRoate, ADragThatStartsOnTheHudNeverTurnsTheCamera) {
-    LookAroundScene s;
-    s.frames(2);
-    const plat::Vec3 before = s.camera->position();
-    s.drag({100, 670}, 40);  // begins on the button, runs on over the open screen
-    EXPECT_LT(plat::distance(s.camera->position(), before), 1e-4f);
+    for (bool finger : {false, true}) {
+        LookAroundScene s;
+        s.frames(2);
+        const plat::Vec3 before = s.camera->position();
+        s.drag({100, 670}, 40, finger);  // begins on the button, runs on over the open screen
+        EXPECT_LT(plat::distance(s.camera->position(), before), 1e-4f) << "finger " << finger;
 
-    s.drag({640, 300}, 40);  // begins in the open
-    EXPECT_GT(plat::distance(s.camera->position(), before), 1.0f);
-    EXPECT_NEAR(s.radius(), 10, 1e-3) << "turns about the vehicle, at the same distance";
-    EXPECT_NEAR(s.camera->position().y, 2, 1e-4);
+        s.drag({640, 300}, 40, finger);  // begins in the open
+        EXPECT_GT(plat::distance(s.camera->position(), before), 1.0f) << "finger " << finger;
+        EXPECT_NEAR(s.radius(), 10, 1e-3) << "turns about the vehicle, at the same distance";
+        EXPECT_NEAR(s.camera->position().y, 2, 1e-4);
+    }
 }
 
 TEST(CamRoate, TheFieldOfViewStaysInsideItsRangeAndEasesBackToSixty) {

@@ -17,6 +17,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/physics/register.hpp"
 #include "platform/ui/register.hpp"
+#include "platform/ui/widgets.hpp"
 #include "support/mission_fixture.hpp"
 
 namespace {
@@ -124,6 +125,33 @@ TEST(CustomCamOrbit, PointerDragTurnsYawAndHoldsThePitchInsideItsLimits) {
         s.frames(1);
     }
     EXPECT_FLOAT_EQ(s.orbit->y, s.orbit->yMinLimit);
+}
+
+TEST(CustomCamOrbit, PointerMovementOverTheHudLeavesTheOrbitAlone) {
+    OrbitScene s;
+    plat::Object& canvasObj = s.rt.createObject("HUD");
+    auto& canvas = canvasObj.addComponent<plat::Canvas>();
+    canvas.referenceWidth = canvas.referenceHeight = 0;
+    plat::Object& bar = s.rt.createObject("Buttons", &canvasObj);
+    auto& r = bar.addComponent<plat::UiRect>();
+    r.anchorMin = r.anchorMax = {0, 0};
+    r.anchoredPosition = {640, 60};  // a strip along the bottom: screen y 660..720
+    r.sizeDelta = {1280, 120};
+    bar.addComponent<plat::Image>();
+    bar.addComponent<plat::Button>();
+    s.input().pointerMove(100, 690);
+    s.frames(2);
+    const float yaw = s.orbit->x;
+    for (int i = 1; i <= 30; ++i) {
+        s.input().pointerMove(100 + 20.0f * i, 690);
+        s.frames(1);
+    }
+    EXPECT_FLOAT_EQ(s.orbit->x, yaw) << "moving along the buttons";
+    for (int i = 1; i <= 10; ++i) {
+        s.input().pointerMove(700 + 20.0f * i, 300);
+        s.frames(1);
+    }
+    EXPECT_NE(s.orbit->x, yaw) << "moving over the open screen";
 }
 
 // Mission 28's finish: the ending camera orbits the missile launcher at its distance, the
