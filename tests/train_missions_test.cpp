@@ -69,6 +69,27 @@ TEST(TrainTransport, EachJeepOnTheTrainIsCountedOnceAndAJeepInWaterComesBack) {
                                         "jeep-parked 3", "jeep-parked 4"}));
 }
 
+TEST(TrainTransport, TheStationCameraWatchesTheTrainComeInAtTheLastStation) {
+    auto dir = e2e::freshDir("train6station");
+    seedProgress(dir / "data", 6);
+    const fs::path trace = dir / "t.jsonl";
+    auto r = e2e::runGame({"--headless", "--mission", "6", "--autopilot", "--trace", trace.string(),
+                           "--data-dir", (dir / "data").string()});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    const auto events = readTrace(trace);
+    const auto cameras = eventsNamed(events, "camera");
+    ASSERT_EQ(cameras.size(), 1u);
+    EXPECT_EQ(cameras[0].value("camera", ""), "/Level6/StationCamera/Camera");
+    // It takes over once the loaded train reaches the station, before the parking bar wins.
+    const auto order = missionEvents(events);
+    const auto at = [&](const std::string& e) {
+        return std::find(order.begin(), order.end(), e) - order.begin();
+    };
+    EXPECT_LT(at("jeep-parked 4"), at("camera"));
+    EXPECT_LT(at("camera"), at("complete 6"));
+    EXPECT_LT(at("complete 6"), static_cast<long>(order.size()));
+}
+
 double timeOf(const json& e) { return e.value("time", 0.0); }
 
 TEST(MachineGunTrain, WithoutFiringTheLastStationFailsAndARevivePlaysOn) {

@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include <cmath>
-#include <string>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/preferences.hpp"
 #include "app/sound_manager.hpp"
@@ -367,6 +367,11 @@ void TrainTransportMode::FinalStation() {
     barFill_ = 0;
     followTrain = false;
     trainParked = true;
+    if (plat::Object* post = stationCamera.get()) {
+        show(trainCamera, false);
+        show(stationCamera, true);
+        mission::traceMission(runtime(), "camera", {{"camera", post->path()}});
+    }
 }
 
 void TrainTransportMode::trainIsPArked() {
@@ -402,6 +407,7 @@ void TrainTransportMode::describe(plat::TypeInfo<TrainTransportMode>& t) {
     t.field("TrainParts", &T::TrainParts)
         .field("Train", &T::Train)
         .field("trainCamera", &T::trainCamera)
+        .field("stationCamera", &T::stationCamera)
         .field("Start_Pos1", &T::Start_Pos1)
         .field("Start_Pos2", &T::Start_Pos2)
         .field("TrainCamPos", &T::TrainCamPos)

@@ -37,6 +37,9 @@ public:
     std::vector<plat::Ref<plat::PathFollower>> TrainParts;
     plat::Ref<plat::Object> Train;
     plat::Ref<plat::Object> trainCamera;
+    // Optional: the camera that watches the train come in at the last station (a track-side
+    // post's camera); the train camera hands over to it there.
+    plat::Ref<plat::Object> stationCamera;
     plat::Ref<plat::Object> Start_Pos1, Start_Pos2, TrainCamPos;
     plat::Ref<plat::Object> Dis_Object, StopCube;
     std::vector<plat::Ref<plat::Object>> TransportCarParking;

@@ -1,0 +1,31 @@
+#pragma once
+// rotObj turns a display object by dragging on it: a press whose ray from the viewing camera
+// hits one of the object's colliders starts the drag (a press on the HUD never does); while
+// the press is held, each frame the object turns about the world vertical axis through its
+// own position by -("Mouse X" x rotSpeed) degrees and about the world right axis by
+// +("Mouse Y" x rotSpeed) degrees. Letting go ends the drag.
+
+#include "platform/core/component.hpp"
+#include "platform/core/ref.hpp"
+#include "platform/core/type_registry.hpp"
+#include "platform/render/render.hpp"
+
+class rotObj : public plat::Component {
+public:
+    float rotSpeed = 20;                 // degrees per unit of pointer movement
+    plat::Ref<plat::Camera> viewCamera;  // default: the scene's main camera
+
+    void onFrame() override;
+    void onDisable() override { dragging_ = false; }
+
+    [[nodiscard]] bool dragging() const { return dragging_; }
+
+    static void describe(plat::TypeInfo<rotObj>& t) {
+        t.field("rotSpeed", &rotObj::rotSpeed).field("viewCamera", &rotObj::viewCamera);
+    }
+
+private:
+    [[nodiscard]] bool pressedOnMe() const;
+    [[nodiscard]] plat::Camera* camera() const;
+    bool dragging_ = false;
+};
