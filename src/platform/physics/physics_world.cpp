@@ -203,6 +203,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::uint32_t> vehicleGenerations;
     std::vector<std::uint32_t> freeVehicles;
     bool anyDirty = false;
+    std::vector<std::uint32_t> freshStatic;  // static colliders added since the last step
 
     std::vector<Pair> pairs, nextPairs;  // sorted by key
     std::vector<Candidate> candidates;
@@ -213,6 +214,8 @@ struct PhysicsWorld::Impl {
     Impl() {
         filter.impl = this;
         world.getPairCache()->setOverlapFilterCallback(&filter);
+        // Only awake objects get their bounds refreshed by the step.
+        world.setForceUpdateAllAabbs(false);
         world.setGravity(gravity);
     }
     ~Impl();
@@ -376,6 +379,9 @@ struct PhysicsWorld::Impl {
             world.addCollisionObject(c.object.get(), 1, -1);
             c.object->forceActivationState(DISABLE_DEACTIVATION);
             c.inWorld = true;
+            // A static collider takes its full bounds (with the contact margin) in its first
+            // step, then rests (see keepStaticSeen).
+            if (c.body == kNone) freshStatic.push_back(slot);
         }
     }
     void placeColliderObject(std::uint32_t slot) {
@@ -385,6 +391,17 @@ struct PhysicsWorld::Impl {
         c.object->setWorldTransform(t);
         c.object->setInterpolationWorldTransform(t);
         if (c.inWorld) world.updateSingleAabb(c.object.get());
+    }
+    // Static colliders rest after their first step: the step no longer refreshes their
+    // bounds (a pose write does), and they still meet everything that moves, which is awake.
+    // A trigger carried by a body stays awake, so it also meets resting static colliders.
+    void restFreshStatic() {
+        for (std::uint32_t slot : freshStatic) {
+            Collider& c = colliders[slot];
+            if (c.alive && c.inWorld && c.body == kNone)
+                c.object->forceActivationState(ISLAND_SLEEPING);
+        }
+        freshStatic.clear();
     }
     // Triggers carried by a body follow it.
     void placeTriggersOf(Body& b) {
@@ -419,6 +436,7 @@ struct PhysicsWorld::Impl {
 
     // --- stepping ----------------------------------------------------------------------
     void step();
+    void keepStaticSeen();
     void gatherCandidates();
     void updatePairs();
 
@@ -630,12 +648,40 @@ void PhysicsWorld::Impl::updatePairs() {
     for (const Ordered& o : ordered) events.push_back(o.event);
 }
 
+// Resting static colliders are left out of the step's bounds refresh. The broadphase would
+// move a collider it has not seen for two steps into its tree of fixed objects, which changes
+// the order in which it finds pairs and, through the solver's contact order, the simulation.
+// Marking them as seen in this step, as a refresh of unchanged bounds does, keeps them where
+// they are at the cost of two list links each.
+void PhysicsWorld::Impl::keepStaticSeen() {
+    const int stage = broadphase.m_stageCurrent;
+    btDbvtProxy*& current = broadphase.m_stageRoots[stage];
+    for (const Collider& c : colliders) {
+        if (!c.alive || !c.inWorld || c.body != kNone) continue;
+        auto* p = static_cast<btDbvtProxy*>(c.object->getBroadphaseHandle());
+        if (p->stage == stage || p->stage >= btDbvtBroadphase::STAGECOUNT) continue;
+        btDbvtProxy*& list = broadphase.m_stageRoots[p->stage];
+        if (p->links[0])
+            p->links[0]->links[1] = p->links[1];
+        else
+            list = p->links[1];
+        if (p->links[1]) p->links[1]->links[0] = p->links[0];
+        p->links[0] = nullptr;
+        p->links[1] = current;
+        if (current) current->links[0] = p;
+        current = p;
+        p->stage = stage;
+    }
+}
+
 void PhysicsWorld::Impl::step() {
     flush();
+    keepStaticSeen();
     for (Body& b : bodies)
         if (b.alive && b.inWorld) b.preVelocity = b.rb->getLinearVelocity();
     // One fixed step, no sub-stepping or interpolation.
     world.stepSimulation(stepLength, 0, stepLength);
+    restFreshStatic();
     for (Body& b : bodies)
         if (b.alive && b.inWorld) placeTriggersOf(b);
     // A driven vehicle placed its wheels during the step; carry the others' along. (Placing

@@ -209,6 +209,51 @@ INSTANTIATE_TEST_SUITE_P(
                                    "..........."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Static colliders rest once they are placed: the step stops refreshing them. One that has
+// rested for a while must still meet a body that comes to it, and a body when it is moved or
+// switched back on over it.
+struct RestingCase {
+    const char* name;
+    Carrier visitor;
+    enum How { VisitorComes, ZoneMoves, ZoneSwitchedOn } how;
+};
+
+class RestingStaticZone : public ::testing::TestWithParam<RestingCase> {};
+
+TEST_P(RestingStaticZone, StillMeetsBodies) {
+    const RestingCase& tc = GetParam();
+    PhysicsWorld w;
+    ColliderId zone = staticBox(w, {0, 0, 0}, {1, 1, 1}, true);
+    Placed visitor = place(w, tc.visitor, {10, 0, 0}, {0.5f, 0.5f, 0.5f}, false);
+    EXPECT_EQ(stepAndRecord(w, 30, zone, visitor.collider), std::string(30, '.'));
+    switch (tc.how) {
+        case RestingCase::VisitorComes:
+            moveTo(w, visitor, {0.2f, 0, 0});
+            break;
+        case RestingCase::ZoneMoves:
+            w.setOwnerPose(zone, at({10, 0, 0}));
+            break;
+        case RestingCase::ZoneSwitchedOn:
+            w.setColliderEnabled(zone, false);
+            w.setOwnerPose(zone, at({10, 0, 0}));
+            EXPECT_EQ(stepAndRecord(w, 30, zone, visitor.collider), std::string(30, '.'));
+            w.setColliderEnabled(zone, true);
+            break;
+    }
+    EXPECT_EQ(stepAndRecord(w, 3, zone, visitor.collider), "ESS");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Movers, RestingStaticZone,
+    ::testing::Values(
+        RestingCase{"KinematicComes", Carrier::Kinematic, RestingCase::VisitorComes},
+        RestingCase{"DynamicComes", Carrier::Dynamic, RestingCase::VisitorComes},
+        RestingCase{"MovesOntoKinematic", Carrier::Kinematic, RestingCase::ZoneMoves},
+        RestingCase{"MovesOntoDynamic", Carrier::Dynamic, RestingCase::ZoneMoves},
+        RestingCase{"SwitchedOnOverKinematic", Carrier::Kinematic, RestingCase::ZoneSwitchedOn},
+        RestingCase{"SwitchedOnOverDynamic", Carrier::Dynamic, RestingCase::ZoneSwitchedOn}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PhysicsWorld, TriggerNeedsARealOverlapNotJustProximity) {
     PhysicsWorld w;
     ColliderId zone = staticBox(w, {0, 0, 0}, {1, 1, 1}, true);
@@ -393,11 +438,19 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, ForceModes,
     ::testing::Values(
         ForceCase{"Force", ForceMode::Force, false, ForceSpace::World, {100, 0, 0}, {1, 0, 0}},
-        ForceCase{"Acceleration", ForceMode::Acceleration, false, ForceSpace::World, {0, 50, 0},
+        ForceCase{"Acceleration",
+                  ForceMode::Acceleration,
+                  false,
+                  ForceSpace::World,
+                  {0, 50, 0},
                   {0, 1, 0}},
         ForceCase{"Impulse", ForceMode::Impulse, false, ForceSpace::World, {0, 0, 2}, {0, 0, 1}},
-        ForceCase{"VelocityChange", ForceMode::VelocityChange, false, ForceSpace::World,
-                  {0, 0, 1}, {0, 0, 1}},
+        ForceCase{"VelocityChange",
+                  ForceMode::VelocityChange,
+                  false,
+                  ForceSpace::World,
+                  {0, 0, 1},
+                  {0, 0, 1}},
         ForceCase{"LocalForce", ForceMode::Force, false, ForceSpace::Local, {0, 0, 100}, {1, 0, 0}},
         ForceCase{"TorqueAcceleration",
                   ForceMode::Acceleration,
