@@ -388,7 +388,7 @@ struct PhysicsWorld::Impl {
             c.object->forceActivationState(DISABLE_DEACTIVATION);
             c.inWorld = true;
             // A static collider takes its full bounds (with the contact margin) in its first
-            // step, then rests (see keepStaticSeen).
+            // step, then rests (see keepAllSeen).
             if (c.body == kNone) freshStatic.push_back(slot);
         }
     }
@@ -450,7 +450,7 @@ struct PhysicsWorld::Impl {
                colliders[static_cast<std::uint32_t>(o.getUserIndex())].trigger;
     }
     void step();
-    void keepStaticSeen();
+    void keepAllSeen();
     void gatherCandidates();
     void updatePairs();
 
@@ -806,35 +806,32 @@ void PhysicsWorld::Impl::updatePairs() {
     for (const Ordered& o : ordered) events.push_back(o.event);
 }
 
-// Resting static colliders are left out of the step's bounds refresh. The broadphase would
-// move a collider it has not seen for two steps into its tree of fixed objects, which changes
+// Resting static colliders are left out of the step's bounds refresh. The broadphase moves
+// whatever it has not seen in the last step into its tree of fixed objects, which would change
 // the order in which it finds pairs and, through the solver's contact order, the simulation.
-// Marking them as seen in this step, as a refresh of unchanged bounds does, keeps them where
-// they are at the cost of two list links each.
-void PhysicsWorld::Impl::keepStaticSeen() {
-    const int stage = broadphase.m_stageCurrent;
-    btDbvtProxy*& current = broadphase.m_stageRoots[stage];
-    for (const Collider& c : colliders) {
-        if (!c.alive || !c.inWorld || c.body != kNone) continue;
-        auto* p = static_cast<btDbvtProxy*>(c.object->getBroadphaseHandle());
-        if (p->stage == stage || p->stage >= btDbvtBroadphase::STAGECOUNT) continue;
-        btDbvtProxy*& list = broadphase.m_stageRoots[p->stage];
-        if (p->links[0])
-            p->links[0]->links[1] = p->links[1];
-        else
-            list = p->links[1];
-        if (p->links[1]) p->links[1]->links[0] = p->links[0];
-        p->links[0] = nullptr;
-        p->links[1] = current;
-        if (current) current->links[0] = p;
-        current = p;
-        p->stage = stage;
+// Marking everything it knows as seen in this step, as a refresh of unchanged bounds does,
+// keeps every object where it was.
+void PhysicsWorld::Impl::keepAllSeen() {
+    const int current = broadphase.m_stageCurrent;
+    btDbvtProxy*& head = broadphase.m_stageRoots[current];
+    for (int stage = 0; stage < btDbvtBroadphase::STAGECOUNT; ++stage) {
+        btDbvtProxy* first = broadphase.m_stageRoots[stage];
+        if (stage == current || !first) continue;
+        btDbvtProxy* last = first;
+        for (btDbvtProxy* p = first; p; p = p->links[1]) {
+            p->stage = current;
+            last = p;
+        }
+        last->links[1] = head;
+        if (head) head->links[0] = last;
+        head = first;
+        broadphase.m_stageRoots[stage] = nullptr;
     }
 }
 
 void PhysicsWorld::Impl::step() {
     flush();
-    keepStaticSeen();
+    keepAllSeen();
     for (Body& b : bodies)
         if (b.alive && b.inWorld) b.preVelocity = b.rb->getLinearVelocity();
     // One fixed step, no sub-stepping or interpolation.
