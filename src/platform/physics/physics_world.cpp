@@ -191,10 +191,39 @@ struct PhysicsWorld::Impl {
         const Impl* impl = nullptr;
     };
 
+    // The solver sizes some of its scratch lists to exactly what a step needs, so every new
+    // high of bodies or contacts in one island batch costs an allocation. This one sizes the
+    // body list for every body of the world and grows the contact lists ahead, by doubling,
+    // before each batch; the solving itself is untouched.
+    struct Solver : btSequentialImpulseConstraintSolver {
+        int bodySlots = 0;  // an island batch never holds more bodies than the world
+        template <class List>
+        static void growAhead(List& list, int needed) {
+            if (list.capacity() < needed) list.reserve(needed * 2);
+        }
+        btScalar solveGroup(btCollisionObject** bodies, int numBodies,
+                            btPersistentManifold** manifolds, int numManifolds,
+                            btTypedConstraint** constraints, int numConstraints,
+                            const btContactSolverInfo& info, btIDebugDraw* debug,
+                            btDispatcher* dispatcher) override {
+            int points = 0;
+            for (int i = 0; i < numManifolds; ++i) points += manifolds[i]->getNumContacts();
+            if (m_tmpSolverBodyPool.capacity() < numBodies + 1)
+                m_tmpSolverBodyPool.reserve(std::max(numBodies, bodySlots) + 1);
+            growAhead(m_tmpSolverContactConstraintPool, points);
+            growAhead(m_tmpSolverContactFrictionConstraintPool, points * 2);
+            growAhead(m_orderTmpConstraintPool, points);
+            growAhead(m_orderFrictionConstraintPool, points * 2);
+            return btSequentialImpulseConstraintSolver::solveGroup(
+                bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info,
+                debug, dispatcher);
+        }
+    };
+
     btDefaultCollisionConfiguration config;
     Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    Solver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     Filter filter;
     btSphereShape placeholder{0.05f};  // shape of a body without solid colliders
@@ -832,6 +861,7 @@ void PhysicsWorld::Impl::keepAllSeen() {
 void PhysicsWorld::Impl::step() {
     flush();
     keepAllSeen();
+    solver.bodySlots = static_cast<int>(bodies.size());
     for (Body& b : bodies)
         if (b.alive && b.inWorld) b.preVelocity = b.rb->getLinearVelocity();
     // One fixed step, no sub-stepping or interpolation.
