@@ -186,10 +186,44 @@ struct PhysicsWorld::Impl {
         ContactEvent event;
     };
 
+    struct Dispatcher : btCollisionDispatcher {
+        using btCollisionDispatcher::btCollisionDispatcher;
+        const Impl* impl = nullptr;
+    };
+
+    // The solver sizes some of its scratch lists to exactly what a step needs, so every new
+    // high of bodies or contacts in one island batch costs an allocation. This one sizes the
+    // body list for every body of the world and grows the contact lists ahead, by doubling,
+    // before each batch; the solving itself is untouched.
+    struct Solver : btSequentialImpulseConstraintSolver {
+        int bodySlots = 0;  // an island batch never holds more bodies than the world
+        template <class List>
+        static void growAhead(List& list, int needed) {
+            if (list.capacity() < needed) list.reserve(needed * 2);
+        }
+        btScalar solveGroup(btCollisionObject** bodies, int numBodies,
+                            btPersistentManifold** manifolds, int numManifolds,
+                            btTypedConstraint** constraints, int numConstraints,
+                            const btContactSolverInfo& info, btIDebugDraw* debug,
+                            btDispatcher* dispatcher) override {
+            int points = 0;
+            for (int i = 0; i < numManifolds; ++i) points += manifolds[i]->getNumContacts();
+            if (m_tmpSolverBodyPool.capacity() < numBodies + 1)
+                m_tmpSolverBodyPool.reserve(std::max(numBodies, bodySlots) + 1);
+            growAhead(m_tmpSolverContactConstraintPool, points);
+            growAhead(m_tmpSolverContactFrictionConstraintPool, points * 2);
+            growAhead(m_orderTmpConstraintPool, points);
+            growAhead(m_orderFrictionConstraintPool, points * 2);
+            return btSequentialImpulseConstraintSolver::solveGroup(
+                bodies, numBodies, manifolds, numManifolds, constraints, numConstraints, info,
+                debug, dispatcher);
+        }
+    };
+
     btDefaultCollisionConfiguration config;
-    btCollisionDispatcher dispatcher{&config};
+    Dispatcher dispatcher{&config};
     btDbvtBroadphase broadphase;
-    btSequentialImpulseConstraintSolver solver;
+    Solver solver;
     btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &config};
     Filter filter;
     btSphereShape placeholder{0.05f};  // shape of a body without solid colliders
@@ -203,6 +237,8 @@ struct PhysicsWorld::Impl {
     std::vector<std::uint32_t> vehicleGenerations;
     std::vector<std::uint32_t> freeVehicles;
     bool anyDirty = false;
+    std::vector<std::uint32_t> freshStatic;  // static colliders added since the last step
+    mutable btManifoldArray scratchManifolds;
 
     std::vector<Pair> pairs, nextPairs;  // sorted by key
     std::vector<Candidate> candidates;
@@ -212,7 +248,11 @@ struct PhysicsWorld::Impl {
 
     Impl() {
         filter.impl = this;
+        dispatcher.impl = this;
+        dispatcher.setNearCallback(&nearCallback);
         world.getPairCache()->setOverlapFilterCallback(&filter);
+        // Only awake objects get their bounds refreshed by the step.
+        world.setForceUpdateAllAabbs(false);
         world.setGravity(gravity);
     }
     ~Impl();
@@ -376,6 +416,9 @@ struct PhysicsWorld::Impl {
             world.addCollisionObject(c.object.get(), 1, -1);
             c.object->forceActivationState(DISABLE_DEACTIVATION);
             c.inWorld = true;
+            // A static collider takes its full bounds (with the contact margin) in its first
+            // step, then rests (see keepAllSeen).
+            if (c.body == kNone) freshStatic.push_back(slot);
         }
     }
     void placeColliderObject(std::uint32_t slot) {
@@ -385,6 +428,17 @@ struct PhysicsWorld::Impl {
         c.object->setWorldTransform(t);
         c.object->setInterpolationWorldTransform(t);
         if (c.inWorld) world.updateSingleAabb(c.object.get());
+    }
+    // Static colliders rest after their first step: the step no longer refreshes their
+    // bounds (a pose write does), and they still meet everything that moves, which is awake.
+    // A trigger carried by a body stays awake, so it also meets resting static colliders.
+    void restFreshStatic() {
+        for (std::uint32_t slot : freshStatic) {
+            Collider& c = colliders[slot];
+            if (c.alive && c.inWorld && c.body == kNone)
+                c.object->forceActivationState(ISLAND_SLEEPING);
+        }
+        freshStatic.clear();
     }
     // Triggers carried by a body follow it.
     void placeTriggersOf(Body& b) {
@@ -418,7 +472,14 @@ struct PhysicsWorld::Impl {
     }
 
     // --- stepping ----------------------------------------------------------------------
+    static void nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
+                             const btDispatcherInfo& info);
+    bool isTriggerObject(const btCollisionObject& o) const {
+        return o.getUserIndex2() == kKindCollider &&
+               colliders[static_cast<std::uint32_t>(o.getUserIndex())].trigger;
+    }
     void step();
+    void keepAllSeen();
     void gatherCandidates();
     void updatePairs();
 
@@ -533,6 +594,150 @@ PhysicsWorld::Impl::~Impl() {
         if (b.alive && b.inWorld) world.removeRigidBody(b.rb.get());
 }
 
+namespace {
+
+// Overlap tests for trigger pairs, with the shapes as the contact generation sees them: a
+// box is its full extents against another box, and a box with rounded edges (its margin)
+// against a sphere. Touching counts.
+bool boxesOverlap(const btBoxShape& a, const btTransform& ta, const btBoxShape& b,
+                  const btTransform& tb) {
+    const btVector3 ea = a.getHalfExtentsWithMargin();
+    const btVector3 eb = b.getHalfExtentsWithMargin();
+    const btMatrix3x3& ra = ta.getBasis();
+    const btMatrix3x3& rb = tb.getBasis();
+    // b's axes and centre in a's frame.
+    btMatrix3x3 r = ra.transposeTimes(rb);
+    btVector3 t = (tb.getOrigin() - ta.getOrigin()) * ra;
+    btMatrix3x3 abs;
+    constexpr btScalar kParallel = 1e-5f;  // keeps near-parallel edge axes from vanishing
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) abs[i][j] = btFabs(r[i][j]) + kParallel;
+    for (int i = 0; i < 3; ++i) {  // a's faces
+        btScalar rb = eb[0] * abs[i][0] + eb[1] * abs[i][1] + eb[2] * abs[i][2];
+        if (btFabs(t[i]) > ea[i] + rb) return false;
+    }
+    for (int j = 0; j < 3; ++j) {  // b's faces
+        btScalar ra2 = ea[0] * abs[0][j] + ea[1] * abs[1][j] + ea[2] * abs[2][j];
+        btScalar d = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+        if (btFabs(d) > ra2 + eb[j]) return false;
+    }
+    for (int i = 0; i < 3; ++i) {  // edge pairs: a's axis i crossed with b's axis j
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            btScalar ra2 = ea[i1] * abs[i2][j] + ea[i2] * abs[i1][j];
+            btScalar rb = eb[j1] * abs[i][j2] + eb[j2] * abs[i][j1];
+            btScalar d = t[i2] * r[i1][j] - t[i1] * r[i2][j];
+            if (btFabs(d) > ra2 + rb) return false;
+        }
+    }
+    return true;
+}
+
+bool sphereBoxOverlap(const btSphereShape& s, const btTransform& ts, const btBoxShape& b,
+                      const btTransform& tb) {
+    const btVector3 local = tb.invXform(ts.getOrigin());
+    const btVector3 inner = b.getHalfExtentsWithoutMargin();
+    btVector3 nearest = local;
+    for (int i = 0; i < 3; ++i) nearest[i] = btClamped(local[i], -inner[i], inner[i]);
+    const btScalar reach = s.getRadius() + b.getMargin();
+    return (local - nearest).length2() <= reach * reach;
+}
+
+bool spheresOverlap(const btSphereShape& a, const btTransform& ta, const btSphereShape& b,
+                    const btTransform& tb) {
+    const btScalar reach = a.getRadius() + b.getRadius();
+    return (ta.getOrigin() - tb.getOrigin()).length2() <= reach * reach;
+}
+
+bool simpleShape(const btCollisionShape& s) {
+    return s.getShapeType() == BOX_SHAPE_PROXYTYPE || s.getShapeType() == SPHERE_SHAPE_PROXYTYPE;
+}
+
+bool shapesOverlap(const btCollisionObject& o0, const btCollisionObject& o1) {
+    const btCollisionShape& s0 = *o0.getCollisionShape();
+    const btCollisionShape& s1 = *o1.getCollisionShape();
+    const btTransform& t0 = o0.getWorldTransform();
+    const btTransform& t1 = o1.getWorldTransform();
+    const bool box0 = s0.getShapeType() == BOX_SHAPE_PROXYTYPE;
+    const bool box1 = s1.getShapeType() == BOX_SHAPE_PROXYTYPE;
+    if (box0 && box1)
+        return boxesOverlap(static_cast<const btBoxShape&>(s0), t0,
+                            static_cast<const btBoxShape&>(s1), t1);
+    if (box0)
+        return sphereBoxOverlap(static_cast<const btSphereShape&>(s1), t1,
+                                static_cast<const btBoxShape&>(s0), t0);
+    if (box1)
+        return sphereBoxOverlap(static_cast<const btSphereShape&>(s0), t0,
+                                static_cast<const btBoxShape&>(s1), t1);
+    return spheresOverlap(static_cast<const btSphereShape&>(s0), t0,
+                          static_cast<const btSphereShape&>(s1), t1);
+}
+
+// A trigger pair of boxes and spheres needs a yes or no, not contact points. Its manifold
+// is created and released exactly when the contact algorithm's would be (the solver's
+// contact order depends on the dispatcher's manifold list), and holds one point while the
+// shapes overlap.
+struct TriggerPairAlgorithm : btCollisionAlgorithm {
+    btPersistentManifold* manifold = nullptr;
+    explicit TriggerPairAlgorithm(const btCollisionAlgorithmConstructionInfo& ci)
+        : btCollisionAlgorithm(ci) {}
+    ~TriggerPairAlgorithm() override {
+        if (manifold) m_dispatcher->releaseManifold(manifold);
+    }
+    void processCollision(const btCollisionObjectWrapper*, const btCollisionObjectWrapper*,
+                          const btDispatcherInfo&, btManifoldResult*) override {}
+    btScalar calculateTimeOfImpact(btCollisionObject*, btCollisionObject*, const btDispatcherInfo&,
+                                   btManifoldResult*) override {
+        return 1;
+    }
+    void getAllContactManifolds(btManifoldArray& out) override {
+        if (manifold) out.push_back(manifold);
+    }
+    void update(const btCollisionObject& o0, const btCollisionObject& o1) {
+        if (!manifold) manifold = m_dispatcher->getNewManifold(&o0, &o1);
+        const bool overlap = shapesOverlap(o0, o1);
+        if (overlap == (manifold->getNumContacts() > 0)) return;
+        manifold->clearManifold();
+        if (overlap) {
+            btManifoldPoint p(btVector3(0, 0, 0), btVector3(0, 0, 0), btVector3(0, 1, 0), -1);
+            manifold->addManifoldPoint(p);
+        }
+    }
+};
+
+}  // namespace
+
+void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatcher& d,
+                                      const btDispatcherInfo& info) {
+    const Impl& impl = *static_cast<Dispatcher&>(d).impl;
+    auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+    auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    const bool quick = (impl.isTriggerObject(*o0) || impl.isTriggerObject(*o1)) &&
+                       simpleShape(*o0->getCollisionShape()) &&
+                       simpleShape(*o1->getCollisionShape());
+    if (!quick) {
+        // Other trigger pairs take fresh contact points every step: a kept point is only
+        // tested along its old normal, so a body driving straight out of a zone would stay
+        // "inside" until the bounds part.
+        if (pair.m_algorithm && (impl.isTriggerObject(*o0) || impl.isTriggerObject(*o1))) {
+            impl.scratchManifolds.resize(0);
+            pair.m_algorithm->getAllContactManifolds(impl.scratchManifolds);
+            for (int i = 0; i < impl.scratchManifolds.size(); ++i)
+                impl.scratchManifolds[i]->clearManifold();
+        }
+        btCollisionDispatcher::defaultNearCallback(pair, d, info);
+        return;
+    }
+    if (!d.needsCollision(o0, o1)) return;
+    if (!pair.m_algorithm) {
+        btCollisionAlgorithmConstructionInfo ci(&d, 0);
+        void* mem = d.allocateCollisionAlgorithm(sizeof(TriggerPairAlgorithm));
+        pair.m_algorithm = new (mem) TriggerPairAlgorithm(ci);
+    }
+    static_cast<TriggerPairAlgorithm*>(pair.m_algorithm)->update(*o0, *o1);
+}
+
 void PhysicsWorld::Impl::gatherCandidates() {
     candidates.clear();
     int n = dispatcher.getNumManifolds();
@@ -630,12 +835,38 @@ void PhysicsWorld::Impl::updatePairs() {
     for (const Ordered& o : ordered) events.push_back(o.event);
 }
 
+// Resting static colliders are left out of the step's bounds refresh. The broadphase moves
+// whatever it has not seen in the last step into its tree of fixed objects, which would change
+// the order in which it finds pairs and, through the solver's contact order, the simulation.
+// Marking everything it knows as seen in this step, as a refresh of unchanged bounds does,
+// keeps every object where it was.
+void PhysicsWorld::Impl::keepAllSeen() {
+    const int current = broadphase.m_stageCurrent;
+    btDbvtProxy*& head = broadphase.m_stageRoots[current];
+    for (int stage = 0; stage < btDbvtBroadphase::STAGECOUNT; ++stage) {
+        btDbvtProxy* first = broadphase.m_stageRoots[stage];
+        if (stage == current || !first) continue;
+        btDbvtProxy* last = first;
+        for (btDbvtProxy* p = first; p; p = p->links[1]) {
+            p->stage = current;
+            last = p;
+        }
+        last->links[1] = head;
+        if (head) head->links[0] = last;
+        head = first;
+        broadphase.m_stageRoots[stage] = nullptr;
+    }
+}
+
 void PhysicsWorld::Impl::step() {
     flush();
+    keepAllSeen();
+    solver.bodySlots = static_cast<int>(bodies.size());
     for (Body& b : bodies)
         if (b.alive && b.inWorld) b.preVelocity = b.rb->getLinearVelocity();
     // One fixed step, no sub-stepping or interpolation.
     world.stepSimulation(stepLength, 0, stepLength);
+    restFreshStatic();
     for (Body& b : bodies)
         if (b.alive && b.inWorld) placeTriggersOf(b);
     // A driven vehicle placed its wheels during the step; carry the others' along. (Placing

@@ -209,6 +209,92 @@ INSTANTIATE_TEST_SUITE_P(
                                    "..........."}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// Static colliders rest once they are placed: the step stops refreshing them. One that has
+// rested for a while must still meet a body that comes to it, and a body when it is moved or
+// switched back on over it.
+struct RestingCase {
+    const char* name;
+    Carrier visitor;
+    enum How { VisitorComes, ZoneMoves, ZoneSwitchedOn } how;
+};
+
+class RestingStaticZone : public ::testing::TestWithParam<RestingCase> {};
+
+TEST_P(RestingStaticZone, StillMeetsBodies) {
+    const RestingCase& tc = GetParam();
+    PhysicsWorld w;
+    ColliderId zone = staticBox(w, {0, 0, 0}, {1, 1, 1}, true);
+    Placed visitor = place(w, tc.visitor, {10, 0, 0}, {0.5f, 0.5f, 0.5f}, false);
+    EXPECT_EQ(stepAndRecord(w, 30, zone, visitor.collider), std::string(30, '.'));
+    switch (tc.how) {
+        case RestingCase::VisitorComes:
+            moveTo(w, visitor, {0.2f, 0, 0});
+            break;
+        case RestingCase::ZoneMoves:
+            w.setOwnerPose(zone, at({10, 0, 0}));
+            break;
+        case RestingCase::ZoneSwitchedOn:
+            w.setColliderEnabled(zone, false);
+            w.setOwnerPose(zone, at({10, 0, 0}));
+            EXPECT_EQ(stepAndRecord(w, 30, zone, visitor.collider), std::string(30, '.'));
+            w.setColliderEnabled(zone, true);
+            break;
+    }
+    EXPECT_EQ(stepAndRecord(w, 3, zone, visitor.collider), "ESS");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Movers, RestingStaticZone,
+    ::testing::Values(
+        RestingCase{"KinematicComes", Carrier::Kinematic, RestingCase::VisitorComes},
+        RestingCase{"DynamicComes", Carrier::Dynamic, RestingCase::VisitorComes},
+        RestingCase{"MovesOntoKinematic", Carrier::Kinematic, RestingCase::ZoneMoves},
+        RestingCase{"MovesOntoDynamic", Carrier::Dynamic, RestingCase::ZoneMoves},
+        RestingCase{"SwitchedOnOverKinematic", Carrier::Kinematic, RestingCase::ZoneSwitchedOn},
+        RestingCase{"SwitchedOnOverDynamic", Carrier::Dynamic, RestingCase::ZoneSwitchedOn}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A body passing straight through a zone in small steps leaves it in the first step in which
+// the shapes no longer overlap, whatever its shape and however it moves, also in a world
+// with many other pairs (the broadphase lets go of parted pairs only a few at a time).
+struct PassCase {
+    const char* name;
+    ShapeDesc shape;  // reaches 0.5 along x
+    bool driven;      // by its velocity; otherwise by a pose write before each step
+};
+
+class TriggerPass : public ::testing::TestWithParam<PassCase> {};
+
+TEST_P(TriggerPass, ExitsAsSoonAsTheShapesPart) {
+    const PassCase& tc = GetParam();
+    PhysicsWorld w;
+    ColliderId zone = staticBox(w, {0, 0, 0}, {1, 1, 1}, true);
+    staticBox(w, {0, 50, 0}, {10, 1, 10}, true);
+    for (int i = 0; i < 40; ++i)
+        place(w, Carrier::Kinematic,
+              {static_cast<float>(i % 8) * 2 - 7, 50, static_cast<float>(i / 8) * 2 - 5},
+              {0.5f, 0.5f, 0.5f}, false);
+    BodyId b = makeBody(w, tc.driven ? Carrier::Dynamic : Carrier::Kinematic, {-3.1f, 0, 0});
+    ColliderId visitor = bodyCollider(w, b, tc.shape);
+    if (tc.driven) w.setLinearVelocity(b, {0.25f / PhysicsWorld::kFixedStep, 0, 0});
+    std::string seen;
+    for (int k = 0; k < 24; ++k) {
+        if (!tc.driven) w.setPose(b, at({-3.1f + 0.25f * static_cast<float>(k), 0, 0}));
+        seen += stepAndRecord(w, 1, zone, visitor);
+    }
+    // Overlapping from x = -1.35 (step 7) to x = 1.4 (step 18).
+    EXPECT_EQ(seen, ".......ESSSSSSSSSSSX....");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, TriggerPass,
+    ::testing::Values(PassCase{"Box", ShapeDesc::box({0.5f, 0.5f, 0.5f}), false},
+                      PassCase{"Sphere", ShapeDesc::sphere(0.5f), false},
+                      PassCase{"Capsule", ShapeDesc::capsule(0.5f, 2.0f), false},
+                      PassCase{"DrivenBox", ShapeDesc::box({0.5f, 0.5f, 0.5f}), true},
+                      PassCase{"DrivenCapsule", ShapeDesc::capsule(0.5f, 2.0f), true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PhysicsWorld, TriggerNeedsARealOverlapNotJustProximity) {
     PhysicsWorld w;
     ColliderId zone = staticBox(w, {0, 0, 0}, {1, 1, 1}, true);
@@ -393,11 +479,19 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, ForceModes,
     ::testing::Values(
         ForceCase{"Force", ForceMode::Force, false, ForceSpace::World, {100, 0, 0}, {1, 0, 0}},
-        ForceCase{"Acceleration", ForceMode::Acceleration, false, ForceSpace::World, {0, 50, 0},
+        ForceCase{"Acceleration",
+                  ForceMode::Acceleration,
+                  false,
+                  ForceSpace::World,
+                  {0, 50, 0},
                   {0, 1, 0}},
         ForceCase{"Impulse", ForceMode::Impulse, false, ForceSpace::World, {0, 0, 2}, {0, 0, 1}},
-        ForceCase{"VelocityChange", ForceMode::VelocityChange, false, ForceSpace::World,
-                  {0, 0, 1}, {0, 0, 1}},
+        ForceCase{"VelocityChange",
+                  ForceMode::VelocityChange,
+                  false,
+                  ForceSpace::World,
+                  {0, 0, 1},
+                  {0, 0, 1}},
         ForceCase{"LocalForce", ForceMode::Force, false, ForceSpace::Local, {0, 0, 100}, {1, 0, 0}},
         ForceCase{"TorqueAcceleration",
                   ForceMode::Acceleration,
