@@ -616,7 +616,7 @@ void SceneRenderer::drawShadowMap(const Runtime& rt, const Camera& cam) {
     shadowOn_ = false;
     const Light* sun = sunLight(rt);
     const auto* settings = rt.find<RenderSettings>();
-    if (!shadowFbo_ || !sun || sun->intensity <= 0 || (settings && !settings->shadows)) return;
+    if (!shadowFbo_ || !sun || sun->intensity <= 0 || (settings && !settings->shadows())) return;
     // A square of ground ahead of the first camera, seen straight down the sun's rays.
     const Vec3 dir = sunLook(sun, settings).dir;
     Vec3 fwd = cam.object().forward();
