@@ -35,7 +35,7 @@ std::vector<Material> builtinMaterials() {
         plain("Default", {0.8f, 0.8f, 0.8f, 1}),
         plain("White", {0.95f, 0.95f, 0.95f, 1}),
         plain("Black", {0.06f, 0.06f, 0.06f, 1}),
-        patterned("Grey", {0.5f, 0.5f, 0.5f, 1}, {0, 0, 0, 1}, MaterialPattern::Metal, 0.5f),
+        plain("Grey", {0.5f, 0.5f, 0.5f, 1}),
         plain("Red", {0.85f, 0.12f, 0.1f, 1}),
         plain("Green", {0.2f, 0.65f, 0.2f, 1}),
         plain("Blue", {0.15f, 0.3f, 0.85f, 1}),
