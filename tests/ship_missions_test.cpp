@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
 #include <string>
@@ -15,6 +17,10 @@
 
 #include "mission_run.hpp"
 #include "run_game.hpp"
+
+#if BK_HAS_STB
+#include <stb/stb_image.h>
+#endif
 
 namespace fs = std::filesystem;
 using nlohmann::json;
@@ -146,5 +152,39 @@ TEST(ShipVoyage, SailedByThePlayerTheShipStopsAtTheBerthAndTheMissionCompletesOn
               (std::vector<std::string>{"start 37", "complete 37", "panel victory"}));
     EXPECT_TRUE(storedValues(dir / "data").contains("Level38"));
 }
+
+#if BK_HAS_STB
+// What the player sees of the sea battle's minimap five seconds into the run (the map sits
+// in the HUD's top-left corner, 220 px square at 1280x720): the sea under the ship rather
+// than the empty map's dark ground, the ship's blue arrow, and the enemy ships, though far
+// off the map, waiting red at its edge.
+TEST(ShipBattle, TheMinimapShowsTheSeaTheShipAndWhereTheEnemiesAre) {
+    auto dir = e2e::freshDir("shipmap");
+    seedProgress(dir / "data", 10);
+    const auto png = dir / "map.png";
+    auto r =
+        e2e::runGame({"--mission", "10", "--autopilot", "--frames", "300", "--window", "1280x720",
+                      "--screenshot", png.string(), "--data-dir", (dir / "data").string()});
+    if (!fs::exists(png)) GTEST_SKIP() << "no window here: " << r.err;
+    int w = 0, h = 0, n = 0;
+    std::unique_ptr<unsigned char, void (*)(void*)> px(
+        stbi_load(png.string().c_str(), &w, &h, &n, 3), stbi_image_free);
+    ASSERT_TRUE(px && w == 1280 && h == 720);
+    auto near = [](const unsigned char* p, int r, int g, int b) {
+        return std::abs(p[0] - r) < 30 && std::abs(p[1] - g) < 30 && std::abs(p[2] - b) < 30;
+    };
+    int empty = 0, ship = 0, enemy = 0, all = 0;
+    for (int y = 20; y < 230; ++y)
+        for (int x = 20; x < 230; ++x, ++all) {
+            const unsigned char* p = px.get() + (static_cast<std::size_t>(y) * 1280 + x) * 3;
+            empty += near(p, 31, 41, 31);
+            ship += near(p, 51, 153, 255);
+            enemy += near(p, 255, 64, 51);
+        }
+    EXPECT_LT(empty, all / 10) << "the map is the empty dark square";
+    EXPECT_GT(ship, 100) << "no arrow for the ship";
+    EXPECT_GT(enemy, 50) << "no enemy at the map's edge";
+}
+#endif
 
 }  // namespace

@@ -340,11 +340,22 @@ void Frontend::Impl::drawMinimap(const Runtime& rt, const Minimap& map, Rect r, 
         out = {r.x + (cx / cw + 1) * 0.5f * r.w, r.y + (1 - cy / cw) * 0.5f * r.h};
         return true;
     };
+    const Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
     for (const MinimapItem* item : items) {
         const Object& o = item->object();
         Vec2 at, ahead;
         if (!project(o.position(), at)) continue;
         const float size = std::max(2.0f, 6 * item->size);
+        // Beyond the map's edge a marker waits at the edge, toward where it lies, so the
+        // objective can be found from anywhere.
+        const float inset = size + 2;
+        const Vec2 d = at - centre;
+        const float k = std::max(std::fabs(d.x) / std::max(r.w / 2 - inset, 1.0f),
+                                 std::fabs(d.y) / std::max(r.h / 2 - inset, 1.0f));
+        if (k > 1) {
+            hud.disc(centre + d * (1 / k), size * 0.7f, item->color);
+            continue;
+        }
         Vec3 heading = o.forward();
         heading.y = 0;
         if (item->rotateWithObject && heading.lengthSquared() > 1e-6f &&
