@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 #include "frontend/audio_device.hpp"
@@ -466,6 +467,14 @@ std::string Frontend::screenshot(Runtime& rt, const std::string& path) {
         std::copy_n(px.data() + static_cast<std::size_t>(h - 1 - y) * row, row,
                     flipped.data() + static_cast<std::size_t>(y) * row);
     for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".ppm") == 0) {
+        // Raw pixels for tools that read a frame without a PNG decoder (binary PPM, RGB).
+        std::ofstream out(path, std::ios::binary);
+        out << "P6\n" << w << ' ' << h << "\n255\n";
+        for (std::size_t i = 0; i < flipped.size(); i += 4)
+            out.write(reinterpret_cast<const char*>(&flipped[i]), 3);
+        return out.good() ? std::string() : path + ": cannot write the PPM file";
+    }
     if (!stbi_write_png(path.c_str(), w, h, 4, flipped.data(), static_cast<int>(row)))
         return path + ": cannot write the PNG file";
     return {};
