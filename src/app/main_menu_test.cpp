@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/preferences.hpp"
+#include "platform/audio/audio_system.hpp"
 #include "platform/core/object.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/widgets.hpp"
@@ -144,6 +145,18 @@ TEST_F(Menu, TheQualityButtonSwitchesTheWindowAtOnceAndTheChoiceOutlivesTheRun) 
     ASSERT_TRUE(shell->click(button));
     EXPECT_EQ(quality(), plat::RenderQuality::High);
     EXPECT_EQ(shell->settings().getInt("graphicsQuality", -1), Preferences::kQualityHigh);
+}
+
+TEST_F(Menu, TheMenuTunePlaysAtTheStoredMusicVolumeAndTheSliderSilencesIt) {
+    open(false);  // stored music volume 0.25
+    const auto& audio = shell->rt->get<plat::AudioSystem>();
+    EXPECT_TRUE(audio.isClipPlaying("menu_music"));
+    auto* music = shell->find("/MenuController/Music")->getComponent<plat::AudioSource>();
+    EXPECT_FLOAT_EQ(music->volume, 0.25f);
+    press("setting");
+    shell->frames(1);
+    shell->find(kC + "Setting_panel/Box/MusicSlider")->getComponent<plat::Slider>()->setValue(0);
+    EXPECT_FLOAT_EQ(music->volume, 0.0f);
 }
 
 TEST_F(Menu, TheModeFlagsAreClearedOnEveryEntry) {
