@@ -308,6 +308,35 @@ void carEngine(Ctx& c) {
     }
 }
 
+void truckEngine(Ctx& c) {
+    // A big diesel at idle: 24 heavy firings a second over a low body, knocking.
+    LowPass lp, body;
+    Osc sub;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        const double t = c.t(i);
+        const double ph = fracFast(t * 24);
+        const float knock = attackDecay(ph / 24, 0.001, 0.008);
+        const float v = lp.run(c.noise(), 700) * 2.5f * knock + 0.5f * sub.triangle(48);
+        c.out[i] = body.run(v, 900);
+    }
+}
+
+void tankEngine(Ctx& c) {
+    // A deep rumble at 16 firings a second, with the tracks' links clattering over it.
+    LowPass lp, rumble;
+    HighPass hp;
+    Osc sub;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        const double t = c.t(i);
+        const float fire = attackDecay(fracFast(t * 16) / 16, 0.002, 0.02);
+        const float low = rumble.run(c.noise(), 250) * 3.0f * fire + 0.6f * sub.sine(32);
+        // Link clatter: 20 short clicks a second, each a little different.
+        const double cp = fracFast(t * 20);
+        const float click = hp.run(c.noise(), 2500) * attackDecay(cp / 20, 0.0005, 0.004);
+        c.out[i] = lp.run(low, 600) + click * 0.35f;
+    }
+}
+
 void heliRotor(Ctx& c) {
     LowPass lp;
     Osc turb;
@@ -438,7 +467,7 @@ struct Recipe {
 
 // The clip library: every clip the game can name, its length, whether it loops, and how it
 // is made.
-const std::array<Recipe, 20> kRecipes{{
+const std::array<Recipe, 22> kRecipes{{
     {{"click", 0.1, false, "a short bright tick"}, 11, click},
     {{"explosion", 1.6, false, "falling-cutoff noise over a sinking thump"}, 12, explosion},
     {{"crash", 1.0, false, "metal partials, crunch and debris"}, 13, crash},
@@ -450,6 +479,8 @@ const std::array<Recipe, 20> kRecipes{{
     {{"ship_engine", 2.0, true, "pulsing diesel rumble"}, 19, shipEngine},
     {{"train", 2.0, true, "rail-joint clacks over rumble"}, 20, train},
     {{"car_engine", 1.0, true, "idling firing pulses"}, 21, carEngine},
+    {{"truck_engine", 1.0, true, "heavy diesel knock over a low body"}, 31, truckEngine},
+    {{"tank_engine", 1.0, true, "deep rumble and track clatter"}, 32, tankEngine},
     {{"heli_rotor", 1.0, true, "blade slap at 12 beats a second"}, 22, heliRotor},
     {{"jet_engine", 2.0, true, "roar, hiss and turbine whine"}, 23, jetEngine},
     {{"parked", 0.8, false, "two-note chime"}, 24, parked},
