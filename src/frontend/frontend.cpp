@@ -346,7 +346,8 @@ void Frontend::Impl::drawMinimap(const Runtime& rt, const Minimap& map, Rect r, 
         const Object& o = item->object();
         Vec2 at, ahead;
         if (!project(o.position(), at)) continue;
-        const float size = std::max(2.0f, 6 * item->size);
+        // Sized by the item, but never so big that it hides the map under it.
+        const float size = std::clamp(6 * item->size, 2.0f, std::min(r.w, r.h) * 0.07f);
         // Beyond the map's edge a marker waits at the edge, toward where it lies, so the
         // objective can be found from anywhere.
         const float inset = size + 2;
