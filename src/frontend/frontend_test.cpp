@@ -227,7 +227,8 @@ TEST_F(OffscreenFixture, RoadMarkingsShowAtHighQualityOnly) {
     const Vec3 lane = cam.position() + Vec3{2.0f, 0, 0};
     auto brightness = [&](Vec3 at) {
         const Vec3 s = c.worldToScreenPoint({at.x, 0, at.z}, {400, 400});
-        const unsigned char* p = readPng(path).at(static_cast<int>(s.x), static_cast<int>(s.y));
+        const Png png = readPng(path);
+        const unsigned char* p = png.at(static_cast<int>(s.x), static_cast<int>(s.y));
         return p[0] + p[1] + p[2];
     };
     for (auto q : {RenderQuality::High, RenderQuality::Low}) {
