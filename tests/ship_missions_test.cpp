@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <set>
@@ -145,6 +146,39 @@ TEST(ShipVoyage, SailedByThePlayerTheShipStopsAtTheBerthAndTheMissionCompletesOn
     EXPECT_EQ(missionEvents(readTrace(trace)),
               (std::vector<std::string>{"start 37", "complete 37", "panel victory"}));
     EXPECT_TRUE(storedValues(dir / "data").contains("Level38"));
+}
+
+// What the player sees of the sea battle's minimap five seconds into the run (the map sits
+// in the HUD's top-left corner, 220 px square at 1280x720): the sea under the ship rather
+// than the empty map's dark ground, the ship's blue arrow, and the enemy ships, though far
+// off the map, waiting red at its edge.
+TEST(ShipBattle, TheMinimapShowsTheSeaTheShipAndWhereTheEnemiesAre) {
+    auto dir = e2e::freshDir("shipmap");
+    seedProgress(dir / "data", 10);
+    const auto shot = dir / "map.ppm";
+    auto r =
+        e2e::runGame({"--mission", "10", "--autopilot", "--frames", "300", "--window", "1280x720",
+                      "--screenshot", shot.string(), "--data-dir", (dir / "data").string()});
+    if (!fs::exists(shot)) GTEST_SKIP() << "no window here: " << r.err;
+    const std::string file = e2e::readFile(shot);
+    const std::string header = "P6\n1280 720\n255\n";
+    ASSERT_EQ(file.size(), header.size() + 1280u * 720 * 3);
+    ASSERT_EQ(file.compare(0, header.size(), header), 0);
+    const auto* px = reinterpret_cast<const unsigned char*>(file.data() + header.size());
+    auto near = [](const unsigned char* p, int r, int g, int b) {
+        return std::abs(p[0] - r) < 30 && std::abs(p[1] - g) < 30 && std::abs(p[2] - b) < 30;
+    };
+    int empty = 0, ship = 0, enemy = 0, all = 0;
+    for (int y = 20; y < 230; ++y)
+        for (int x = 20; x < 230; ++x, ++all) {
+            const unsigned char* p = px + (static_cast<std::size_t>(y) * 1280 + x) * 3;
+            empty += near(p, 31, 41, 31);
+            ship += near(p, 51, 153, 255);
+            enemy += near(p, 255, 64, 51);
+        }
+    EXPECT_LT(empty, all / 10) << "the map is the empty dark square";
+    EXPECT_GT(ship, 100) << "no arrow for the ship";
+    EXPECT_GT(enemy, 50) << "no enemy at the map's edge";
 }
 
 }  // namespace

@@ -177,6 +177,28 @@ void VolumeController::describe(plat::TypeInfo<VolumeController>& t) {
         .method("OnSoundValueChange", &VolumeController::OnSoundValueChange);
 }
 
+// --- QualitySwitch ---------------------------------------------------------------------------
+
+void QualitySwitch::onFirstFrame() { showCaption(); }
+
+void QualitySwitch::OnQualityPress() {
+    Preferences& prefs = Preferences::instance(runtime());
+    prefs.graphicsQuality(prefs.graphicsQuality() == Preferences::kQualityLow
+                              ? Preferences::kQualityHigh
+                              : Preferences::kQualityLow);
+    showCaption();
+}
+
+void QualitySwitch::showCaption() {
+    const bool low = Preferences::instance(runtime()).graphicsQuality() == Preferences::kQualityLow;
+    if (plat::Text* t = label.get()) t->setText(std::string(low ? kLowCaption : kHighCaption));
+}
+
+void QualitySwitch::describe(plat::TypeInfo<QualitySwitch>& t) {
+    t.field("label", &QualitySwitch::label);
+    t.method("OnQualityPress", &QualitySwitch::OnQualityPress);
+}
+
 // --- PanelSwitch ------------------------------------------------------------------------------
 
 void PanelSwitch::OpenfbPanel() { show(Facebookpanel, true); }

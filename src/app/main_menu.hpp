@@ -6,6 +6,7 @@
 // stored volumes; PanelSwitch, ScrollbarHandle and NetCode are small scene decorations.
 
 #include <string>
+#include <string_view>
 
 #include "platform/audio/audio_clip.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -55,6 +56,24 @@ public:
     void OnSoundValueChange(float a);
 
     static void describe(plat::TypeInfo<VolumeController>& t);
+};
+
+// The settings' graphics quality button: each press switches between high and low, stores
+// the choice and shows it on the button's label.
+class QualitySwitch : public plat::Component {
+public:
+    plat::Ref<plat::Text> label;
+
+    static constexpr std::string_view kHighCaption = "HIGH";
+    static constexpr std::string_view kLowCaption = "LOW";
+
+    void onFirstFrame() override;
+    void OnQualityPress();
+
+    static void describe(plat::TypeInfo<QualitySwitch>& t);
+
+private:
+    void showCaption();
 };
 
 class PanelSwitch : public plat::Component {

@@ -9,8 +9,11 @@
 #include <nlohmann/json.hpp>
 
 #include "app/preferences.hpp"
-#include "support/mission_fixture.hpp"
+#include "platform/audio/audio_system.hpp"
 #include "platform/core/object.hpp"
+#include "platform/render/render.hpp"
+#include "platform/ui/widgets.hpp"
+#include "support/mission_fixture.hpp"
 
 namespace {
 
@@ -117,6 +120,43 @@ TEST_F(Menu, TheFirstVisitStoresFullVolumesAndLaterVisitsApplyTheStoredOnes) {
     EXPECT_FLOAT_EQ(
         shell->find(kC + "Setting_panel/Box/MusicSlider")->getComponent<plat::Slider>()->value(),
         0.25f);
+}
+
+TEST_F(Menu, TheQualityButtonSwitchesTheWindowAtOnceAndTheChoiceOutlivesTheRun) {
+    const std::string button = kC + "Setting_panel/Box/QualityButton";
+    auto caption = [&] { return shell->find(button + "/Label")->getComponent<plat::Text>()->text; };
+    auto quality = [&] { return shell->rt->get<plat::RenderSettings>().quality; };
+    open();
+    ASSERT_TRUE(shell->click(kC + "Mainmenu_panel/SettingsButton"));
+    shell->frames(1);
+    EXPECT_EQ(caption(), QualitySwitch::kHighCaption);
+    EXPECT_EQ(quality(), plat::RenderQuality::High);
+
+    ASSERT_TRUE(shell->click(button));
+    EXPECT_EQ(caption(), QualitySwitch::kLowCaption);
+    EXPECT_EQ(quality(), plat::RenderQuality::Low) << "applied without leaving the menu";
+    EXPECT_EQ(shell->settings().getInt("graphicsQuality", -1), Preferences::kQualityLow);
+
+    open(false);  // a new run reads the stored choice before any panel shows
+    EXPECT_EQ(quality(), plat::RenderQuality::Low);
+    ASSERT_TRUE(shell->click(kC + "Mainmenu_panel/SettingsButton"));
+    shell->frames(1);
+    EXPECT_EQ(caption(), QualitySwitch::kLowCaption);
+    ASSERT_TRUE(shell->click(button));
+    EXPECT_EQ(quality(), plat::RenderQuality::High);
+    EXPECT_EQ(shell->settings().getInt("graphicsQuality", -1), Preferences::kQualityHigh);
+}
+
+TEST_F(Menu, TheMenuTunePlaysAtTheStoredMusicVolumeAndTheSliderSilencesIt) {
+    open(false);  // stored music volume 0.25
+    const auto& audio = shell->rt->get<plat::AudioSystem>();
+    EXPECT_TRUE(audio.isClipPlaying("menu_music"));
+    auto* music = shell->find("/MenuController/Music")->getComponent<plat::AudioSource>();
+    EXPECT_FLOAT_EQ(music->volume, 0.25f);
+    press("setting");
+    shell->frames(1);
+    shell->find(kC + "Setting_panel/Box/MusicSlider")->getComponent<plat::Slider>()->setValue(0);
+    EXPECT_FLOAT_EQ(music->volume, 0.0f);
 }
 
 TEST_F(Menu, TheModeFlagsAreClearedOnEveryEntry) {

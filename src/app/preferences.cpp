@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "platform/render/render.hpp"
 #include "platform/services/settings_store.hpp"
 
 namespace {
@@ -13,7 +14,7 @@ std::span<const Preferences::StoredKey> Preferences::storedKeys() {
     using P = Preferences;
     using T = KeyType;
     // Every stored key of the game: name, type, value when absent, the field that holds it.
-    static constexpr std::array<StoredKey, 33> kKeys{{
+    static constexpr std::array<StoredKey, 34> kKeys{{
         {"sound", T::Float, 0, nullptr, &P::_sound},
         {"music", T::Float, 0, nullptr, &P::_music},
         {"rcc_Steering_controls", T::Int, 0, &P::_rcc_Steering_controls},
@@ -45,6 +46,7 @@ std::span<const Preferences::StoredKey> Preferences::storedKeys() {
         {"jetWSLevel", T::Int, 0, &P::_jetWSLevel},
         {"machineGunLevel", T::Int, 0, &P::_machineGunLevel},
         {"ISPRIVACYPOLICYACCEPTED", T::Int, 0, &P::_ISPRIVACYPOLICYACCEPTED},
+        {"graphicsQuality", T::Int, kQualityHigh, &P::_graphicsQuality},
         // Read and written directly through the settings; never cached in a field.
         {kUnlockedLevelsCounter, T::Int, 0},
         {kCurrentLevel, T::Int, 0},
@@ -120,6 +122,17 @@ void Preferences::ISPRIVACYPOLICYACCEPTED(int v) {
     writeInt(&Preferences::_ISPRIVACYPOLICYACCEPTED, v);
 }
 
+void Preferences::graphicsQuality(int v) {
+    writeInt(&Preferences::_graphicsQuality, v);
+    applyGraphicsQuality();
+}
+
+void Preferences::applyGraphicsQuality() const {
+    if (auto* render = runtime().find<plat::RenderSettings>())
+        render->quality =
+            _graphicsQuality == kQualityLow ? plat::RenderQuality::Low : plat::RenderQuality::High;
+}
+
 int Preferences::modeFlag(ModeFlag f) const {
     return this->*storedKeys()[kFirstModeFlagRow + static_cast<std::size_t>(f)].intField;
 }
@@ -141,6 +154,7 @@ void Preferences::LoadAll() {
             this->*row.floatField = s.getFloat(row.key, row.defaultValue);
     }
     loaded_ = true;
+    applyGraphicsQuality();
 }
 
 void Preferences::onEnable() {

@@ -123,6 +123,11 @@ public:
     void machineGunLevel(int v);
     [[nodiscard]] int ISPRIVACYPOLICYACCEPTED() const { return _ISPRIVACYPOLICYACCEPTED; }
     void ISPRIVACYPOLICYACCEPTED(int v);
+    // The graphics quality of the settings menu; the window follows it from the next frame.
+    static constexpr int kQualityLow = 0;
+    static constexpr int kQualityHigh = 1;
+    [[nodiscard]] int graphicsQuality() const { return _graphicsQuality; }
+    void graphicsQuality(int v);
 
     // A mode flag by its enumerator (the level catalogue writes flags this way).
     [[nodiscard]] int modeFlag(ModeFlag f) const;
@@ -154,6 +159,8 @@ private:
     [[nodiscard]] plat::SettingsStore& settings() const;
     void writeInt(int Preferences::*field, int v);
     void writeFloat(float Preferences::*field, float v);
+    // Hands the stored quality to the window's render settings.
+    void applyGraphicsQuality() const;
 
     float _sound = 0;
     float _music = 0;
@@ -186,5 +193,6 @@ private:
     int _jetWSLevel = 0;
     int _machineGunLevel = 0;
     int _ISPRIVACYPOLICYACCEPTED = 0;
+    int _graphicsQuality = kQualityHigh;
     bool loaded_ = false;
 };

@@ -42,7 +42,8 @@ TEST(PreferencesDefaults, FreshInstallLoadsFirstRunFlagsAsOneAndEverythingElseAs
     EXPECT_EQ(p.ISPRIVACYPOLICYACCEPTED(), 0);
     for (const auto& row : Preferences::storedKeys()) {
         if (row.intField) {
-            const int want = (row.key == "isfirstTime" || row.key == "firstTimeOnLevelScreen");
+            const int want = (row.key == "isfirstTime" || row.key == "firstTimeOnLevelScreen" ||
+                              row.key == "graphicsQuality");
             EXPECT_EQ(p.*row.intField, want) << row.key;
         } else if (row.floatField) {
             EXPECT_EQ(p.*row.floatField, 0.0f) << row.key;
@@ -58,7 +59,7 @@ TEST(PreferencesDefaults, KeyTableHasEveryKeyOnceWithItsType) {
         EXPECT_EQ(row.type == Preferences::KeyType::Float, row.floatField != nullptr) << row.key;
         EXPECT_FALSE(row.intField && row.floatField) << row.key;
     }
-    EXPECT_EQ(seen.size(), 33u);
+    EXPECT_EQ(seen.size(), 34u);
     // The two keys that differ only in case are separate rows.
     ASSERT_NE(Preferences::findKey("unlockedLevels"), nullptr);
     ASSERT_NE(Preferences::findKey("UnlockedLevels"), nullptr);
@@ -109,6 +110,7 @@ std::vector<PropertyCase> intProperties() {
         c("jetWSLevel", &P::jetWSLevel, &P::jetWSLevel),
         c("machineGunLevel", &P::machineGunLevel, &P::machineGunLevel),
         c("ISPRIVACYPOLICYACCEPTED", &P::ISPRIVACYPOLICYACCEPTED, &P::ISPRIVACYPOLICYACCEPTED),
+        c("graphicsQuality", &P::graphicsQuality, &P::graphicsQuality),
     };
 }
 

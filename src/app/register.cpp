@@ -15,6 +15,7 @@ void registerAppTypes(plat::TypeRegistry& types) {
     types.add<SplashController>("SplashController");
     types.add<MainMenu>("MainMenu");
     types.add<VolumeController>("VolumeController");
+    types.add<QualitySwitch>("QualitySwitch");
     types.add<PanelSwitch>("PanelSwitch");
     types.add<ScrollbarHandle>("ScrollbarHandle");
     types.add<NetCode>("NetCode");

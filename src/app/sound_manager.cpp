@@ -20,6 +20,14 @@ void Sound_Manager::Heli_Blast() {
     if (soundObject) soundObject->playOneShot(Blast, 1.0f);
 }
 
+void Sound_Manager::playMusic(bool battle) {
+    plat::AudioSource* src = musicObject.get();
+    const plat::ClipRef& tune = battle ? battleMusic : missionMusic;
+    if (!src || !tune) return;
+    src->clip = tune;
+    src->play();
+}
+
 void Sound_Manager::SFXoff() {
     for (auto* s : {jetEngine.get(), musicObject.get(), heli_Pilot.get(), jet_Pilot.get(),
                     shipEngine.get(), machineGunTrainEngine.get(), transportCarTrainEngine.get()})
@@ -37,6 +45,8 @@ void Sound_Manager::describe(plat::TypeInfo<Sound_Manager>& t) {
         .field("transportCarTrainEngine", &S::transportCarTrainEngine)
         .field("machineGunTrainEngine", &S::machineGunTrainEngine)
         .field("shipEngine", &S::shipEngine)
+        .field("missionMusic", &S::missionMusic)
+        .field("battleMusic", &S::battleMusic)
         .field("btnclick", &S::btnclick)
         .field("Blast", &S::Blast)
         .field("crash", &S::crash)

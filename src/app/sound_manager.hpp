@@ -18,6 +18,8 @@ public:
     plat::Ref<plat::AudioSource> musicObject;
     plat::Ref<plat::AudioSource> jetEngine, transportCarTrainEngine, machineGunTrainEngine,
         shipEngine;
+    // The mission's music: one tune for driving and flying, one for the combat modes.
+    plat::ClipRef missionMusic, battleMusic;
     plat::ClipRef btnclick, Blast, crash, horn, win, missile, fire, rocketFire, shipSound,
         trainSound, carParked, warAlarmSound, passengersSitting, doorSound;
     // Set at mission end to the scene object named "All Audio Sources".
@@ -29,6 +31,8 @@ public:
     void onFirstFrame() override;
     void Heli_Blast();
     void SFXoff();
+    // Starts the mission's tune on the music source, from its beginning.
+    void playMusic(bool battle);
 
     static void describe(plat::TypeInfo<Sound_Manager>& t);
 };

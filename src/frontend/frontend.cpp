@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <vector>
 
 #include "frontend/audio_device.hpp"
@@ -340,11 +341,23 @@ void Frontend::Impl::drawMinimap(const Runtime& rt, const Minimap& map, Rect r, 
         out = {r.x + (cx / cw + 1) * 0.5f * r.w, r.y + (1 - cy / cw) * 0.5f * r.h};
         return true;
     };
+    const Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
     for (const MinimapItem* item : items) {
         const Object& o = item->object();
         Vec2 at, ahead;
         if (!project(o.position(), at)) continue;
-        const float size = std::max(2.0f, 6 * item->size);
+        // Sized by the item, but never so big that it hides the map under it.
+        const float size = std::clamp(6 * item->size, 2.0f, std::min(r.w, r.h) * 0.07f);
+        // Beyond the map's edge a marker waits at the edge, toward where it lies, so the
+        // objective can be found from anywhere.
+        const float inset = size + 2;
+        const Vec2 d = at - centre;
+        const float k = std::max(std::fabs(d.x) / std::max(r.w / 2 - inset, 1.0f),
+                                 std::fabs(d.y) / std::max(r.h / 2 - inset, 1.0f));
+        if (k > 1) {
+            hud.disc(centre + d * (1 / k), size * 0.7f, item->color);
+            continue;
+        }
         Vec3 heading = o.forward();
         heading.y = 0;
         if (item->rotateWithObject && heading.lengthSquared() > 1e-6f &&
@@ -455,6 +468,14 @@ std::string Frontend::screenshot(Runtime& rt, const std::string& path) {
         std::copy_n(px.data() + static_cast<std::size_t>(h - 1 - y) * row, row,
                     flipped.data() + static_cast<std::size_t>(y) * row);
     for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    if (path.size() > 4 && path.compare(path.size() - 4, 4, ".ppm") == 0) {
+        // Raw pixels for tools that read a frame without a PNG decoder (binary PPM, RGB).
+        std::ofstream out(path, std::ios::binary);
+        out << "P6\n" << w << ' ' << h << "\n255\n";
+        for (std::size_t i = 0; i < flipped.size(); i += 4)
+            out.write(reinterpret_cast<const char*>(&flipped[i]), 3);
+        return out.good() ? std::string() : path + ": cannot write the PPM file";
+    }
     if (!stbi_write_png(path.c_str(), w, h, 4, flipped.data(), static_cast<int>(row)))
         return path + ": cannot write the PNG file";
     return {};

@@ -63,6 +63,7 @@ public:
     void draw(Runtime& rt);
     // Renders the current state once more into an offscreen buffer of the window's size
     // and writes it as a PNG. Returns "" or an error naming the file.
+    // A PNG file, or a binary PPM when the name ends in ".ppm".
     [[nodiscard]] std::string screenshot(Runtime& rt, const std::string& path);
     // Real seconds since the previous call (the first call: 1/60), clamped to 0.25.
     [[nodiscard]] double frameSeconds();

@@ -204,5 +204,44 @@ TEST_F(OffscreenFixture, FillsClipsAndButtonStates) {
     EXPECT_LT(g[0], 200);
 }
 
+// A road seen from straight above: at high quality its texture paints the edge lines; at
+// low quality the same surface is plain asphalt, from the very next frame.
+TEST_F(OffscreenFixture, RoadMarkingsShowAtHighQualityOnly) {
+    Object& cam = rt.createObject("Camera");
+    cam.setPosition({0, 20, 0});
+    cam.setEulerAngles({90, 0, 0});
+    auto& c = cam.addComponent<Camera>();
+    c.orthographic = true;
+    c.orthoSize = 6;
+    Object& sun = rt.createObject("Sun");
+    sun.setEulerAngles({70, 20, 0});
+    sun.addComponent<Light>();
+    rt.get<RenderSettings>().sky.ptr = nullptr;
+    Object& road = rt.createObject("Road");
+    road.setLocalScale({10, 0.1f, 40});
+    road.addComponent<MeshRenderer>().material.ptr = rt.get<Materials>().find("Road");
+
+    openOrSkip(400, 400);
+    // The edge line lies 5% in from the side: 0.45 of the width from the centre.
+    const Vec3 edge = cam.position() + Vec3{4.5f, 0, 0};
+    const Vec3 lane = cam.position() + Vec3{2.0f, 0, 0};
+    auto brightness = [&](Vec3 at) {
+        const Vec3 s = c.worldToScreenPoint({at.x, 0, at.z}, {400, 400});
+        const Png png = readPng(path);
+        const unsigned char* p = png.at(static_cast<int>(s.x), static_cast<int>(s.y));
+        return p[0] + p[1] + p[2];
+    };
+    for (auto q : {RenderQuality::High, RenderQuality::Low}) {
+        rt.get<RenderSettings>().quality = q;
+        rt.frame(1.0 / 60);
+        ASSERT_EQ(window.screenshot(rt, path), "");
+        const int line = brightness(edge), asphalt = brightness(lane);
+        if (q == RenderQuality::High)
+            EXPECT_GT(line, asphalt + 200) << "the edge line is painted";
+        else
+            EXPECT_NEAR(line, asphalt, 30) << "low quality draws the surface flat";
+    }
+}
+
 }  // namespace
 }  // namespace plat::frontend

@@ -167,9 +167,9 @@ void buildBenchScene(Runtime& rt) {
 
 double runRenderBench(Runtime& rt, double seconds, std::string* error) {
     buildBenchScene(rt);
-    // BK_BENCH_SHADOWS=0 measures the frame without sun shadows (the low quality).
-    if (const char* sh = std::getenv("BK_BENCH_SHADOWS"); sh && std::string_view(sh) == "0")
-        if (auto* settings = rt.find<RenderSettings>()) settings->shadows = false;
+    // BK_BENCH_QUALITY=low measures the frame at the low graphics quality.
+    if (const char* q = std::getenv("BK_BENCH_QUALITY"); q && std::string_view(q) == "low")
+        if (auto* settings = rt.find<RenderSettings>()) settings->quality = RenderQuality::Low;
     Frontend window;
     Options o;
     o.hidden = true;

@@ -8,6 +8,7 @@
 
 #include "frontend/gl_util.hpp"
 #include "frontend/meshes.hpp"
+#include "frontend/textures.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 
@@ -18,6 +19,9 @@ namespace {
 // Compiled in variants (PATTERN, WATER, FOG). The software renderer pays for every
 // interpolated value and every fragment instruction, so plain surfaces are lit per vertex
 // (exact for flat faces under a directional sun) and carry four values to the fragments.
+// PATTERN is the pattern's kind (0 none, 1 cells: stripes or checker, 2.. a texture layer
+// plus 2), one program each, since the software renderer runs every branch of a shader; the
+// texture coordinates are worked out per vertex.
 const char* kVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
@@ -34,6 +38,8 @@ uniform vec3 uAmbient;
 uniform vec3 uCamPos;
 uniform vec3 uCamFwd;
 uniform mat4 uShadowMat;
+uniform float uPatternScale;
+uniform vec2 uOffset;
 out vec4 vColor;
 out vec3 vLight;
 out vec4 vSun;  // xyz: where the point falls in the shadow map, w: its sun term
@@ -41,8 +47,7 @@ out vec4 vSun;  // xyz: where the point falls in the shadow map, w: its sun term
 out float vFog;
 #endif
 #if PATTERN
-out vec3 vPat;
-out vec3 vLocalN;
+out vec2 vUv;
 #endif
 #if WATER
 out vec3 vWorld;
@@ -59,9 +64,15 @@ void main() {
     // ground plane whose corners lie far away.
     vFog = dot(w.xyz - uCamPos, uCamFwd);
 #endif
-#if PATTERN
-    vPat = aPos * iScale;
-    vLocalN = aNormal;
+#if PATTERN == 5
+    // A road: across, its whole width once; along, one dash period per tile.
+    vUv = vec2(aPos.x + 0.5, aPos.z * iScale.z * uPatternScale + uOffset.y);
+#elif PATTERN
+    // Projected along the face's main axis, in world units through the object's scale.
+    vec3 p = aPos * iScale;
+    vec3 an = abs(aNormal);
+    vUv = ((an.x > an.y && an.x > an.z) ? p.zy : ((an.y > an.z) ? p.xz : p.xy)) * uPatternScale +
+          uOffset;
 #endif
 #if WATER
     vWorld = w.xyz;
@@ -79,8 +90,7 @@ in vec4 vSun;
 in float vFog;
 #endif
 #if PATTERN
-in vec3 vPat;
-in vec3 vLocalN;
+in vec2 vUv;
 #endif
 #if WATER
 in vec3 vWorld;
@@ -89,8 +99,6 @@ in vec3 vNormal;
 uniform vec3 uEmissive;
 uniform int uPattern;
 uniform vec4 uPatternColor;
-uniform float uPatternScale;
-uniform vec2 uOffset;
 uniform float uTime;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -100,6 +108,9 @@ uniform vec3 uFogColor;
 uniform vec3 uCamPos;
 uniform sampler2DShadow uShadow;
 uniform float uShadowOn;
+#if PATTERN >= 2
+uniform sampler2DArray uSurface;
+#endif
 out vec4 frag;
 void main() {
     vec4 base = vColor;
@@ -109,12 +120,20 @@ void main() {
     if (uShadowOn > 0.5 && vSun.w > 0.0 && all(greaterThan(sc, vec3(0.0))) && all(lessThan(sc, vec3(1.0))))
         lit = 0.35 + 0.65 * texture(uShadow, vec3(sc.xy, sc.z - 0.0015));
     vec3 light = vLight + uLightColor * (vSun.w * lit);
-#if PATTERN
-    vec3 an = abs(vLocalN);
-    vec2 uv = (an.x > an.y && an.x > an.z) ? vPat.zy : ((an.y > an.z) ? vPat.xz : vPat.xy);
-    uv = uv * uPatternScale + uOffset;
-    float m = (uPattern == 1) ? step(0.5, fract(uv.x)) : mod(floor(uv.x) + floor(uv.y), 2.0);
+#if PATTERN == 1
+    float m = (uPattern == 1) ? step(0.5, fract(vUv.x)) : mod(floor(vUv.x) + floor(vUv.y), 2.0);
     base = mix(base, uPatternColor, m);
+#elif PATTERN >= 2
+    vec4 t = texture(uSurface, vec3(vUv, float(PATTERN - 2)));
+#if PATTERN == 2
+    base.rgb = mix(base.rgb, uPatternColor.rgb, t.r) * (0.88 + 0.24 * t.g);
+#elif PATTERN == 3
+    base.rgb = mix(mix(base.rgb, uPatternColor.rgb, t.r), base.rgb * 0.5, t.g);
+#elif PATTERN == 4
+    base.rgb *= (0.84 + 0.3 * t.r) * t.g;
+#else
+    base.rgb = mix(base.rgb * (0.86 + 0.28 * t.g) * (1.0 - 0.12 * t.b), uPatternColor.rgb, t.r);
+#endif
 #endif
 #if WATER
     float a = sin(vWorld.x * 0.35 + uTime * 1.3) + sin(vWorld.z * 0.27 - uTime * 0.9);
@@ -239,9 +258,11 @@ float det3(const Mat4& m) {
 std::string SceneRenderer::init() {
     std::string err;
     for (int v = 0; v < static_cast<int>(programs_.size()); ++v) {
-        std::string defs = std::string("#version 330 core\n#define PATTERN ") +
-                           ((v & 1) ? "1" : "0") + "\n#define WATER " + ((v & 2) ? "1" : "0") +
-                           "\n#define FOG " + ((v & 4) ? "1" : "0") + "\n";
+        const int pattern = v % kPatternKinds, water = (v / kPatternKinds) % 2,
+                  fog = v / (kPatternKinds * 2);
+        std::string defs = "#version 330 core\n#define PATTERN " + std::to_string(pattern) +
+                           "\n#define WATER " + std::to_string(water) + "\n#define FOG " +
+                           std::to_string(fog) + "\n";
         std::string vert = defs + kVertex, frag = defs + kFragment;
         Program& p = programs_[static_cast<std::size_t>(v)];
         p.id = buildProgram(vert.c_str(), frag.c_str(), err);
@@ -265,6 +286,7 @@ std::string SceneRenderer::init() {
         p.shadowOn = loc("uShadowOn");
         glUseProgram(p.id);
         glUniform1i(loc("uShadow"), 1);
+        glUniform1i(loc("uSurface"), kSurfaceUnit);
     }
     glUseProgram(0);
     shadowProgram_ = buildProgram(kShadowVertex, kShadowFragment, err);
@@ -298,6 +320,19 @@ std::string SceneRenderer::init() {
     sky_ = {sloc("uInvViewProj"), sloc("uCamPos"), sloc("uTop"), sloc("uHorizon"), sloc("uBottom")};
     glGenVertexArrays(1, &skyVao_);
     glGenBuffers(1, &instanceVbo_);
+
+    const SurfaceTextures surfaces = buildSurfaceTextures();
+    glGenTextures(1, &surfaceTex_);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, surfaceTex_);
+    glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, SurfaceTextures::kSize, SurfaceTextures::kSize,
+                 SurfaceTextures::kLayers, 0, GL_RGBA, GL_UNSIGNED_BYTE, surfaces.rgba.data());
+    glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+    // One mip level per fragment: the software renderer pays for every blended level.
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 
     for (int s = 0; s < static_cast<int>(meshes_.size()); ++s) {
         // Indexed, so the software renderer shades each shared vertex once.
@@ -356,6 +391,8 @@ void SceneRenderer::shutdown() {
     if (shadowProgram_) glDeleteProgram(shadowProgram_);
     if (shadowFbo_) glDeleteFramebuffers(1, &shadowFbo_);
     if (shadowTex_) glDeleteTextures(1, &shadowTex_);
+    if (surfaceTex_) glDeleteTextures(1, &surfaceTex_);
+    surfaceTex_ = 0;
     skyProgram_ = skyVao_ = instanceVbo_ = shadowProgram_ = shadowFbo_ = shadowTex_ = 0;
 }
 
@@ -452,6 +489,9 @@ void SceneRenderer::drawInset(const Runtime& rt, const View& v) {
 }
 
 void SceneRenderer::drawView(const Runtime& rt, const View& view) {
+    glActiveTexture(GL_TEXTURE0 + kSurfaceUnit);
+    glBindTexture(GL_TEXTURE_2D_ARRAY, surfaceTex_);
+    glActiveTexture(GL_TEXTURE0);
     glViewport(view.x, view.y, view.w, view.h);
     glEnable(GL_SCISSOR_TEST);
     glScissor(view.x, view.y, view.w, view.h);
@@ -556,6 +596,7 @@ void SceneRenderer::drawView(const Runtime& rt, const View& view) {
     pass_.lightColor = look.color;
     pass_.ambient = look.ambient;
     fogOn_ = settings && settings->fog;
+    detailOn_ = !settings || settings->surfaceDetail();
     pass_.fogColor = fogOn_ ? rgb(settings->fogColor) : Vec3{};
     pass_.fog[0] = fogOn_ ? 1.0f : 0.0f;
     pass_.fog[1] = fogOn_ ? settings->fogStart : 0.0f;
@@ -589,9 +630,16 @@ void SceneRenderer::drawView(const Runtime& rt, const View& view) {
     glBindVertexArray(0);
 }
 
+int SceneRenderer::patternKind(const Material* m) const {
+    if (!m || m->pattern == MaterialPattern::None) return 0;
+    const int layer = textureLayer(m->pattern);
+    if (layer < 0) return 1;
+    return detailOn_ ? 2 + layer : 0;
+}
+
 void SceneRenderer::useProgramFor(const Material* m) {
-    int v = (m && m->pattern != MaterialPattern::None ? 1 : 0) | (m && m->water ? 2 : 0) |
-            (fogOn_ ? 4 : 0);
+    const int v =
+        patternKind(m) + (m && m->water ? kPatternKinds : 0) + (fogOn_ ? 2 * kPatternKinds : 0);
     Program& p = programs_[static_cast<std::size_t>(v)];
     if (current_ != &p) {
         glUseProgram(p.id);
@@ -616,7 +664,7 @@ void SceneRenderer::drawShadowMap(const Runtime& rt, const Camera& cam) {
     shadowOn_ = false;
     const Light* sun = sunLight(rt);
     const auto* settings = rt.find<RenderSettings>();
-    if (!shadowFbo_ || !sun || sun->intensity <= 0 || (settings && !settings->shadows)) return;
+    if (!shadowFbo_ || !sun || sun->intensity <= 0 || (settings && !settings->shadows())) return;
     // A square of ground ahead of the first camera, seen straight down the sun's rays.
     const Vec3 dir = sunLook(sun, settings).dir;
     Vec3 fwd = cam.object().forward();

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/textures.hpp"
 #include "platform/core/math.hpp"
 #include "platform/render/render.hpp"
 
@@ -86,6 +87,9 @@ private:
         Vec3 camPos, camFwd, lightDir, lightColor, ambient, fogColor;
         float fog[4];
     };
+    // The program's pattern variant for `m`: 0 none, 1 cells, 2 + its texture layer (the
+    // textured ones only at full surface detail).
+    [[nodiscard]] int patternKind(const Material* m) const;
     void useProgramFor(const Material* m);
     void setMaterial(const Material* m);
     // Draws items [first, last) of `visible_` (same shape, material and winding) at once.
@@ -93,11 +97,16 @@ private:
     // Points the instance attributes of the bound VAO at instance `first` of the buffer.
     void setInstancePointers(std::size_t first);
 
-    std::array<Program, 8> programs_{};  // index: pattern | water << 1 | fog << 2
+    static constexpr int kPatternKinds = 2 + SurfaceTextures::kLayers;
+    // index: pattern kind + water * kPatternKinds + fog * 2 * kPatternKinds
+    std::array<Program, kPatternKinds * 4> programs_{};
     Program* current_ = nullptr;
     PassUniforms pass_{};
     int passId_ = 0;
     bool fogOn_ = false;
+    bool detailOn_ = true;
+    static constexpr int kSurfaceUnit = 2;  // texture unit of the surface textures
+    GLuint surfaceTex_ = 0;
     GLuint skyProgram_ = 0, skyVao_ = 0, instanceVbo_ = 0;
     std::array<Mesh, 7> meshes_{};
     std::vector<Item> items_;

@@ -99,7 +99,14 @@ void UiManager::closeInstruction() {
     PlayerManager* pm = PlayerManager::instance.get();
     Sound_Manager* sm = Sound_Manager::instance.get();
     if (pm) pm->LoadPlayer();
-    if (sm) mission::mute(sm->musicObject, false);
+    if (sm) {
+        // The combat modes fight to their own tune.
+        const PlayMode* mode = MissionRecord::runningMode(runtime());
+        const VehicleKind kind = mode ? mode->vehicleKind() : VehicleKind::car;
+        sm->playMusic(kind == VehicleKind::jet || kind == VehicleKind::gun ||
+                      kind == VehicleKind::tank || kind == VehicleKind::ship);
+        mission::mute(sm->musicObject, false);
+    }
     show(Instruction_panel, false);
     show(pauseBtn, true);
     show(RCC_Timer, true);

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -11,6 +13,7 @@
 #include "platform/anim/animator.hpp"
 #include "platform/anim/register.hpp"
 #include "platform/anim/sequence_player.hpp"
+#include "platform/anim/stride.hpp"
 #include "platform/anim/tween.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
@@ -188,11 +191,15 @@ TEST_F(Anim, BadAnimationDataIsRejectedWithItsCause) {
 TEST_F(Anim, TweenPlaysForwardAndBackwardFromWhereItIs) {
     Object& gate = rt.createObject("Gate");
     Object& bar = rt.createObject("Bar", &gate);
-    auto& t = make<Tween>(gate, "Tween",
-                          {{"target", "/Gate/Bar"}, {"property", "rotation"}, {"from", {0, 0, 0}},
-                           {"to", {0, 0, 80}}, {"duration", 1}, {"easing", "easeInOut"},
-                           {"onFinished", {{"target", "/Log"}, {"method", "hit"},
-                                           {"args", {"done"}}}}});
+    auto& t =
+        make<Tween>(gate, "Tween",
+                    {{"target", "/Gate/Bar"},
+                     {"property", "rotation"},
+                     {"from", {0, 0, 0}},
+                     {"to", {0, 0, 80}},
+                     {"duration", 1},
+                     {"easing", "easeInOut"},
+                     {"onFinished", {{"target", "/Log"}, {"method", "hit"}, {"args", {"done"}}}}});
     t.restart();
     EXPECT_TRUE(t.isPlaying());
     frames(30);
@@ -217,9 +224,7 @@ TEST_F(Anim, TweenPlaysForwardAndBackwardFromWhereItIs) {
 TEST_F(Anim, TimelineFiresItsCuesOnceAtTheirTimesAndRestartsOnActivation) {
     Object& cam = rt.createObject("CutCam", nullptr, false);
     Object& seq = rt.createObject("Timeline", nullptr, false);
-    auto& p = make<SequencePlayer>(
-        seq, "SequencePlayer",
-        json::parse(R"({
+    auto& p = make<SequencePlayer>(seq, "SequencePlayer", json::parse(R"({
           "activations": [{"time": 0, "target": "/CutCam", "active": true},
                           {"time": 2, "target": "/CutCam", "active": false}],
           "tracks": [{"target": "/CutCam", "channel": "pose",
@@ -270,6 +275,50 @@ TEST_F(Anim, AnEventThatDeactivatesItsAnimatorStopsTheStep) {
     EXPECT_FALSE(o.activeSelf());
     EXPECT_TRUE(counter->hits.empty()) << "no call after the animator went inactive";
     (void)a;
+}
+
+}  // namespace
+
+namespace {
+
+// A walker with four limbs: they swing in opposite pairs while it walks, come to rest when
+// it stands, and a jump to somewhere new while it was away does not count as walking.
+TEST_F(Anim, StrideSwingsLimbsInOppositePairsOnlyWhileWalking) {
+    Object& walker = rt.createObject("Walker");
+    const char* names[] = {"LegL", "LegR", "ArmR", "ArmL"};
+    Object* limbs[4];
+    for (int i = 0; i < 4; ++i) limbs[i] = &rt.createObject(names[i], &walker);
+    auto& stride =
+        make<Stride>(walker, "Stride",
+                     {{"limbs", {"/Walker/LegL", "/Walker/LegR", "/Walker/ArmR", "/Walker/ArmL"}},
+                      {"swing", 30},
+                      {"strideLength", 1.2}});
+    auto angle = [&](int i) {
+        float a = limbs[i]->localEulerAngles().x;
+        return a > 180 ? a - 360 : a;
+    };
+    // Walking 1.5 m/s for two seconds: every limb reaches most of its swing, pairs opposite.
+    float widest = 0;
+    for (int f = 0; f < 120; ++f) {
+        walker.setPosition(walker.position() + Vec3{0, 0, 1.5f / 60});
+        frames(1);
+        widest = std::max(widest, std::fabs(angle(0)));
+        EXPECT_NEAR(angle(0), -angle(1), 0.01f);
+        EXPECT_NEAR(angle(0), angle(2), 0.01f);
+        EXPECT_NEAR(angle(1), angle(3), 0.01f);
+        EXPECT_LE(std::fabs(angle(0)), 30.01f);
+    }
+    EXPECT_GT(widest, 25);
+    EXPECT_GT(stride.weight(), 0.95f);
+    // Standing for a second: back to rest.
+    frames(60);
+    for (int i = 0; i < 4; ++i) EXPECT_LT(std::fabs(angle(i)), 1) << names[i];
+    // Switched off, carried 30 m, switched on: still at rest.
+    walker.setActive(false);
+    walker.setPosition({30, 0, 0});
+    walker.setActive(true);
+    frames(2);
+    EXPECT_LT(stride.weight(), 0.05f);
 }
 
 }  // namespace

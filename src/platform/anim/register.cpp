@@ -2,6 +2,7 @@
 
 #include "platform/anim/animator.hpp"
 #include "platform/anim/sequence_player.hpp"
+#include "platform/anim/stride.hpp"
 #include "platform/anim/tween.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
@@ -13,6 +14,7 @@ void registerAnimTypes(TypeRegistry& types) {
     types.add<Animator>("Animator");
     types.add<Tween>("Tween");
     types.add<SequencePlayer>("SequencePlayer");
+    types.add<Stride>("Stride");
 }
 
 void installAnim(Runtime& rt) {

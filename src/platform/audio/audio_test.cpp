@@ -210,6 +210,37 @@ TEST(ClipSynth, DeterministicNonSilentAndOfTheDocumentedLength) {
         EXPECT_FALSE(synthesizeClip(n).samples.empty()) << n;
 }
 
+// The music: the same samples every run, loops of whole bars that run on into their start
+// without a click, under the effects' level, and in the library beside the effects.
+TEST(ClipSynth, TunesAreSeamlessDeterministicLoopsUnderTheEffects) {
+    const auto a = synthesizeTunes();
+    const auto b = synthesizeTunes();
+    const auto names = synthTuneNames();
+    ASSERT_EQ(a.size(), names.size());
+    ASSERT_GE(a.size(), 3u);
+    ClipLibrary library;
+    addSynthesizedClips(library);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const AudioClip& c = a[i];
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.name, names[i]);
+        ASSERT_EQ(c.samples, b[i].samples);
+        EXPECT_TRUE(c.loopable);
+        EXPECT_GT(c.length(), 5.0) << "a few bars, not a jingle";
+        float peak = 0, maxStep = 0;
+        double sum = 0;
+        for (std::size_t k = 0; k < c.samples.size(); ++k) {
+            peak = std::max(peak, std::abs(c.samples[k]));
+            sum += static_cast<double>(c.samples[k]) * c.samples[k];
+            if (k) maxStep = std::max(maxStep, std::abs(c.samples[k] - c.samples[k - 1]));
+        }
+        EXPECT_LE(peak, 0.51f);
+        EXPECT_GT(std::sqrt(sum / static_cast<double>(c.samples.size())), 0.03) << "audible";
+        EXPECT_LE(std::abs(c.samples.back() - c.samples.front()), maxStep) << "the seam clicks";
+        EXPECT_TRUE(library.find(c.name));
+    }
+}
+
 // The start of a mission: the siren over two engines and an explosion, every voice at full
 // gain. Summed they pass full scale several times over; the limiter holds every sample
 // under it, and a single quiet voice goes through untouched.

@@ -4,7 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
-
+#include <initializer_list>
+#include <string>
+#include <utility>
 
 namespace plat {
 namespace {
@@ -306,6 +308,35 @@ void carEngine(Ctx& c) {
     }
 }
 
+void truckEngine(Ctx& c) {
+    // A big diesel at idle: 24 heavy firings a second over a low body, knocking.
+    LowPass lp, body;
+    Osc sub;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        const double t = c.t(i);
+        const double ph = fracFast(t * 24);
+        const float knock = attackDecay(ph / 24, 0.001, 0.008);
+        const float v = lp.run(c.noise(), 700) * 2.5f * knock + 0.5f * sub.triangle(48);
+        c.out[i] = body.run(v, 900);
+    }
+}
+
+void tankEngine(Ctx& c) {
+    // A deep rumble at 16 firings a second, with the tracks' links clattering over it.
+    LowPass lp, rumble;
+    HighPass hp;
+    Osc sub;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        const double t = c.t(i);
+        const float fire = attackDecay(fracFast(t * 16) / 16, 0.002, 0.02);
+        const float low = rumble.run(c.noise(), 250) * 3.0f * fire + 0.6f * sub.sine(32);
+        // Link clatter: 20 short clicks a second, each a little different.
+        const double cp = fracFast(t * 20);
+        const float click = hp.run(c.noise(), 2500) * attackDecay(cp / 20, 0.0005, 0.004);
+        c.out[i] = lp.run(low, 600) + click * 0.35f;
+    }
+}
+
 void heliRotor(Ctx& c) {
     LowPass lp;
     Osc turb;
@@ -436,7 +467,7 @@ struct Recipe {
 
 // The clip library: every clip the game can name, its length, whether it loops, and how it
 // is made.
-const std::array<Recipe, 20> kRecipes{{
+const std::array<Recipe, 22> kRecipes{{
     {{"click", 0.1, false, "a short bright tick"}, 11, click},
     {{"explosion", 1.6, false, "falling-cutoff noise over a sinking thump"}, 12, explosion},
     {{"crash", 1.0, false, "metal partials, crunch and debris"}, 13, crash},
@@ -448,6 +479,8 @@ const std::array<Recipe, 20> kRecipes{{
     {{"ship_engine", 2.0, true, "pulsing diesel rumble"}, 19, shipEngine},
     {{"train", 2.0, true, "rail-joint clacks over rumble"}, 20, train},
     {{"car_engine", 1.0, true, "idling firing pulses"}, 21, carEngine},
+    {{"truck_engine", 1.0, true, "heavy diesel knock over a low body"}, 31, truckEngine},
+    {{"tank_engine", 1.0, true, "deep rumble and track clatter"}, 32, tankEngine},
     {{"heli_rotor", 1.0, true, "blade slap at 12 beats a second"}, 22, heliRotor},
     {{"jet_engine", 2.0, true, "roar, hiss and turbine whine"}, 23, jetEngine},
     {{"parked", 0.8, false, "two-note chime"}, 24, parked},
@@ -490,6 +523,188 @@ AudioClip render(const Recipe& r) {
     return clip;
 }
 
+// --- the tunes ----------------------------------------------------------------------------
+
+// A note of a score: the MIDI pitch, where it starts and how long it lasts, in beats.
+struct Note {
+    int pitch;
+    double beat, beats;
+};
+enum class Voice { Lead, Bass, Pad };
+struct Part {
+    Voice voice;
+    float level;
+    std::vector<Note> notes;
+};
+// Drum hits per beat: a string of one character per sixteenth, 'k' kick, 's' snare,
+// 'h' hat, '.' rest; it repeats over the tune.
+struct Tune {
+    std::string_view name;
+    double bpm;
+    int beats;
+    std::string_view drums;
+    std::vector<Part> parts;
+};
+
+// Notes given as (pitch, length in beats) one after another from beat 0.
+std::vector<Note> line(std::initializer_list<std::pair<int, double>> seq) {
+    std::vector<Note> out;
+    double at = 0;
+    for (auto [pitch, beats] : seq) {
+        if (pitch > 0) out.push_back({pitch, at, beats});
+        at += beats;
+    }
+    return out;
+}
+// The same pattern of notes over each of `roots`, `every` beats apart.
+std::vector<Note> over(std::initializer_list<int> roots, double every,
+                       std::initializer_list<std::pair<int, double>> pattern) {
+    std::vector<Note> out;
+    double at = 0;
+    for (int root : roots) {
+        double t = at;
+        for (auto [offset, beats] : pattern) {
+            out.push_back({root + offset, t, beats});
+            t += beats;
+        }
+        at += every;
+    }
+    return out;
+}
+
+// The music of the menu and of the missions, composed here as scores.
+std::vector<Tune> tunes() {
+    return {
+        // The menu: a steady A-minor march, brass over a walking bass.
+        {"menu_music",
+         96,
+         32,
+         "k...h...s...h...",
+         {{Voice::Bass, 0.5f,
+           over({45, 41, 43, 40, 45, 41, 43, 40}, 4, {{0, 1}, {7, 1}, {12, 1}, {7, 1}})},
+          {Voice::Pad, 0.22f, over({57, 53, 55, 52, 57, 53, 55, 52}, 4, {{0, 4}})},
+          {Voice::Pad, 0.18f, over({60, 57, 59, 56, 60, 57, 59, 56}, 4, {{0, 4}})},
+          {Voice::Lead, 0.34f,
+           line({{69, 1.5}, {71, 0.5}, {72, 1}, {69, 1}, {65, 2}, {69, 1}, {72, 1},
+                 {71, 1.5}, {69, 0.5}, {67, 1}, {71, 1}, {68, 3}, {0, 1},  {69, 1.5},
+                 {71, 0.5}, {72, 1},   {76, 1}, {77, 2}, {76, 1}, {72, 1}, {74, 1},
+                 {72, 1},   {71, 1},   {67, 1}, {69, 3}, {0, 1}})}}},
+        // Driving and flying: brisk D major, bass on the eighths.
+        {"drive_music",
+         124,
+         32,
+         "k.h.s.h.k.h.s.hh",
+         {{Voice::Bass, 0.5f,
+           over(
+               {38, 43, 45, 43, 38, 43, 45, 45}, 4,
+               {{0, 0.5}, {0, 0.5}, {12, 0.5}, {0, 0.5}, {7, 0.5}, {0, 0.5}, {12, 0.5}, {7, 0.5}})},
+          {Voice::Pad, 0.16f, over({62, 67, 69, 67, 62, 67, 69, 69}, 4, {{0, 2}, {4, 2}})},
+          {Voice::Lead, 0.3f,
+           line({{74, 0.5}, {76, 0.5}, {78, 1}, {81, 1}, {78, 1}, {79, 1},   {78, 0.5},
+                 {76, 0.5}, {74, 2},   {76, 1}, {73, 1}, {71, 2}, {69, 2},   {74, 0.5},
+                 {76, 0.5}, {78, 1},   {81, 1}, {83, 1}, {81, 1}, {79, 0.5}, {78, 0.5},
+                 {76, 2},   {78, 1},   {76, 1}, {74, 1}, {73, 1}, {74, 2}})}}},
+        // Combat: E minor at a run, stabs over a pumping bass.
+        {"battle_music",
+         140,
+         32,
+         "k.hsk.h.k.hsk.hs",
+         {{Voice::Bass, 0.55f,
+           over({40, 40, 48, 50, 40, 40, 47, 47}, 4,
+                {{0, 0.5},
+                 {0, 0.5},
+                 {12, 0.5},
+                 {0, 0.5},
+                 {0, 0.5},
+                 {10, 0.5},
+                 {12, 0.5},
+                 {7, 0.5}})},
+          {Voice::Pad, 0.14f,
+           over({64, 64, 60, 62, 64, 64, 59, 59}, 4, {{0, 0.75}, {0, 0.75}, {7, 2.5}})},
+          {Voice::Lead, 0.3f,
+           line({{76, 0.75}, {79, 0.75}, {83, 0.5}, {81, 1}, {79, 1}, {78, 2}, {76, 1},
+                 {74, 1},    {72, 1.5},  {74, 0.5}, {76, 1}, {79, 1}, {78, 4}, {76, 0.75},
+                 {79, 0.75}, {83, 0.5},  {86, 1},   {84, 1}, {83, 2}, {81, 1}, {79, 1},
+                 {78, 1.5},  {79, 0.5},  {78, 1},   {74, 1}, {76, 4}})}}},
+    };
+}
+
+// Adds `f(t)` for t from 0 to `seconds` into the loop from `start`, wrapping round its end
+// so that what rings past the end is heard at the start: the loop has no seam.
+template <class F>
+void addWrapped(std::vector<float>& out, double start, double seconds, F&& f) {
+    const std::size_t n = out.size();
+    const auto first = static_cast<std::size_t>(std::lround(start * kRate));
+    const auto count = static_cast<std::size_t>(std::lround(seconds * kRate));
+    for (std::size_t i = 0; i < count; ++i)
+        out[(first + i) % n] += f(static_cast<double>(i) / kRate);
+}
+
+AudioClip renderTune(const Tune& tune, std::uint64_t seed) {
+    AudioClip clip;
+    clip.name = std::string(tune.name);
+    clip.sampleRate = kSynthSampleRate;
+    clip.loopable = true;
+    const double beat = 60.0 / tune.bpm;
+    clip.samples.assign(static_cast<std::size_t>(std::lround(tune.beats * beat * kRate)), 0.0f);
+    for (const Part& part : tune.parts)
+        for (const Note& note : part.notes) {
+            const double hz = midiHz(note.pitch), len = note.beats * beat;
+            Osc a, b;
+            LowPass lp;
+            const float level = part.level;
+            switch (part.voice) {
+                case Voice::Lead:  // a reedy brass: two saws a little apart, softened
+                    addWrapped(clip.samples, note.beat * beat, len + 0.15, [&](double t) {
+                        const float v = lp.run(0.5f * a.saw(hz) + 0.5f * b.saw(hz * 1.004), 2400);
+                        return v * level * attackDecay(t, 0.02, 0.9) * gate(t, len + 0.15, 0.08);
+                    });
+                    break;
+                case Voice::Bass:
+                    addWrapped(clip.samples, note.beat * beat, len, [&](double t) {
+                        return (a.triangle(hz) + 0.3f * b.sine(hz * 2)) * level *
+                               attackDecay(t, 0.005, 0.5) * gate(t, len, 0.02);
+                    });
+                    break;
+                case Voice::Pad:
+                    addWrapped(clip.samples, note.beat * beat, len, [&](double t) {
+                        return lp.run(a.saw(hz) + b.saw(hz * 0.997), 1200) * level *
+                               gate(t, len, 0.15);
+                    });
+                    break;
+            }
+        }
+    Noise rng(seed);
+    const double sixteenth = beat / 4;
+    const auto steps = static_cast<std::size_t>(tune.beats) * 4;
+    for (std::size_t k = 0; k < steps && !tune.drums.empty(); ++k) {
+        const char hit = tune.drums[k % tune.drums.size()];
+        Osc o;
+        HighPass hp;
+        LowPass lp;
+        const double at = static_cast<double>(k) * sixteenth;
+        if (hit == 'k')
+            addWrapped(clip.samples, at, 0.25, [&](double t) {
+                return o.sine(45 + 90 * fastExp(-t * 30)) * 0.7f * decay(t, 0.09);
+            });
+        else if (hit == 's')
+            addWrapped(clip.samples, at, 0.2, [&](double t) {
+                const float n = rng.value() * 2 - 1;
+                return (lp.run(n, 5000) * 0.35f + o.sine(190) * 0.15f) * decay(t, 0.05);
+            });
+        else if (hit == 'h')
+            addWrapped(clip.samples, at, 0.06, [&](double t) {
+                return hp.run(rng.value() * 2 - 1, 7000) * 0.12f * decay(t, 0.012);
+            });
+    }
+    // Music sits under the effects: a quieter peak than theirs.
+    float peak = 0;
+    for (float v : clip.samples) peak = std::max(peak, std::abs(v));
+    if (peak > 0)
+        for (float& v : clip.samples) v *= 0.5f / peak;
+    return clip;
+}
+
 }  // namespace
 
 std::vector<ClipEntry> synthClipEntries() {
@@ -513,8 +728,22 @@ AudioClip synthesizeClip(std::string_view name) {
     return none;
 }
 
+std::vector<std::string_view> synthTuneNames() {
+    std::vector<std::string_view> out;
+    for (const auto& t : tunes()) out.push_back(t.name);
+    return out;
+}
+
+std::vector<AudioClip> synthesizeTunes() {
+    std::vector<AudioClip> out;
+    std::uint64_t seed = 100;
+    for (const auto& t : tunes()) out.push_back(renderTune(t, ++seed));
+    return out;
+}
+
 void addSynthesizedClips(ClipLibrary& library) {
     for (auto& c : synthesizeClips()) library.add(std::move(c));
+    for (auto& c : synthesizeTunes()) library.add(std::move(c));
 }
 
 }  // namespace plat

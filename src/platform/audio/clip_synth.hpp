@@ -25,7 +25,12 @@ struct ClipEntry {
 [[nodiscard]] std::vector<AudioClip> synthesizeClips();
 // Renders one clip by name; an empty clip (no samples) when the name is unknown.
 [[nodiscard]] AudioClip synthesizeClip(std::string_view name);
-// Adds every synthesized clip to the library.
+// The music: a few tunes composed as scores (lead, bass, pad and drums) in clip_synth.cpp,
+// each rendered as one seamless loop of a few bars ("menu_music", "drive_music",
+// "battle_music"), mixed quieter than the effects.
+[[nodiscard]] std::vector<std::string_view> synthTuneNames();
+[[nodiscard]] std::vector<AudioClip> synthesizeTunes();
+// Adds every synthesized clip and tune to the library.
 void addSynthesizedClips(ClipLibrary& library);
 
 }  // namespace plat

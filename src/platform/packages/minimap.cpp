@@ -63,7 +63,7 @@ void Minimap::items(std::vector<MinimapItem*>& out) const {
     std::vector<MinimapItem*> all;
     runtime().findComponents<MinimapItem>(all);
     for (MinimapItem* i : all)
-        if (i->enabled() && showsLayer(i->object().layer())) out.push_back(i);
+        if (i->enabled()) out.push_back(i);
 }
 
 }  // namespace plat

@@ -26,9 +26,9 @@ public:
     Ref<Object> target;
     std::vector<std::string> layers;  // scene file: layer names shown
     float height = kDefaultHeight;
-    float minimumHeight = -1e9f;      // lowest world height of the map camera
-    float zoom = 1;                   // > 1 brings the camera closer
-    float fieldOfView = 60;           // degrees, of the map camera
+    float minimumHeight = -1e9f;  // lowest world height of the map camera
+    float zoom = 1;               // > 1 brings the camera closer
+    float fieldOfView = 60;       // degrees, of the map camera
     bool rotateWithTarget = false;
 
     void setTarget(Object* o);
@@ -49,7 +49,9 @@ public:
     };
     // Where the map camera is this frame; with no target it stays above the map's object.
     [[nodiscard]] Pose cameraPose() const;
-    // The markers to draw: enabled minimap items on active objects, in hierarchy order.
+    // The markers to draw: enabled minimap items on active objects, in hierarchy order. The
+    // shown layers choose the world under the markers, not the markers: a vehicle's arrow
+    // shows whatever layer its object is on.
     void items(std::vector<MinimapItem*>& out) const;
 
     void onCreate() override;

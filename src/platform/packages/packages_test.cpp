@@ -106,16 +106,17 @@ TEST_F(MinimapState, DestroyingTheItemRemovesTheMarker) {
     item.icon = "enemy";
     Object& hidden = rt.createObject("Other");
     hidden.setLayer(3);
-    hidden.addComponent<MinimapItem>();
+    auto& other = hidden.addComponent<MinimapItem>();
     m.setShownLayers(1u << 8);
     std::vector<MinimapItem*> shown;
     m.items(shown);
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0], &item);
+    EXPECT_EQ(shown, (std::vector<MinimapItem*>{&item, &other}))
+        << "a marker shows on a layer the map does not draw";
     rt.destroy(&item);
     shown.clear();
     m.items(shown);
-    EXPECT_TRUE(shown.empty()) << "gone at once, not at the end of the frame";
+    EXPECT_EQ(shown, (std::vector<MinimapItem*>{&other}))
+        << "gone at once, not at the end of the frame";
 }
 
 struct SwipeFixture : ::testing::Test {

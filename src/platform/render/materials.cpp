@@ -1,6 +1,8 @@
 #include "platform/render/materials.hpp"
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 
@@ -38,11 +40,14 @@ std::vector<Material> builtinMaterials() {
         plain("Green", {0.2f, 0.65f, 0.2f, 1}),
         plain("Blue", {0.15f, 0.3f, 0.85f, 1}),
         plain("Yellow", {0.95f, 0.8f, 0.1f, 1}),
-        plain("Grass", {0.32f, 0.52f, 0.22f, 1}),
-        plain("Sand", {0.8f, 0.72f, 0.5f, 1}),
-        plain("ArmyGreen", {0.29f, 0.33f, 0.2f, 1}),
-        patterned("Road", {0.22f, 0.22f, 0.24f, 1}, {0.9f, 0.9f, 0.85f, 1},
-                  MaterialPattern::Stripes, 0.25f),
+        patterned("Grass", {0.32f, 0.52f, 0.22f, 1}, {0.24f, 0.42f, 0.15f, 1},
+                  MaterialPattern::Noise, 0.06f),
+        patterned("Sand", {0.8f, 0.72f, 0.5f, 1}, {0.7f, 0.6f, 0.4f, 1}, MaterialPattern::Noise,
+                  0.3f),
+        patterned("ArmyGreen", {0.29f, 0.33f, 0.2f, 1}, {0.42f, 0.4f, 0.26f, 1},
+                  MaterialPattern::Camo, 0.3f),
+        patterned("Road", {0.22f, 0.22f, 0.24f, 1}, {0.9f, 0.9f, 0.85f, 1}, MaterialPattern::Road,
+                  1.0f / 12),
         patterned("Checker", {0.9f, 0.9f, 0.9f, 1}, {0.1f, 0.1f, 0.1f, 1}, MaterialPattern::Checker,
                   1),
         [] {
@@ -91,15 +96,14 @@ std::string readMaterial(const nlohmann::json& j, Material& m) {
         else if (key == "sky")
             err = FieldCodec<bool>::decode(v, m.sky, ctx);
         else if (key == "pattern") {
-            std::string p = v.is_string() ? v.get<std::string>() : "";
-            if (p == "none")
-                m.pattern = MaterialPattern::None;
-            else if (p == "stripes")
-                m.pattern = MaterialPattern::Stripes;
-            else if (p == "checker")
-                m.pattern = MaterialPattern::Checker;
-            else
-                err = "expected \"none\", \"stripes\" or \"checker\"";
+            const std::string p = v.is_string() ? v.get<std::string>() : "";
+            const auto* found = std::find(std::begin(kPatternNames), std::end(kPatternNames), p);
+            if (found != std::end(kPatternNames)) {
+                m.pattern = static_cast<MaterialPattern>(found - std::begin(kPatternNames));
+            } else {
+                err = "expected one of";
+                for (std::string_view n : kPatternNames) err += " \"" + std::string(n) + "\"";
+            }
         } else {
             err = "unknown field";
         }

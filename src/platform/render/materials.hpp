@@ -19,7 +19,17 @@
 
 namespace plat {
 
-enum class MaterialPattern { None, Stripes, Checker };
+// Stripes and Checker are drawn from the pattern cells; the rest sample the window's
+// generated textures (one tile per 1 / patternScale units):
+// Noise: a soft mottle toward patternColor with fine grain (grass, sand, ground).
+// Camo: blotches of patternColor and of a darker base, as on army paint.
+// Metal: brushed streaks, panel seams and rivets over the base colour.
+// Road: asphalt grain, worn wheel tracks and markings in patternColor: edge lines across
+// the surface's whole width and a centre dash every 1 / patternScale units along it.
+enum class MaterialPattern { None, Stripes, Checker, Noise, Camo, Metal, Road };
+// The pattern names of material files, in the order of MaterialPattern.
+inline constexpr std::string_view kPatternNames[] = {"none", "stripes", "checker", "noise",
+                                                     "camo", "metal",   "road"};
 
 struct Material {
     std::string name;

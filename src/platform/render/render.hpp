@@ -133,6 +133,10 @@ public:
     static void describe(TypeInfo<Light>& t);
 };
 
+// How much the window spends on a frame. Low drops the sun shadows and the surface detail
+// (procedural textures, wave sheen) for slower machines; the world stays the same.
+enum class RenderQuality : std::uint8_t { Low, High };
+
 // The environment the window draws every camera with.
 class RenderSettings {
 public:
@@ -142,8 +146,9 @@ public:
     Color fogColor{0.7f, 0.75f, 0.8f, 1};
     float fogStart = 150;
     float fogEnd = 600;
-    // Sun shadows: the window's costliest effect, off for slower machines.
-    bool shadows = true;
+    RenderQuality quality = RenderQuality::High;
+    [[nodiscard]] bool shadows() const { return quality == RenderQuality::High; }
+    [[nodiscard]] bool surfaceDetail() const { return quality == RenderQuality::High; }
 
     void setSky(MaterialRef m) { sky = m; }
 };

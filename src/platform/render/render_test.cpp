@@ -93,7 +93,8 @@ TEST_F(RenderFixture, MaterialFileErrorsNameThePathAndChangeNothing) {
         const char* error;
     } cases[] = {
         {R"({"materials": [{"name": "Black", "color": [1,1,1]}, {"name": "X", "pattern": "dots"}]})",
-         "m.json: /materials/1/pattern: expected \"none\", \"stripes\" or \"checker\""},
+         "m.json: /materials/1/pattern: expected one of \"none\" \"stripes\" \"checker\" "
+         "\"noise\" \"camo\" \"metal\" \"road\""},
         {R"({"materials": [{"color": [1,1,1]}]})",
          "m.json: /materials/0/name: a material needs a name"},
         {R"({"materials": [{"name": "Y", "colour": [1,1,1]}]})",
