@@ -14,6 +14,9 @@
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
+#include <limits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -28,6 +31,7 @@
 #include "autopilot/autopilot.hpp"
 #include "autopilot/register.hpp"
 #include "levels/level_catalogue.hpp"
+#include "platform/core/file_read.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/register.hpp"
 #include "platform/platform.hpp"
@@ -243,7 +247,27 @@ int runNoDisplayDemo(int argc, char** argv, const Options& opt, int mission) {
 
 }  // namespace
 
-int main(int argc, char** argv) {
+// A number flag within [lo, hi]; unlike CLI::Range it refuses NaN (which compares false
+// with every bound) and infinities.
+CLI::Validator finiteRange(double lo, double hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& s) {
+            double v = 0;
+            const char* end = s.data() + s.size();
+            const auto res = std::from_chars(s.data(), end, v);
+            if (res.ec != std::errc() || res.ptr != end || !std::isfinite(v) || v < lo || v > hi)
+                return fmt::format("expected a number from {} to {}, got \"{}\"", lo, hi,
+                                   plat::cutToken(s, 40));
+            return std::string();
+        },
+        fmt::format("NUMBER in [{} - {}]", lo, hi));
+}
+
+// Screenshots without --frames or --seconds run this many frames (one second at the
+// default frame time), enough for the scene to load and settle.
+constexpr long kDefaultScreenshotFrames = 60;
+
+int runProgram(int argc, char** argv) {
     Options opt;
     CLI::App app{"Brakmoor: a single-player 3D game of 38 army-vehicle missions."};
     app.set_version_flag("--version", "brakmoor 0.1");
@@ -251,8 +275,21 @@ int main(int argc, char** argv) {
     app.add_option("--frames", opt.frames, "Stop after N frames")
         ->check(CLI::Range(1L, 1000000000L));
     app.add_option("--seconds", opt.seconds, "Stop after S seconds of frames")
-        ->check(CLI::Range(0.001, 1e7));
-    app.add_option("--seed", opt.seed, "Seed of the game's random numbers");
+        ->check(finiteRange(0.001, 1e7));
+    std::string seedText;
+    app.add_option("--seed", seedText, "Seed of the game's random numbers (0 to 2^64-1)")
+        ->check(CLI::Validator(
+            [](std::string& s) {
+                std::uint64_t v = 0;
+                const char* end = s.data() + s.size();
+                const auto res = std::from_chars(s.data(), end, v);
+                if (s.empty() || res.ec != std::errc() || res.ptr != end)
+                    return fmt::format("expected a whole number from 0 to {}, got \"{}\"",
+                                       std::numeric_limits<std::uint64_t>::max(),
+                                       plat::cutToken(s, 40));
+                return std::string();
+            },
+            "N"));
     app.add_option("--data-dir", opt.dataDir,
                    "Where progress and settings are saved (default $XDG_DATA_HOME/brakmoor)");
     app.add_option("--scene-dir", opt.sceneDir, "Folder of the scene files")
@@ -261,7 +298,8 @@ int main(int argc, char** argv) {
     app.add_option("--script", opt.scriptPath, "Replay an input script")->check(CLI::ExistingFile);
     app.add_option("--record", opt.recordPath, "Record every input as an input script");
     app.add_option("--screenshot", opt.screenshotPath,
-                   "Write the last frame to a PNG file and exit (with --frames)");
+                   "Write the last frame to a PNG file and exit (after --frames N, by default "
+                   "60)");
     app.add_option("--window", opt.window, "Window size WxH")
         ->check(CLI::Validator(
             [](std::string& s) {
@@ -281,9 +319,9 @@ int main(int argc, char** argv) {
     app.add_flag("--cheats", opt.cheats,
                  "Debug shortcuts: F9 completes the running mission, F1 the debug overlay");
     app.add_option("--frame-time", opt.frameTime, "Headless frame time in seconds")
-        ->check(CLI::Range(0.001, 0.25));
+        ->check(finiteRange(0.001, 0.25));
     app.add_option("--fixed-step", opt.fixedStep, "Physics step in seconds")
-        ->check(CLI::Range(0.001, 0.1));
+        ->check(finiteRange(0.001, 0.1));
     app.add_flag("--bench-render", opt.benchRender,
                  "Measure the frame rate of a mission-sized scene and exit");
     app.add_option("--log-level", opt.logLevel, "Console log level")
@@ -297,6 +335,9 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return fail(fmt::format("{} (see --help)", e.what()));
     }
+    if (!seedText.empty()) std::from_chars(seedText.data(), seedText.data() + seedText.size(), opt.seed);
+    if (!opt.screenshotPath.empty() && opt.frames == 0 && opt.seconds == 0)
+        opt.frames = kDefaultScreenshotFrames;
     if (opt.autopilot && opt.mission == 0)
         return fail("--autopilot needs --mission N (see --help)");
     spdlog::set_level(spdlog::level::from_str(opt.logLevel));
@@ -431,5 +472,16 @@ int main(int argc, char** argv) {
         std::printf("%s\n", pilot->summary().c_str());
         status = pilot->exitStatus();
     }
+    return status;
+}
+
+int main(int argc, char** argv) {
+    // A closed standard output (a pipe into `head`) must not kill the game: writes then
+    // fail with EPIPE and the run goes on.
+    std::signal(SIGPIPE, SIG_IGN);
+    int status = runProgram(argc, argv);
+    // The trace reported its write error when it closed; a run with a lost trace is no
+    // success.
+    if (status == 0 && plat::Trace::anyWriteFailed()) status = 2;
     return status;
 }

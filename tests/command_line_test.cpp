@@ -40,11 +40,20 @@ INSTANTIATE_TEST_SUITE_P(Flags, BadInputTest,
                                            BadInput{{"--frames", "abc"}, "--frames"},
                                            BadInput{{"--mission", "39"}, "--mission"},
                                            BadInput{{"--window", "12by34"}, "WIDTHxHEIGHT"},
-                                           BadInput{{"--script", "/no/such/script.txt"}, "script"}),
+                                           BadInput{{"--script", "/no/such/script.txt"}, "script"},
+                                           BadInput{{"--frame-time", "nan"}, "--frame-time"},
+                                           BadInput{{"--fixed-step", "nan"}, "--fixed-step"},
+                                           BadInput{{"--seconds", "nan"}, "--seconds"},
+                                           BadInput{{"--seconds", "inf"}, "--seconds"},
+                                           BadInput{{"--seed", "-1"}, "--seed"},
+                                           BadInput{{"--seed", "18446744073709551616"}, "--seed"},
+                                           BadInput{{"--seed", ""}, "--seed"}),
                          [](const ::testing::TestParamInfo<BadInput>& info) {
                              std::string name;
-                             for (char c : info.param.args.front())
-                                 if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             for (const auto& a : info.param.args)
+                                 for (char c : a)
+                                     if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+                             if (info.param.args.back().empty()) name += "Empty";
                              return name;
                          });
 
@@ -154,6 +163,42 @@ TEST(CommandLine, OnlyF9WithCheatsCompletesTheMissionAndFiringNever) {
             std::find(events.begin(), events.end(), "complete 18") != events.end();
         EXPECT_EQ(completed, c.completes);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The trace of a run that ends at its --seconds limit, or on a failed script expectation,
+// is whole: every line a complete event, the last one ended by its newline.
+TEST(CommandLine, TraceIsCompleteWhateverEndsTheRun) {
+    auto dir = e2e::freshDir("tracecut");
+    auto script = dir / "s.txt";
+    e2e::writeFile(script, "wait 2\nexpect-active /NoSuchObject\n");
+    const std::vector<std::pair<std::vector<std::string>, int>> runs = {
+        {{"--seconds", "5"}, 0}, {{"--script", script.string()}, 1}};
+    int n = 0;
+    for (const auto& [flags, status] : runs) {
+        auto trace = dir / ("t" + std::to_string(n++) + ".jsonl");
+        std::vector<std::string> args = {"--headless", "--trace", trace.string(), "--data-dir",
+                                         (dir / "data").string()};
+        args.insert(args.end(), flags.begin(), flags.end());
+        auto r = runGame(args);
+        EXPECT_EQ(r.status, status) << r.err;
+        const auto text = e2e::readFile(trace);
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.back(), '\n');
+        for (const auto& event : e2e::readTrace(trace)) EXPECT_TRUE(event.contains("kind"));
+    }
+}
+
+TEST(CommandLine, TraceThatCannotBeWrittenFailsTheRun) {
+    auto dir = e2e::freshDir("tracefull");
+    auto r = runGame({"--headless", "--frames", "30", "--trace", "/dev/full", "--data-dir",
+                      (dir / "data").string()});
+    EXPECT_NE(r.status, 0);
+    EXPECT_NE(r.err.find("/dev/full: cannot write"), std::string::npos) << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
 }  // namespace
