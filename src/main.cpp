@@ -10,17 +10,18 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
 #include <charconv>
-#include <csignal>
-#include <limits>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@
 #include "app/game_options.hpp"
 #include "app/game_types.hpp"
 #include "app/mission_reload.hpp"
+#include "app/preferences.hpp"
 #include "autopilot/autopilot.hpp"
 #include "autopilot/register.hpp"
 #include "levels/level_catalogue.hpp"
@@ -215,9 +217,10 @@ int runWindowed(plat::Runtime& rt, plat::SceneManager& scenes, const Options& op
 // Without a display the program shows the game working instead: the headless autopilot
 // demo of mission 1, the first playable one (docs/missions.md). The bot has to be installed
 // before input, so the demo is a fresh start of this program with the demo's flags added
-// to the user's; unless --data-dir was given it keeps its progress in a folder of its
-// own, so a bot never unlocks missions in the player's saved progress. Returns only when
-// the program cannot be started again.
+// to the user's; unless --data-dir was given it keeps its progress in a temporary folder of
+// its own, so a bot never unlocks missions in the player's saved progress, and the folder
+// is removed when the demo ends. Returns the demo's exit status, or 2 when the program
+// cannot be started again.
 constexpr int kDemoMission = 1;
 
 int runNoDisplayDemo(int argc, char** argv, const Options& opt, int mission) {
@@ -228,20 +231,45 @@ int runNoDisplayDemo(int argc, char** argv, const Options& opt, int mission) {
         args.emplace_back("--mission");
         args.push_back(std::to_string(mission));
     }
+    std::string tempDir;
     if (opt.dataDir.empty()) {
-        std::string dir =
-            (std::filesystem::temp_directory_path() / "brakmoor-demo-XXXXXX").string();
-        if (!::mkdtemp(dir.data()))
+        tempDir = (std::filesystem::temp_directory_path() / "brakmoor-demo-XXXXXX").string();
+        if (!::mkdtemp(tempDir.data()))
             return fail(fmt::format("cannot make a folder for the demo: {}", std::strerror(errno)));
         args.emplace_back("--data-dir");
-        args.push_back(dir);
+        args.push_back(tempDir);
     }
     std::vector<char*> cargs;
     for (auto& a : args) cargs.push_back(a.data());
     cargs.push_back(nullptr);
     std::fflush(nullptr);
-    ::execv("/proc/self/exe", cargs.data());
-    return fail(fmt::format("cannot start the headless demo: {}", std::strerror(errno)));
+    if (tempDir.empty()) {
+        // The user's data folder: this process's lock goes with the exec.
+        ::execv("/proc/self/exe", cargs.data());
+        return fail(fmt::format("cannot start the headless demo: {}", std::strerror(errno)));
+    }
+    // A child runs the demo so that this process can remove its folder afterwards. Ctrl+C
+    // reaches the child; this process waits for it and cleans up.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execv("/proc/self/exe", cargs.data());
+        std::fprintf(stderr, "brakmoor: cannot start the headless demo: %s\n",
+                     std::strerror(errno));
+        ::_exit(2);
+    }
+    int status = 2;
+    if (pid < 0) {
+        status = fail(fmt::format("cannot start the headless demo: {}", std::strerror(errno)));
+    } else {
+        std::signal(SIGINT, SIG_IGN);
+        int ws = 0;
+        while (::waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+        }
+        status = WIFEXITED(ws) ? WEXITSTATUS(ws) : WIFSIGNALED(ws) ? 128 + WTERMSIG(ws) : 2;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(tempDir, ec);
+    return status;
 }
 #endif
 
@@ -335,7 +363,8 @@ int runProgram(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return fail(fmt::format("{} (see --help)", e.what()));
     }
-    if (!seedText.empty()) std::from_chars(seedText.data(), seedText.data() + seedText.size(), opt.seed);
+    if (!seedText.empty())
+        std::from_chars(seedText.data(), seedText.data() + seedText.size(), opt.seed);
     if (!opt.screenshotPath.empty() && opt.frames == 0 && opt.seconds == 0)
         opt.frames = kDefaultScreenshotFrames;
     if (opt.autopilot && opt.mission == 0)
@@ -407,6 +436,7 @@ int runProgram(int argc, char** argv) {
         std::visit([&](const auto& x) { value = x; }, v);
         rt.trace().event("settings", {{"key", key}, {"value", value}});
     });
+    Preferences::limitStoredValues(settings, levels::kMissionCount);
     auto loaded = settings.load();
     if (loaded.status != plat::SettingsLoadStatus::Ok &&
         loaded.status != plat::SettingsLoadStatus::CreatedFresh)
@@ -452,6 +482,8 @@ int runProgram(int argc, char** argv) {
                          "a window)\n",
                          err.c_str(), mission);
             if (auto* rec = rt.find<plat::InputRecorder>()) (void)rec->stop();
+            // The demo writes the trace (and the recording) afresh.
+            if (auto traceErr = rt.trace().close(); !traceErr.empty()) return fail(traceErr);
             return runNoDisplayDemo(argc, argv, opt, mission);
         } else {
             // With a window open, web pages go to the system browser.

@@ -4,6 +4,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
 
 #include "mission_run.hpp"
 #include "run_game.hpp"
@@ -47,7 +51,10 @@ INSTANTIATE_TEST_SUITE_P(Flags, BadInputTest,
                                            BadInput{{"--seconds", "inf"}, "--seconds"},
                                            BadInput{{"--seed", "-1"}, "--seed"},
                                            BadInput{{"--seed", "18446744073709551616"}, "--seed"},
-                                           BadInput{{"--seed", ""}, "--seed"}),
+                                           BadInput{{"--seed", ""}, "--seed"},
+                                           BadInput{{"--seed", "1.5"}, "--seed"},
+                                           BadInput{{"--fixed-step", "-inf"}, "--fixed-step"},
+                                           BadInput{{"--frame-time", "1e999"}, "--frame-time"}),
                          [](const ::testing::TestParamInfo<BadInput>& info) {
                              std::string name;
                              for (const auto& a : info.param.args)
@@ -169,27 +176,92 @@ TEST(CommandLine, OnlyF9WithCheatsCompletesTheMissionAndFiringNever) {
 
 namespace {
 
-// The trace of a run that ends at its --seconds limit, or on a failed script expectation,
-// is whole: every line a complete event, the last one ended by its newline.
-TEST(CommandLine, TraceIsCompleteWhateverEndsTheRun) {
+std::vector<std::string> traceLines(const std::filesystem::path& p) {
+    std::vector<std::string> out;
+    std::istringstream in(e2e::readFile(p));
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+// A run stopped by its --seconds limit or by a failed script expectation keeps its whole
+// trace: every event up to the frame it stopped in, byte for byte as a longer run of the
+// same start wrote them, ending with that frame's last event and its newline.
+TEST(CommandLine, TraceOfARunCutShortIsWholeUpToItsLastEvent) {
     auto dir = e2e::freshDir("tracecut");
-    auto script = dir / "s.txt";
-    e2e::writeFile(script, "wait 2\nexpect-active /NoSuchObject\n");
-    const std::vector<std::pair<std::vector<std::string>, int>> runs = {
-        {{"--seconds", "5"}, 0}, {{"--script", script.string()}, 1}};
-    int n = 0;
-    for (const auto& [flags, status] : runs) {
-        auto trace = dir / ("t" + std::to_string(n++) + ".jsonl");
+    auto run = [&](const std::string& name, std::vector<std::string> flags) {
+        auto trace = dir / (name + ".jsonl");
         std::vector<std::string> args = {"--headless", "--trace", trace.string(), "--data-dir",
+                                         (dir / ("data-" + name)).string()};
+        args.insert(args.end(), flags.begin(), flags.end());
+        auto r = runGame(args);
+        const std::string text = e2e::readFile(trace);
+        EXPECT_TRUE(!text.empty() && text.back() == '\n') << name;
+        return std::pair{r, traceLines(trace)};
+    };
+    // Events of the reference run up to and including `frame`.
+    auto upTo = [](const std::vector<std::string>& lines, long frame) {
+        std::vector<std::string> out;
+        for (const auto& l : lines)
+            if (nlohmann::json::parse(l)["frame"].get<long>() <= frame) out.push_back(l);
+        return out;
+    };
+    const auto [full, reference] = run("reference", {"--seconds", "8"});
+    ASSERT_EQ(full.status, 0) << full.err;
+
+    const auto [bySeconds, cut] = run("seconds", {"--seconds", "5"});
+    EXPECT_EQ(bySeconds.status, 0) << bySeconds.err;
+    const auto expected = upTo(reference, 300);  // 5 s of 1/60 s frames
+    std::size_t bytes = 0;
+    for (const auto& l : expected) bytes += l.size() + 1;
+    EXPECT_GT(bytes, 4096u) << "long enough to lose lines if a buffer were dropped";
+    EXPECT_EQ(cut, expected);
+
+    auto script = dir / "s.txt";
+    e2e::writeFile(script, "wait 4\nexpect-active /NoSuchObject\n");
+    auto [byScript, failed] = run("script", {"--script", script.string()});
+    EXPECT_EQ(byScript.status, 1) << byScript.err;
+    // The failure is an event of its own in the frame it happened in.
+    auto at = std::find_if(failed.begin(), failed.end(), [](const std::string& l) {
+        return nlohmann::json::parse(l)["kind"] == "script";
+    });
+    ASSERT_NE(at, failed.end());
+    const auto failure = nlohmann::json::parse(*at);
+    EXPECT_NE(failure["failed"].get<std::string>().find("s.txt:2: "), std::string::npos);
+    failed.erase(at);
+    EXPECT_EQ(failed, upTo(reference, failure["frame"].get<long>()));
+}
+
+// The ends of the ranges are taken: the largest seed, the smallest and largest steps.
+TEST(CommandLine, FlagsAtTheEndsOfTheirRangesAreAccepted) {
+    auto dir = e2e::freshDir("flagends");
+    const std::vector<std::vector<std::string>> cases = {{"--seed", "18446744073709551615"},
+                                                         {"--seed", "0"},
+                                                         {"--frame-time", "0.25"},
+                                                         {"--fixed-step", "0.001"}};
+    for (const auto& flags : cases) {
+        std::vector<std::string> args = {"--headless", "--frames", "2", "--data-dir",
                                          (dir / "data").string()};
         args.insert(args.end(), flags.begin(), flags.end());
         auto r = runGame(args);
-        EXPECT_EQ(r.status, status) << r.err;
-        const auto text = e2e::readFile(trace);
-        ASSERT_FALSE(text.empty());
-        EXPECT_EQ(text.back(), '\n');
-        for (const auto& event : e2e::readTrace(trace)) EXPECT_TRUE(event.contains("kind"));
+        EXPECT_EQ(r.status, 0) << flags[0] << " " << flags[1] << ": " << r.err;
     }
+}
+
+// A screenshot without --frames is taken after 60 frames, not after a minute of play.
+TEST(CommandLine, ScreenshotWithoutFramesIsTakenAfterSixtyFrames) {
+    auto dir = e2e::freshDir("shotdefault");
+    auto png = dir / "shot.png", trace = dir / "t.jsonl";
+    auto r = runGame({"--screenshot", png.string(), "--trace", trace.string(), "--window",
+                      "320x180", "--data-dir", (dir / "data").string()},
+                     120);
+    ASSERT_FALSE(r.timedOut);
+    if (r.status == 2 && r.err.find("display") != std::string::npos)
+        GTEST_SKIP() << "no offscreen display here: " << r.err;
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_GT(std::filesystem::file_size(png), 0u);
+    long last = 0;
+    for (const auto& e : e2e::readTrace(trace)) last = std::max(last, e["frame"].get<long>());
+    EXPECT_EQ(last, 60);
 }
 
 TEST(CommandLine, TraceThatCannotBeWrittenFailsTheRun) {

@@ -6,9 +6,11 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "frontend/audio_device.hpp"
@@ -455,8 +457,10 @@ std::string Frontend::screenshot(Runtime& rt, const std::string& path) {
         std::copy_n(px.data() + static_cast<std::size_t>(h - 1 - y) * row, row,
                     flipped.data() + static_cast<std::size_t>(y) * row);
     for (std::size_t i = 3; i < flipped.size(); i += 4) flipped[i] = 255;
+    errno = 0;
     if (!stbi_write_png(path.c_str(), w, h, 4, flipped.data(), static_cast<int>(row)))
-        return path + ": cannot write the PNG file";
+        return path + ": cannot write the PNG file: " +
+               (errno ? std::strerror(errno) : "the image could not be encoded");
     return {};
 }
 
