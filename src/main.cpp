@@ -275,6 +275,8 @@ int runNoDisplayDemo(int argc, char** argv, const Options& opt, int mission) {
 
 }  // namespace
 
+namespace {
+
 // A number flag within [lo, hi]; unlike CLI::Range it refuses NaN (which compares false
 // with every bound) and infinities.
 CLI::Validator finiteRange(double lo, double hi) {
@@ -506,6 +508,8 @@ int runProgram(int argc, char** argv) {
     }
     return status;
 }
+
+}  // namespace
 
 int main(int argc, char** argv) {
     // A closed standard output (a pipe into `head`) must not kill the game: writes then
