@@ -219,8 +219,8 @@ int runWindowed(plat::Runtime& rt, plat::SceneManager& scenes, const Options& op
 // before input, so the demo is a fresh start of this program with the demo's flags added
 // to the user's; unless --data-dir was given it keeps its progress in a temporary folder of
 // its own, so a bot never unlocks missions in the player's saved progress, and the folder
-// is removed when the demo ends. Returns the demo's exit status, or 2 when the program
-// cannot be started again.
+// is removed when the demo ends. The process ends with the demo's exit status; 2 when the
+// program cannot be started again.
 constexpr int kDemoMission = 1;
 
 int runNoDisplayDemo(int argc, char** argv, const Options& opt, int mission) {
@@ -269,7 +269,10 @@ int runNoDisplayDemo(int argc, char** argv, const Options& opt, int mission) {
     }
     std::error_code ec;
     std::filesystem::remove_all(tempDir, ec);
-    return status;
+    // This process ends here, as it would have at the exec: the demo was the run, and
+    // nothing of this one (its display probe included) is torn down or checked for leaks.
+    std::fflush(nullptr);
+    ::_exit(status);
 }
 #endif
 
