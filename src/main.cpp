@@ -10,14 +10,18 @@
 #include <fmt/format.h>
 #include <spdlog/spdlog.h>
 #include <sys/file.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <CLI/CLI.hpp>
 #include <cerrno>
+#include <charconv>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -25,9 +29,11 @@
 #include "app/game_options.hpp"
 #include "app/game_types.hpp"
 #include "app/mission_reload.hpp"
+#include "app/preferences.hpp"
 #include "autopilot/autopilot.hpp"
 #include "autopilot/register.hpp"
 #include "levels/level_catalogue.hpp"
+#include "platform/core/file_read.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/register.hpp"
 #include "platform/platform.hpp"
@@ -211,9 +217,10 @@ int runWindowed(plat::Runtime& rt, plat::SceneManager& scenes, const Options& op
 // Without a display the program shows the game working instead: the headless autopilot
 // demo of mission 1, the first playable one (docs/missions.md). The bot has to be installed
 // before input, so the demo is a fresh start of this program with the demo's flags added
-// to the user's; unless --data-dir was given it keeps its progress in a folder of its
-// own, so a bot never unlocks missions in the player's saved progress. Returns only when
-// the program cannot be started again.
+// to the user's; unless --data-dir was given it keeps its progress in a temporary folder of
+// its own, so a bot never unlocks missions in the player's saved progress, and the folder
+// is removed when the demo ends. The process ends with the demo's exit status; 2 when the
+// program cannot be started again.
 constexpr int kDemoMission = 1;
 
 int runNoDisplayDemo(int argc, char** argv, const Options& opt, int mission) {
@@ -224,26 +231,76 @@ int runNoDisplayDemo(int argc, char** argv, const Options& opt, int mission) {
         args.emplace_back("--mission");
         args.push_back(std::to_string(mission));
     }
+    std::string tempDir;
     if (opt.dataDir.empty()) {
-        std::string dir =
-            (std::filesystem::temp_directory_path() / "brakmoor-demo-XXXXXX").string();
-        if (!::mkdtemp(dir.data()))
+        tempDir = (std::filesystem::temp_directory_path() / "brakmoor-demo-XXXXXX").string();
+        if (!::mkdtemp(tempDir.data()))
             return fail(fmt::format("cannot make a folder for the demo: {}", std::strerror(errno)));
         args.emplace_back("--data-dir");
-        args.push_back(dir);
+        args.push_back(tempDir);
     }
     std::vector<char*> cargs;
     for (auto& a : args) cargs.push_back(a.data());
     cargs.push_back(nullptr);
     std::fflush(nullptr);
-    ::execv("/proc/self/exe", cargs.data());
-    return fail(fmt::format("cannot start the headless demo: {}", std::strerror(errno)));
+    if (tempDir.empty()) {
+        // The user's data folder: this process's lock goes with the exec.
+        ::execv("/proc/self/exe", cargs.data());
+        return fail(fmt::format("cannot start the headless demo: {}", std::strerror(errno)));
+    }
+    // A child runs the demo so that this process can remove its folder afterwards. Ctrl+C
+    // reaches the child; this process waits for it and cleans up.
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execv("/proc/self/exe", cargs.data());
+        std::fprintf(stderr, "brakmoor: cannot start the headless demo: %s\n",
+                     std::strerror(errno));
+        ::_exit(2);
+    }
+    int status = 2;
+    if (pid < 0) {
+        status = fail(fmt::format("cannot start the headless demo: {}", std::strerror(errno)));
+    } else {
+        std::signal(SIGINT, SIG_IGN);
+        int ws = 0;
+        while (::waitpid(pid, &ws, 0) < 0 && errno == EINTR) {
+        }
+        status = WIFEXITED(ws) ? WEXITSTATUS(ws) : WIFSIGNALED(ws) ? 128 + WTERMSIG(ws) : 2;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(tempDir, ec);
+    // This process ends here, as it would have at the exec: the demo was the run, and
+    // nothing of this one (its display probe included) is torn down or checked for leaks.
+    std::fflush(nullptr);
+    ::_exit(status);
 }
 #endif
 
 }  // namespace
 
-int main(int argc, char** argv) {
+namespace {
+
+// A number flag within [lo, hi]; unlike CLI::Range it refuses NaN (which compares false
+// with every bound) and infinities.
+CLI::Validator finiteRange(double lo, double hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& s) {
+            double v = 0;
+            const char* end = s.data() + s.size();
+            const auto res = std::from_chars(s.data(), end, v);
+            if (res.ec != std::errc() || res.ptr != end || !std::isfinite(v) || v < lo || v > hi)
+                return fmt::format("expected a number from {} to {}, got \"{}\"", lo, hi,
+                                   plat::cutToken(s, 40));
+            return std::string();
+        },
+        fmt::format("NUMBER in [{} - {}]", lo, hi));
+}
+
+// Screenshots without --frames or --seconds run this many frames (one second at the
+// default frame time), enough for the scene to load and settle.
+constexpr long kDefaultScreenshotFrames = 60;
+
+int runProgram(int argc, char** argv) {
     Options opt;
     CLI::App app{"Brakmoor: a single-player 3D game of 38 army-vehicle missions."};
     app.set_version_flag("--version", "brakmoor 0.1");
@@ -251,8 +308,21 @@ int main(int argc, char** argv) {
     app.add_option("--frames", opt.frames, "Stop after N frames")
         ->check(CLI::Range(1L, 1000000000L));
     app.add_option("--seconds", opt.seconds, "Stop after S seconds of frames")
-        ->check(CLI::Range(0.001, 1e7));
-    app.add_option("--seed", opt.seed, "Seed of the game's random numbers");
+        ->check(finiteRange(0.001, 1e7));
+    std::string seedText;
+    app.add_option("--seed", seedText, "Seed of the game's random numbers (0 to 2^64-1)")
+        ->check(CLI::Validator(
+            [](std::string& s) {
+                std::uint64_t v = 0;
+                const char* end = s.data() + s.size();
+                const auto res = std::from_chars(s.data(), end, v);
+                if (s.empty() || res.ec != std::errc() || res.ptr != end)
+                    return fmt::format("expected a whole number from 0 to {}, got \"{}\"",
+                                       std::numeric_limits<std::uint64_t>::max(),
+                                       plat::cutToken(s, 40));
+                return std::string();
+            },
+            "N"));
     app.add_option("--data-dir", opt.dataDir,
                    "Where progress and settings are saved (default $XDG_DATA_HOME/brakmoor)");
     app.add_option("--scene-dir", opt.sceneDir, "Folder of the scene files")
@@ -261,7 +331,8 @@ int main(int argc, char** argv) {
     app.add_option("--script", opt.scriptPath, "Replay an input script")->check(CLI::ExistingFile);
     app.add_option("--record", opt.recordPath, "Record every input as an input script");
     app.add_option("--screenshot", opt.screenshotPath,
-                   "Write the last frame to a PNG file and exit (with --frames)");
+                   "Write the last frame to a PNG file and exit (after --frames N, by default "
+                   "60)");
     app.add_option("--window", opt.window, "Window size WxH")
         ->check(CLI::Validator(
             [](std::string& s) {
@@ -281,9 +352,9 @@ int main(int argc, char** argv) {
     app.add_flag("--cheats", opt.cheats,
                  "Debug shortcuts: F9 completes the running mission, F1 the debug overlay");
     app.add_option("--frame-time", opt.frameTime, "Headless frame time in seconds")
-        ->check(CLI::Range(0.001, 0.25));
+        ->check(finiteRange(0.001, 0.25));
     app.add_option("--fixed-step", opt.fixedStep, "Physics step in seconds")
-        ->check(CLI::Range(0.001, 0.1));
+        ->check(finiteRange(0.001, 0.1));
     app.add_flag("--bench-render", opt.benchRender,
                  "Measure the frame rate of a mission-sized scene and exit");
     app.add_option("--log-level", opt.logLevel, "Console log level")
@@ -297,6 +368,10 @@ int main(int argc, char** argv) {
     } catch (const CLI::ParseError& e) {
         return fail(fmt::format("{} (see --help)", e.what()));
     }
+    if (!seedText.empty())
+        std::from_chars(seedText.data(), seedText.data() + seedText.size(), opt.seed);
+    if (!opt.screenshotPath.empty() && opt.frames == 0 && opt.seconds == 0)
+        opt.frames = kDefaultScreenshotFrames;
     if (opt.autopilot && opt.mission == 0)
         return fail("--autopilot needs --mission N (see --help)");
     spdlog::set_level(spdlog::level::from_str(opt.logLevel));
@@ -366,6 +441,7 @@ int main(int argc, char** argv) {
         std::visit([&](const auto& x) { value = x; }, v);
         rt.trace().event("settings", {{"key", key}, {"value", value}});
     });
+    Preferences::limitStoredValues(settings, levels::kMissionCount);
     auto loaded = settings.load();
     if (loaded.status != plat::SettingsLoadStatus::Ok &&
         loaded.status != plat::SettingsLoadStatus::CreatedFresh)
@@ -411,6 +487,8 @@ int main(int argc, char** argv) {
                          "a window)\n",
                          err.c_str(), mission);
             if (auto* rec = rt.find<plat::InputRecorder>()) (void)rec->stop();
+            // The demo writes the trace (and the recording) afresh.
+            if (auto traceErr = rt.trace().close(); !traceErr.empty()) return fail(traceErr);
             return runNoDisplayDemo(argc, argv, opt, mission);
         } else {
             // With a window open, web pages go to the system browser.
@@ -431,5 +509,18 @@ int main(int argc, char** argv) {
         std::printf("%s\n", pilot->summary().c_str());
         status = pilot->exitStatus();
     }
+    return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // A closed standard output (a pipe into `head`) must not kill the game: writes then
+    // fail with EPIPE and the run goes on.
+    std::signal(SIGPIPE, SIG_IGN);
+    int status = runProgram(argc, argv);
+    // The trace reported its write error when it closed; a run with a lost trace is no
+    // success.
+    if (status == 0 && plat::Trace::anyWriteFailed()) status = 2;
     return status;
 }

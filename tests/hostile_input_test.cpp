@@ -12,8 +12,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <string>
 
+#include "mission_run.hpp"
 #include "run_game.hpp"
 
 namespace fs = std::filesystem;
@@ -278,6 +280,83 @@ TEST(HostileInput, SecondSessionOnOneDataFolderIsRefused) {
     ::close(fd);
     r = runGame({"--headless", "--frames", "5", "--data-dir", data.string()}, kTimeLimit);
     EXPECT_EQ(r.status, 0) << r.err;
+}
+
+// --- scene values out of range ----------------------------------------------------------
+
+// A countdown of 1e10 seconds once ran out after 1.4 s (the whole seconds overflowed an
+// int); a value no clock, count or place can use is refused as the mission loads.
+TEST(SceneValues, ACountdownBeyondAnIntIsRefusedWithItsFileAndPath) {
+    auto dir = e2e::freshDir("huge_countdown");
+    ASSERT_TRUE(e2e::copyDataWith(dir, "scenes/missions/mission5.json", R"("Count": 300)",
+                                  R"("Count": 1e10)"));
+    auto r = runGame({"--headless", "--mission", "5", "--frames", "60", "--scene-dir",
+                      (dir / "game" / "scenes").string(), "--data-dir", (dir / "data").string()},
+                     kTimeLimit);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(lines(r.err), 1) << r.err;
+    EXPECT_NE(r.err.find("mission5.json: /objects/"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("/Count: number 1e+10 is out of range"), std::string::npos) << r.err;
+}
+
+// --- stored values out of range ---------------------------------------------------------
+
+// A settings file as an edit or a damaged disk may leave it: mission numbers and unlock
+// counts at the int limit, next to ordinary progress that must survive.
+std::string hugeProgress(int firstTimeOnLevelScreen) {
+    return "{\"version\": 1, \"values\": {"
+           "\"currentLevel\": {\"int\": 2147483647}, "
+           "\"unlockedLevels\": {\"int\": 2147483647}, "
+           "\"UnlockedLevels\": {\"int\": 2147483647}, "
+           "\"Level1\": {\"int\": 1}, \"Level2\": {\"int\": 1}, "
+           "\"ISPRIVACYPOLICYACCEPTED\": {\"int\": 1}, \"isfirstTime\": {\"int\": 0}, "
+           "\"firstTimeOnLevelScreen\": {\"int\": " +
+           std::to_string(firstTimeOnLevelScreen) +
+           "}, "
+           "\"sound\": {\"float\": 0.5}}}";
+}
+
+TEST(StoredValues, HugeMissionNumbersNeitherFreezeTheSelectionScreenNorChangeOtherKeys) {
+    auto dir = e2e::freshDir("huge_current");
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    e2e::writeFile(data / "settings.json", hugeProgress(1));
+    e2e::writeFile(dir / "s.txt",
+                   "wait-event analytics name=Main_Menu timeout 10\n"
+                   "click /MenuCanvas/Mainmenu_panel/PlayButton\n"
+                   "wait-active /MenuCanvas/Levelselection_panel timeout 6\n"
+                   "wait-frames 2\n"
+                   "quit\n");
+    auto r = runGame({"--headless", "--seconds", "60", "--script", (dir / "s.txt").string(),
+                      "--data-dir", data.string()},
+                     60);
+    ASSERT_FALSE(r.timedOut) << "the selection screen froze";
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto v = e2e::storedValues(data);
+    EXPECT_EQ(v["currentLevel"]["int"], 38);
+    EXPECT_EQ(v["UnlockedLevels"]["int"], 38);
+    EXPECT_EQ(v["unlockedLevels"]["int"], 0) << "the first visit starts the count again";
+    EXPECT_EQ(v["sound"]["float"], 0.5);
+    EXPECT_TRUE(v.contains("Level1") && v.contains("Level2"));
+    EXPECT_FALSE(v.contains("Level3")) << "the last mission unlocks nothing";
+}
+
+TEST(StoredValues, HugeUnlockCountsDoNotOverflowWhenAMissionIsWon) {
+    auto dir = e2e::freshDir("huge_unlocked");
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    e2e::writeFile(data / "settings.json", hugeProgress(0));
+    auto r = runGame({"--headless", "--mission", "1", "--autopilot", "--data-dir", data.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    ASSERT_NE(r.out.find("mission 1: complete"), std::string::npos) << r.out;
+    const auto v = e2e::storedValues(data);
+    for (const char* key : {"unlockedLevels", "UnlockedLevels"}) {
+        const int n = v[key]["int"];
+        EXPECT_GE(n, 1) << key << " overflowed";
+        EXPECT_LE(n, 39) << key;
+    }
+    EXPECT_TRUE(v.contains("Level2"));
+    EXPECT_EQ(v["sound"]["float"], 0.5);
 }
 
 }  // namespace

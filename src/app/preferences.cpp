@@ -64,6 +64,13 @@ std::string Preferences::levelKey(int missionNumber) {
     return "Level" + std::to_string(missionNumber);
 }
 
+void Preferences::limitStoredValues(plat::SettingsStore& store, int missionCount) {
+    store.limitInt(kCurrentLevel, 1, missionCount);
+    store.limitInt(kUnlockedLevelsCounter, 0, missionCount);
+    for (const auto& row : storedKeys())
+        if (row.intField == &Preferences::_unlockedlevels) store.limitInt(row.key, 0, missionCount);
+}
+
 plat::SettingsStore& Preferences::settings() const { return runtime().get<plat::SettingsStore>(); }
 
 void Preferences::writeInt(int Preferences::*field, int v) {

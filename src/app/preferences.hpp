@@ -57,6 +57,12 @@ public:
     static constexpr std::string_view kCurrentLevel = "currentLevel";
     [[nodiscard]] static std::string levelKey(int missionNumber);
 
+    // Keeps the stored mission numbers and unlock counts within what `missionCount`
+    // missions can mean ("currentLevel" 1..missionCount, the two unlock counts
+    // 0..missionCount) as the store reads its file: a damaged or edited value can then
+    // neither overflow a count nor make a loop over the missions run for minutes.
+    static void limitStoredValues(plat::SettingsStore& store, int missionCount);
+
     // Scene content: the number of missions (38); never written by code.
     int totalLevels = 0;
 

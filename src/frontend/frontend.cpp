@@ -6,9 +6,11 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <vector>
 
@@ -476,8 +478,10 @@ std::string Frontend::screenshot(Runtime& rt, const std::string& path) {
             out.write(reinterpret_cast<const char*>(&flipped[i]), 3);
         return out.good() ? std::string() : path + ": cannot write the PPM file";
     }
+    errno = 0;
     if (!stbi_write_png(path.c_str(), w, h, 4, flipped.data(), static_cast<int>(row)))
-        return path + ": cannot write the PNG file";
+        return path + ": cannot write the PNG file: " +
+               (errno ? std::strerror(errno) : "the image could not be encoded");
     return {};
 }
 

@@ -3,7 +3,9 @@
 #include <stb/stb_truetype.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 
@@ -106,10 +108,14 @@ std::string HudRenderer::init() {
     stbtt_PackSetOversampling(&pc, 1, 1);
     const char* paths[2] = {kFontRegular, kFontBold};
     for (int f = 0; f < 2; ++f) {
+        errno = 0;
         std::ifstream in(paths[f], std::ios::binary);
         if (!in) {
+            const int err = errno;
             stbtt_PackEnd(&pc);
-            return std::string(paths[f]) + ": cannot open the font (package fonts-dejavu-core)";
+            return std::string(paths[f]) +
+                   ": cannot open the font: " + (err ? std::strerror(err) : "unreadable") +
+                   " (package fonts-dejavu-core)";
         }
         fontData_[f].assign(std::istreambuf_iterator<char>(in), {});
         stbtt_fontinfo info;

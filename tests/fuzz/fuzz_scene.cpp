@@ -77,6 +77,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const auto& e : r.errors)
         if (e.empty() || e.find('\n') != std::string::npos)
             fuzz::violated("each load error is one non-empty line", e);
+        else if (e.size() > fuzz::kMaxErrorLine)
+            fuzz::violated("each load error is a line of readable length", e.substr(0, 400));
     if (!r.ok() && !r.roots.empty()) fuzz::violated("a failed load builds nothing", r.errors[0]);
     return 0;
 }

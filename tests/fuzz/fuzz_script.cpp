@@ -17,6 +17,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!first.ok()) {
         if (first.error.find('\n') != std::string::npos)
             fuzz::violated("a parse error is one line", first.error);
+        if (first.error.size() > fuzz::kMaxErrorLine)
+            fuzz::violated("a parse error is a line of readable length",
+                           first.error.substr(0, 400));
         return 0;
     }
     const std::string written = plat::formatScript(first.script);

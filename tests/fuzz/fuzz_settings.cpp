@@ -32,6 +32,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const plat::SettingsLoadResult r = store.load();
     if (r.message.find('\n') != std::string::npos)
         fuzz::violated("the load message is one line", r.message);
+    if (r.message.size() > fuzz::kMaxErrorLine)
+        fuzz::violated("the load message is a line of readable length", r.message.substr(0, 400));
     if (r.status != plat::SettingsLoadStatus::Ok) {
         if (r.status == plat::SettingsLoadStatus::DamagedMovedAside &&
             fs::exists(dir / "settings.json"))

@@ -40,6 +40,10 @@ inline void quietLogs() {
     (void)once;
 }
 
+// An error line quotes what it found cut short, so even an input of megabytes gives a
+// line a person can read.
+inline constexpr std::size_t kMaxErrorLine = 16 * 1024;
+
 [[noreturn]] inline void violated(const char* what, const std::string& detail) {
     std::fprintf(stderr, "fuzz property violated: %s\n%s\n", what, detail.c_str());
     std::abort();

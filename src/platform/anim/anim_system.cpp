@@ -87,16 +87,20 @@ namespace {
 
 int dims(PoseChannel c) {
     switch (c) {
-        case PoseChannel::Alpha: return 1;
-        case PoseChannel::Pose: return 6;
-        default: return 3;
+        case PoseChannel::Alpha:
+            return 1;
+        case PoseChannel::Pose:
+            return 6;
+        default:
+            return 3;
     }
 }
 
-constexpr std::pair<const char*, PoseChannel> kChannels[] = {
-    {"position", PoseChannel::Position}, {"rotation", PoseChannel::Rotation},
-    {"scale", PoseChannel::Scale},       {"alpha", PoseChannel::Alpha},
-    {"pose", PoseChannel::Pose}};
+constexpr std::pair<const char*, PoseChannel> kChannels[] = {{"position", PoseChannel::Position},
+                                                             {"rotation", PoseChannel::Rotation},
+                                                             {"scale", PoseChannel::Scale},
+                                                             {"alpha", PoseChannel::Alpha},
+                                                             {"pose", PoseChannel::Pose}};
 
 }  // namespace
 
@@ -140,10 +144,18 @@ void PoseTrack::apply(Object& self, float t, AnimSystem* system) const {
         for (int i = 0; i < n; ++i) v[i] = lo->v[i] + (hi->v[i] - lo->v[i]) * f;
     }
     switch (channel) {
-        case PoseChannel::Position: o->setLocalPosition({v[0], v[1], v[2]}); break;
-        case PoseChannel::Rotation: o->setLocalEulerAngles({v[0], v[1], v[2]}); break;
-        case PoseChannel::Scale: o->setLocalScale({v[0], v[1], v[2]}); break;
-        case PoseChannel::Pose: o->setPose({v[0], v[1], v[2]}, fromEuler({v[3], v[4], v[5]})); break;
+        case PoseChannel::Position:
+            o->setLocalPosition({v[0], v[1], v[2]});
+            break;
+        case PoseChannel::Rotation:
+            o->setLocalEulerAngles({v[0], v[1], v[2]});
+            break;
+        case PoseChannel::Scale:
+            o->setLocalScale({v[0], v[1], v[2]});
+            break;
+        case PoseChannel::Pose:
+            o->setPose({v[0], v[1], v[2]}, fromEuler({v[3], v[4], v[5]}));
+            break;
         case PoseChannel::Alpha:
             if (system && system->alphaWriter() && system->alphaWriter()(*o, v[0])) break;
             if (!reported_)
@@ -154,8 +166,7 @@ void PoseTrack::apply(Object& self, float t, AnimSystem* system) const {
     }
 }
 
-std::string FieldCodec<PoseTrack>::decode(const nlohmann::json& j, PoseTrack& out,
-                                          LoadContext&) {
+std::string FieldCodec<PoseTrack>::decode(const nlohmann::json& j, PoseTrack& out, LoadContext&) {
     if (auto e = detail::checkAnimMembers(j, {"target", "channel", "keys"}); !e.empty()) return e;
     if (j.contains("target")) {
         if (!j["target"].is_string()) return "target: expected a path";
@@ -176,15 +187,20 @@ std::string FieldCodec<PoseTrack>::decode(const nlohmann::json& j, PoseTrack& ou
         const auto& k = j["keys"][i];
         const std::string where = "keys[" + std::to_string(i) + "]: ";
         if (!k.is_array() || static_cast<int>(k.size()) != n + 1)
-            return where + "expected [time" + (n == 1 ? ", value" : n == 3 ? ", x, y, z"
-                                                                  : ", px, py, pz, rx, ry, rz") +
+            return where + "expected [time" +
+                   (n == 1   ? ", value"
+                    : n == 3 ? ", x, y, z"
+                             : ", px, py, pz, rx, ry, rz") +
                    "]";
         PoseTrack::Key key;
         for (int d = 0; d <= n; ++d) {
             if (!k[d].is_number()) return where + "expected numbers";
-            float x = k[d].get<float>();
-            if (d == 0) key.time = x;
-            else key.v[d - 1] = x;
+            float x = 0;
+            if (auto e = codec::readFloat(k[d], x); !e.empty()) return where + e;
+            if (d == 0)
+                key.time = x;
+            else
+                key.v[d - 1] = x;
         }
         if (key.time < 0) return where + "time must not be negative";
         if (!out.keys.empty() && key.time < out.keys.back().time)
@@ -212,7 +228,7 @@ std::string FieldCodec<TimedCall>::decode(const nlohmann::json& j, TimedCall& ou
                                           LoadContext& ctx) {
     if (auto e = detail::checkAnimMembers(j, {"time", "call"}); !e.empty()) return e;
     if (!j.contains("time") || !j["time"].is_number()) return "time: expected seconds";
-    out.time = j["time"].get<float>();
+    if (auto e = codec::readFloat(j["time"], out.time); !e.empty()) return "time: " + e;
     if (out.time < 0) return "time: must not be negative";
     if (!j.contains("call")) return "call: missing";
     auto e = FieldCodec<Call>::decode(j["call"], out.call, ctx);

@@ -1,9 +1,9 @@
 #include "platform/anim/animator.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "platform/core/field_codec_json.hpp"
 #include "platform/core/object.hpp"
@@ -29,8 +29,7 @@ std::string FieldCodec<AnimState>::decode(const nlohmann::json& j, AnimState& ou
     out.name = j["name"].get<std::string>();
     auto number = [&](const char* key, float& v, float min) -> std::string {
         if (!j.contains(key)) return {};
-        if (!j[key].is_number()) return std::string(key) + ": expected a number";
-        v = j[key].get<float>();
+        if (auto e = codec::readFloat(j[key], v); !e.empty()) return std::string(key) + ": " + e;
         if (v < min) return std::string(key) + ": must be at least " + fmt::format("{}", min);
         return {};
     };
@@ -91,8 +90,10 @@ std::string FieldCodec<AnimTransition>::decode(const nlohmann::json& j, AnimTran
 
 void FieldCodec<AnimTransition>::encode(const AnimTransition& t, nlohmann::json& out) {
     nlohmann::json j = {{"from", t.from}, {"to", t.to}};
-    if (!t.trigger.empty()) j["trigger"] = t.trigger;
-    else j["bool"] = t.boolean, j["value"] = t.value;
+    if (!t.trigger.empty())
+        j["trigger"] = t.trigger;
+    else
+        j["bool"] = t.boolean, j["value"] = t.value;
     out = j;
 }
 
@@ -146,8 +147,8 @@ void Animator::onEnable() {
     if (states.empty()) return;
     int s = defaultState.empty() ? 0 : findState(defaultState);
     if (s < 0) {
-        logError(fmt::format("animator on '{}': default state '{}' does not exist",
-                             object().path(), defaultState));
+        logError(fmt::format("animator on '{}': default state '{}' does not exist", object().path(),
+                             defaultState));
         s = 0;
     }
     enter(s);

@@ -13,7 +13,7 @@ std::string FieldCodec<TimedActivation>::decode(const nlohmann::json& j, TimedAc
                                                 LoadContext&) {
     if (auto e = detail::checkAnimMembers(j, {"time", "target", "active"}); !e.empty()) return e;
     if (!j.contains("time") || !j["time"].is_number()) return "time: expected seconds";
-    out.time = j["time"].get<float>();
+    if (auto e = codec::readFloat(j["time"], out.time); !e.empty()) return "time: " + e;
     if (out.time < 0) return "time: must not be negative";
     if (!j.contains("target") || !j["target"].is_string()) return "target: expected a path";
     out.target = j["target"].get<std::string>();
@@ -100,7 +100,8 @@ bool SequencePlayer::fireCues(double from, double to) {
     for (const Due& d : due) {
         if (d.kind == 0) {
             const auto& a = activations[d.index];
-            if (Object* o = resolve(a.target)) o->setActive(a.active);
+            if (Object* o = resolve(a.target))
+                o->setActive(a.active);
             else
                 logError(fmt::format("sequence on '{}': activation target '{}' not found",
                                      object().path(), a.target));

@@ -47,13 +47,22 @@ template <class T, class = void>
 struct FieldCodec;  // no codec: a compile error names the type
 
 namespace codec {
+// The largest magnitude a number of a scene file may have: finite, and small enough that
+// a time or a count read as a number still converts to a 32-bit int.
+inline constexpr double kMaxNumber = 1e9;
+// The largest magnitude of a vector's component (positions, scales, sizes, directions and
+// Euler angles): a world is a few kilometres across, and beyond this floats lose the
+// centimetres.
+inline constexpr double kMaxVectorComponent = 1e6;
+
 // Readers: "" on success, else the cause ("expected a number").
 std::string readBool(const nlohmann::json& j, bool& out);
 // An integer; "integer out of range" outside [lo, hi] unless `unchecked`.
 std::string readInt(const nlohmann::json& j, std::int64_t& out, std::int64_t lo, std::int64_t hi,
                     bool unchecked = false);
-std::string readFloat(const nlohmann::json& j, float& out);
-std::string readDouble(const nlohmann::json& j, double& out);
+// A number within +-kMaxNumber (+-`limit` when given); NaN and infinities never pass.
+std::string readFloat(const nlohmann::json& j, float& out, double limit = kMaxNumber);
+std::string readDouble(const nlohmann::json& j, double& out, double limit = kMaxNumber);
 std::string readString(const nlohmann::json& j, std::string& out);
 [[nodiscard]] bool isArray(const nlohmann::json& j);
 [[nodiscard]] std::size_t arraySize(const nlohmann::json& j);
@@ -193,12 +202,11 @@ struct FieldCodec<std::array<T, N>> {
 // Reference helpers (defined in field_codec.cpp, which knows objects and components).
 std::string deferObjectRef(const nlohmann::json& j, Ref<Object>& slot, LoadContext& ctx);
 std::string deferComponentRef(const nlohmann::json& j, std::shared_ptr<detail::Anchor>& slot,
-                              LoadContext& ctx,
-                              std::function<Component*(Object&)> pick, std::string typeName);
+                              LoadContext& ctx, std::function<Component*(Object&)> pick,
+                              std::string typeName);
 // The object's path, or null.
 void encodeRefPath(const void* objectOrNull, nlohmann::json& out);
-Component* firstComponentOfType(Object& o, const std::type_info& t,
-                                bool (*isA)(const Component&));
+Component* firstComponentOfType(Object& o, const std::type_info& t, bool (*isA)(const Component&));
 Object* ownerOf(const Component& c);
 
 template <>

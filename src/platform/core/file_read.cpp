@@ -104,7 +104,10 @@ std::size_t jsonTooDeepAt(std::string_view text, int maxDepth) {
 
 std::string cutToken(std::string_view token, std::size_t maxLen) {
     if (token.size() <= maxLen) return std::string(token);
-    return std::string(token.substr(0, maxLen)) + "...";
+    // Never half a UTF-8 character: back off over continuation bytes.
+    std::size_t keep = maxLen;
+    while (keep > 0 && (static_cast<unsigned char>(token[keep]) & 0xC0) == 0x80) --keep;
+    return fmt::format("{}... ({} bytes)", token.substr(0, keep), token.size());
 }
 
 }  // namespace plat

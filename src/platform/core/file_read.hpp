@@ -19,8 +19,11 @@ inline constexpr std::size_t kMaxInputFileBytes = 16u << 20;
 std::optional<std::string> readRegularFile(const std::string& path, std::string& error,
                                            std::size_t maxBytes = kMaxInputFileBytes);
 
-// An error line's quoted token, cut to a readable length with "..." when longer.
+// An error line's quoted token, cut to a readable length when longer: its first `maxLen`
+// bytes, then "... (N bytes)" with the whole length.
 std::string cutToken(std::string_view token, std::size_t maxLen = 80);
+// The token in single quotes, cut as cutToken does.
+inline std::string quoteToken(std::string_view token) { return "'" + cutToken(token) + "'"; }
 
 }  // namespace plat
 

@@ -2,24 +2,42 @@
 
 #include <spdlog/spdlog.h>
 
+#include <cerrno>
+#include <cstring>
+
 #include <nlohmann/json.hpp>
 
 #include "platform/core/time.hpp"
 
 namespace plat {
 
-Trace::~Trace() { close(); }
+Trace::~Trace() {
+    // Said once, even when nobody asked for close(): a trace cut short is never silent.
+    if (auto err = close(); !err.empty()) std::fprintf(stderr, "brakmoor: %s\n", err.c_str());
+}
 
 std::string Trace::open(const std::string& path) {
-    close();
+    (void)close();
     file_ = std::fopen(path.c_str(), "wb");
-    if (!file_) return path + ": cannot open for writing";
+    if (!file_) return path + ": cannot open for writing: " + std::strerror(errno);
+    path_ = path;
+    writeError_.clear();
     return {};
 }
 
-void Trace::close() {
-    if (file_) std::fclose(file_);
+std::string Trace::close() {
+    if (file_) {
+        if (std::fclose(file_) != 0 && writeError_.empty()) {
+            writeError_ = std::strerror(errno);
+            anyWriteFailed_ = true;
+        }
+    }
     file_ = nullptr;
+    std::string out;
+    if (!writeError_.empty())
+        out = "trace " + path_ + ": cannot write: " + writeError_ + "; the trace is incomplete";
+    writeError_.clear();
+    return out;
 }
 
 void Trace::event(std::string_view kind) { event(kind, Json::object()); }
@@ -34,8 +52,11 @@ void Trace::event(std::string_view kind, const Json& fields) {
     if (file_) {
         std::string line = e.dump();
         line.push_back('\n');
-        std::fwrite(line.data(), 1, line.size(), file_);
-        std::fflush(file_);
+        if (writeError_.empty() && (std::fwrite(line.data(), 1, line.size(), file_) != line.size() ||
+                                    std::fflush(file_) != 0)) {
+            writeError_ = std::strerror(errno);
+            anyWriteFailed_ = true;
+        }
     }
     // Listeners may remove themselves while being called.
     auto copy = listeners_;

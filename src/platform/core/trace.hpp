@@ -26,7 +26,11 @@ public:
 
     // Opens (truncates) the trace file. Returns an error text or "".
     std::string open(const std::string& path);
-    void close();
+    // Closes the file. Returns "" or the one line of the first write error (a full disk):
+    // from then on no more lines were written.
+    std::string close();
+    // A write of some trace failed in this process (so the run must not end as a success).
+    [[nodiscard]] static bool anyWriteFailed() { return anyWriteFailed_; }
     void setClock(const Time* time) { time_ = time; }
 
     // Records an event; `fields` is an object whose members follow frame, time and kind.
@@ -39,6 +43,9 @@ public:
 
 private:
     std::FILE* file_ = nullptr;
+    std::string path_;
+    std::string writeError_;
+    static inline bool anyWriteFailed_ = false;
     const Time* time_ = nullptr;
     std::vector<std::pair<int, Listener>> listeners_;
     int nextListener_ = 1;

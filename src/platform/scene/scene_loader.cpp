@@ -21,7 +21,10 @@ using nlohmann::json;
 
 namespace detail {
 
-std::string escapePointer(std::string_view key) {
+std::string escapePointer(std::string_view longKey) {
+    // A key of megabytes must not make an error line of megabytes.
+    const std::string cut = longKey.size() > 80 ? cutToken(longKey) : std::string();
+    const std::string_view key = cut.empty() ? longKey : cut;
     std::string out;
     out.reserve(key.size());
     for (char ch : key) {
@@ -321,7 +324,8 @@ void SceneBuilder::buildList(const json& list, Object* parent, std::vector<Objec
         if (item.is_object() && item.contains("include")) {
             for (auto it = item.begin(); it != item.end(); ++it)
                 if (it.key() != "include")
-                    errorAt(it.key(), "unknown key '" + it.key() + "' next to \"include\"");
+                    errorAt(it.key(),
+                            "unknown key " + quoteToken(it.key()) + " next to \"include\"");
             const json& inc = item["include"];
             if (!inc.is_string()) {
                 errorAt("include", "expected a file path relative to this file");
@@ -335,7 +339,7 @@ void SceneBuilder::buildList(const json& list, Object* parent, std::vector<Objec
             auto f = files_->find(target);
             if (f == files_->end() || std::find(includeStack_.begin(), includeStack_.end(),
                                                 target) != includeStack_.end()) {
-                errorAt("include", "cannot include '" + target + "'");
+                errorAt("include", "cannot include " + quoteToken(target));
                 continue;
             }
             Where w(file_, ptr_);
@@ -379,24 +383,33 @@ Object* SceneBuilder::buildObject(const json& j, Object* parent, bool& authoredA
 }
 
 void SceneBuilder::applyPose(const json& j, Object& o) {
+    // A codec's "[i]: cause" names the component: the error points at it.
+    auto poseError = [this](std::string_view key, const std::string& err,
+                            std::string_view note = {}) {
+        Seg s(ptr_, key);
+        Where w(file_, ptr_);
+        std::string cause;
+        splitCodecError(err, ptr_, cause);
+        error(cause + std::string(note));
+    };
     if (auto it = j.find("position"); it != j.end()) {
         Vec3 p;
         if (auto err = FieldCodec<Vec3>::decode(*it, p, *this); !err.empty())
-            errorAt("position", err);
+            poseError("position", err);
         else
             o.setLocalPosition(p);
     }
     if (auto it = j.find("rotation"); it != j.end()) {
         Quat q;
         if (auto err = FieldCodec<Quat>::decode(*it, q, *this); !err.empty())
-            errorAt("rotation", err + " (Euler degrees)");
+            poseError("rotation", err, " (Euler degrees)");
         else
             o.setLocalRotation(q);
     }
     if (auto it = j.find("scale"); it != j.end()) {
         Vec3 s;
         if (auto err = FieldCodec<Vec3>::decode(*it, s, *this); !err.empty())
-            errorAt("scale", err);
+            poseError("scale", err);
         else
             o.setLocalScale(s);
     }
@@ -415,7 +428,7 @@ void SceneBuilder::applyCommon(const json& j, Object& o) {
         } else {
             int idx = layers_->index(it->get_ref<const std::string&>());
             if (idx < 0)
-                errorAt("layer", "unknown layer '" + it->get<std::string>() + "'");
+                errorAt("layer", "unknown layer " + quoteToken(it->get<std::string>()));
             else
                 o.setLayer(idx);
         }
@@ -443,7 +456,7 @@ std::vector<SceneBuilder::OverrideTarget*> SceneBuilder::matchTargets(bool count
 Object* SceneBuilder::buildPlain(const json& j, Object* parent, bool& authoredActive, bool isRoot,
                                  const std::string* nameOverride) {
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (!isObjectKey(it.key())) errorAt(it.key(), "unknown key '" + it.key() + "'");
+        if (!isObjectKey(it.key())) errorAt(it.key(), "unknown key " + quoteToken(it.key()));
     std::string name = "Object";
     if (auto it = j.find("name"); it != j.end()) {
         if (it->is_string())
@@ -537,7 +550,7 @@ std::string normaliseRel(std::string_view p) {
 Object* SceneBuilder::buildInstance(const json& j, Object* parent, bool& authoredActive,
                                     bool isRoot, const std::string* nameOverride) {
     for (auto it = j.begin(); it != j.end(); ++it)
-        if (!isInstanceKey(it.key())) errorAt(it.key(), "unknown key '" + it.key() + "'");
+        if (!isInstanceKey(it.key())) errorAt(it.key(), "unknown key " + quoteToken(it.key()));
     const json& tj = j["template"];
     if (!tj.is_string()) {
         errorAt("template", "expected a template name");
@@ -552,12 +565,12 @@ Object* SceneBuilder::buildInstance(const json& j, Object* parent, bool& authore
     std::vector<std::string> terr;
     Template t = lib->find(tname, &terr);
     if (!t) {
-        if (terr.empty()) errorAt("template", "unknown template '" + tname + "'");
+        if (terr.empty()) errorAt("template", "unknown template " + quoteToken(tname));
         for (auto& e : terr) addError(errors_, e);
         return nullptr;
     }
     if (std::find(templateStack_.begin(), templateStack_.end(), tname) != templateStack_.end()) {
-        errorAt("template", "template '" + tname + "' contains itself");
+        errorAt("template", "template " + quoteToken(tname) + " contains itself");
         return nullptr;
     }
     keep_.push_back(t);
@@ -596,7 +609,7 @@ Object* SceneBuilder::buildInstance(const json& j, Object* parent, bool& authore
                     int k = 0;
                     auto type = componentKeyType(c.key(), k);
                     if (!rt_.types().find(type)) {
-                        error("unknown component type '" + std::string(type) + "'");
+                        error("unknown component type " + quoteToken(std::string(type)));
                         continue;
                     }
                     if (!c->is_object()) {
@@ -606,7 +619,7 @@ Object* SceneBuilder::buildInstance(const json& j, Object* parent, bool& authore
                     std::string key = k == 0 ? std::string(type)
                                              : std::string(type) + "[" + std::to_string(k) + "]";
                     if (target.components.count(key)) {
-                        error("the component '" + key + "' is set twice");
+                        error("the component " + quoteToken(key) + " is set twice");
                         continue;
                     }
                     target.components[key] = Override{&*c, file_, ptr_, 0};
@@ -700,12 +713,13 @@ void SceneBuilder::buildComponents(const json& list, Object& o,
         const std::string& type = tj->get_ref<const std::string&>();
         const TypeInfoBase* info = types.find(type);
         if (!info) {
-            errorAt("type", "unknown component type '" + type + "'");
+            errorAt("type", "unknown component type " + quoteToken(type));
             continue;
         }
         auto made = info->create();
         if (!made) {
-            errorAt("type", "component type '" + type + "' cannot be made from a scene file");
+            errorAt("type",
+                    "component type " + quoteToken(type) + " cannot be made from a scene file");
             continue;
         }
         int k = 0;  // earlier components of the same type on this object
@@ -748,7 +762,7 @@ void SceneBuilder::buildComponents(const json& list, Object& o,
             }
             const FieldInfo* f = info->findField(key);
             if (!f)
-                errorAt(key, "unknown field '" + key + "' of " + type);
+                errorAt(key, "unknown field " + quoteToken(key) + " of " + type);
             else
                 decodeField(comp, *f, v, key);
         };
@@ -955,6 +969,17 @@ void parseInto(SceneDocument& doc, const std::string& path, std::vector<std::str
 // Scene files including scene files: a chain longer than this is refused.
 constexpr std::size_t kMaxIncludeDepth = 32;
 
+// The folder of the scene file read first: every file it includes lies within it.
+std::string sceneFolder(const std::string& mainFile) {
+    return std::filesystem::path(mainFile).parent_path().lexically_normal().generic_string();
+}
+
+bool outsideFolder(const std::string& target, const std::string& mainFile) {
+    namespace fs = std::filesystem;
+    const fs::path rel = fs::path(target).lexically_relative(sceneFolder(mainFile));
+    return rel.empty() || *rel.begin() == "..";
+}
+
 void scanList(SceneDocument& doc, const json& list, const std::string& file, std::string& ptr,
               std::vector<std::string>& stack, std::vector<std::string>& errors) {
     if (!list.is_array()) return;  // reported when building
@@ -972,6 +997,11 @@ void scanList(SceneDocument& doc, const json& list, const std::string& file, std
                     for (auto it = cyc; it != stack.end(); ++it) chain += *it + " -> ";
                     detail::addError(errors, fmt::format("{}: {}/include: include cycle: {}{}",
                                                          file, ptr, chain, target));
+                } else if (outsideFolder(target, doc.file)) {
+                    detail::addError(errors,
+                                     fmt::format("{}: {}/include: '{}' is outside the scene "
+                                                 "folder {}; include files from within it",
+                                                 file, ptr, target, sceneFolder(doc.file)));
                 } else if (stack.size() >= kMaxIncludeDepth) {
                     detail::addError(errors,
                                      fmt::format("{}: {}/include: includes nested more than {} "

@@ -33,7 +33,10 @@ struct Probe : Component {
     Ref<Probe> peer;
     std::vector<Ref<Object>> levels;
     Template spawn;
+    Call onHit;
+    int pings = 0;
 
+    void ping(int times) { pings += times; }
     std::string who() const { return id.empty() ? object().name() : id; }
     void onCreate() override { g_log.push_back(who() + ".create"); }
     void onEnable() override { g_log.push_back(who() + ".enable"); }
@@ -49,6 +52,8 @@ struct Probe : Component {
         t.field("peer", &Probe::peer);
         t.field("levels", &Probe::levels);
         t.field("spawn", &Probe::spawn);
+        t.field("onHit", &Probe::onHit);
+        t.method("ping", &Probe::ping);
         t.validate([](const Probe& c, Validation& v) {
             if (c.hp < 0) v.error("hp", "must not be negative");
         });
@@ -248,6 +253,48 @@ const BadCase kBadCases[] = {
      {{"main.json",
        R"({"objects": [{"name": "Road", "route": {"points": [[0, 0, 0], [0, 0, 50]], "place": [{"name": "Stop", "at": 10, "components": [{"type": "Probe", "hp": -4}]}]}}]})"}},
      "@/main.json: /objects/0/children/0/components/0/hp: must not be negative"},
+    // Numbers the game could not use: a time or count beyond an int, a place off the world.
+    {"a countdown beyond what a clock can count",
+     {{"main.json",
+       R"({"objects": [{"name": "A", "components": [{"type": "Probe", "speed": 1e10}]}]})"}},
+     "@/main.json: /objects/0/components/0/speed: number 1e+10 is out of range (-1e+09 to "
+     "1e+09)"},
+    {"a position no float can hold",
+     {{"main.json", R"({"objects": [{"name": "A", "position": [0, 0, 1e308]}]})"}},
+     "@/main.json: /objects/0/position/2: number 1e+308 is out of range (-1e+06 to 1e+06)"},
+    {"a scale beyond the world",
+     {{"main.json", R"({"objects": [{"name": "A", "scale": [1, -2e6, 1]}]})"}},
+     "@/main.json: /objects/0/scale/1: number -2e+06 is out of range (-1e+06 to 1e+06)"},
+    {"a call argument beyond an int",
+     {{"main.json",
+       R"({"objects": [{"name": "A", "components": [{"type": "Probe", "onHit": {"target": "/A", "method": "ping", "args": [3000000000]}}]}]})"}},
+     "@/main.json: /objects/0/components/0/onHit/args/0: integer out of range"},
+    // A binding that could only fail when it is used.
+    {"a call of a method no component has",
+     {{"main.json",
+       R"({"objects": [{"name": "A", "components": [{"type": "Probe", "onHit": {"target": "/A", "method": "pong"}}]}]})"}},
+     "@/main.json: /objects/0/components/0/onHit/target: no component on '/A' has a method "
+     "'pong'"},
+    {"a call of a method the named component lacks",
+     {{"main.json",
+       R"({"objects": [{"name": "A", "components": [{"type": "Marker"}, {"type": "Probe", "onHit": {"target": "/A", "component": "Marker", "method": "ping", "args": [1]}}]}]})"}},
+     "@/main.json: /objects/0/components/1/onHit/target: no component 'Marker' on '/A' has a "
+     "method 'ping'"},
+    {"an include outside the scene folder",
+     {{"main.json", R"({"objects": [{"name": "A"}, {"include": "../templates/t.json"}]})"},
+      {"../templates/t.json", R"({"objects": []})"}},
+     "@/main.json: /objects/1/include: '@/../templates/t.json' is outside the scene folder @; "
+     "include files from within it"},
+    // A token of megabytes is cut in the line, which says how long it was.
+    {"a huge unknown layer",
+     {{"main.json",
+       R"({"objects": [{"name": "A", "layer": ")" + std::string(100000, 'L') + R"("}]})"}},
+     "@/main.json: /objects/0/layer: unknown layer '" + std::string(80, 'L') +
+         "... (100000 bytes)'"},
+    {"a huge unknown key",
+     {{"main.json", R"({"objects": [{"name": "A", ")" + std::string(5000, 'k') + R"(": 1}]})"}},
+     "@/main.json: /objects/0/" + std::string(80, 'k') + "... (5000 bytes): unknown key '" +
+         std::string(80, 'k') + "... (5000 bytes)'"},
     {"validation hook inside a template named only by a field",
      {{"main.json",
        R"({"objects": [{"name": "A", "components": [{"type": "Probe", "spawn": "bad"}]}]})"},

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "platform/core/file_read.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/scene/scene_build.hpp"
 #include "platform/scene/template_data.hpp"
@@ -122,11 +123,11 @@ std::string FieldCodec<Template>::decode(const nlohmann::json& j, Template& out,
     const auto& name = j.get_ref<const std::string&>();
     out = lib->find(name, &errors);
     if (!out) {
-        if (errors.empty()) return "unknown template '" + name + "'";
-        return "template '" + name + "' cannot be read: " + errors.front();
+        if (errors.empty()) return "unknown template " + quoteToken(name);
+        return "template " + quoteToken(name) + " cannot be read: " + errors.front();
     }
     const auto& broken = lib->check(ctx.runtime(), out);
-    if (!broken.empty()) return "template '" + name + "' has errors: " + broken.front();
+    if (!broken.empty()) return "template " + quoteToken(name) + " has errors: " + broken.front();
     return {};
 }
 

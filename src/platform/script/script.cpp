@@ -102,7 +102,7 @@ std::string formatLimit(double v) {
     return std::string(buf, p);
 }
 
-std::string ticked(std::string_view s) { return "'" + std::string(s) + "'"; }
+std::string ticked(std::string_view s) { return "'" + cutToken(s) + "'"; }
 
 // Reads the tokens of one line after the action word.
 class LineReader {

@@ -89,6 +89,8 @@ std::string ScriptPlayer::waitingFor() const {
 void ScriptPlayer::fail(const Action& a, const std::string& cause) {
     status_ = Status::Failed;
     failure_ = script_.fileName + ":" + std::to_string(a.line) + ": " + cause;
+    // The trace says why the run stops here.
+    rt_.trace().event("script", {{"failed", failure_}});
     events_.clear();
 }
 

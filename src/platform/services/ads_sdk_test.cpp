@@ -173,6 +173,31 @@ TEST(Analytics, EventsGoToTheTraceAndTheEventsFileAndFailuresThrow) {
     std::filesystem::remove_all(tmpl);
 }
 
+// A full disk loses the events file's lines, never the game, and says so once.
+TEST(Analytics, AFullDiskIsSaidOnceAndTheEventsStillReachTheTrace) {
+    char tmpl[] = "/tmp/bk_analytics_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    {
+        plat::Runtime rt;
+        plat::installServices(rt, tmpl);
+        auto& a = rt.get<plat::AnalyticsSdk>();
+        std::filesystem::create_symlink("/dev/full", a.eventsFile());
+        std::vector<std::string> warnings;
+        int traced = 0;
+        rt.trace().addListener([&](const plat::Trace::Json& e) {
+            if (e["kind"] == "log" && e["level"] == "warning")
+                warnings.push_back(e["text"].get<std::string>());
+            if (e["kind"] == "analytics" && e.contains("name")) ++traced;
+        });
+        for (const char* name : {"Main_Menu", "Level_Selection", "Level_1_Start"}) a.logEvent(name);
+        EXPECT_EQ(traced, 3);
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find("events.jsonl: No space left on device"), std::string::npos)
+            << warnings[0];
+    }
+    std::filesystem::remove_all(tmpl);
+}
+
 TEST(Analytics, DependencyCheckCompletesInALaterFrameWithTheConfiguredStatus) {
     plat::Runtime rt;
     plat::installServices(rt, {});

@@ -1,12 +1,14 @@
 #include "platform/services/app_services.hpp"
 
+#include <fcntl.h>
+#include <fmt/format.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "platform/services/ads_sdk.hpp"
@@ -99,9 +101,33 @@ void AnalyticsSdk::logEvent(std::string_view name) {
         {"frame", rt_.time().frameCount}, {"time", rt_.time().gameTime}, {"name", name}};
     std::error_code ec;
     std::filesystem::create_directories(dataDir_, ec);
-    std::ofstream out(eventsFile(), std::ios::app);
-    if (out) out << line.dump() << '\n';
-    if (!out) rt_.log().warning("analytics: cannot append to " + eventsFile().string());
+    const std::string text = line.dump() + '\n';
+    const std::string path = eventsFile().string();
+    int err = 0;
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        err = errno;
+    } else {
+        std::size_t done = 0;
+        while (done < text.size()) {
+            const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                err = n < 0 ? errno : EIO;
+                break;
+            }
+            done += static_cast<std::size_t>(n);
+        }
+        if (::close(fd) != 0 && err == 0) err = errno;
+    }
+    if (err == 0) {
+        appendFailing_ = false;
+    } else if (!appendFailing_) {
+        appendFailing_ = true;
+        rt_.log().warning(fmt::format(
+            "analytics: cannot append to {}: {}; events are not saved there until it can", path,
+            std::strerror(err)));
+    }
 }
 
 void AnalyticsSdk::onUiEvents(Runtime& rt) {

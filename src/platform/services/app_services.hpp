@@ -84,6 +84,8 @@ private:
     bool fail_ = false;
     bool failSet_ = false;
     bool collection_ = false;
+    // An append failed (a full disk): said once, until an append succeeds again.
+    bool appendFailing_ = false;
     std::vector<std::string> logged_;
     struct Pending {
         std::int64_t dueFrame;

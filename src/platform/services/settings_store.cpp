@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <charconv>
@@ -371,6 +372,7 @@ SettingsLoadResult SettingsStore::load() {
         bytes = readFile(filePath_, cause);
     }
     if (bytes && parseSettings(*bytes, values_, where, cause)) {
+        applyLimits();
         result.status = SettingsLoadStatus::Ok;
         result.message = fmt::format("settings: read {} values from {}", values_.size(), file);
         return result;
@@ -398,6 +400,22 @@ SettingsLoadResult SettingsStore::load() {
     }
     spdlog::error("{}", result.message);
     return result;
+}
+
+void SettingsStore::limitInt(std::string_view key, int32_t lo, int32_t hi) {
+    intLimits_.insert_or_assign(std::string(key), std::pair{lo, hi});
+}
+
+void SettingsStore::applyLimits() {
+    for (const auto& [key, range] : intLimits_) {
+        auto it = values_.find(key);
+        auto* v = it == values_.end() ? nullptr : std::get_if<int32_t>(&it->second);
+        if (!v || (*v >= range.first && *v <= range.second)) continue;
+        const int32_t kept = std::clamp(*v, range.first, range.second);
+        spdlog::warn("settings: {} holds {} = {}, outside {}..{}; using {}", filePath_.string(),
+                     printable(key), *v, range.first, range.second, kept);
+        *v = kept;
+    }
 }
 
 void SettingsStore::clearStaleTemporaries() const {

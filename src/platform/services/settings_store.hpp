@@ -70,6 +70,11 @@ public:
     // loads first, so a partial store never replaces the file on disk.
     SettingsLoadResult load();
 
+    // The meaningful range of an int key: a stored value outside [lo, hi] is brought to the
+    // nearer end as the file is read (one log line each), so no caller ever sees it. Other
+    // keys, and the file until the next save, are left as they are. Set before load().
+    void limitInt(std::string_view key, int32_t lo, int32_t hi);
+
     // A key stored with another type reads as absent (the default is returned).
     [[nodiscard]] int32_t getInt(std::string_view key, int32_t defaultValue = 0) const;
     [[nodiscard]] float getFloat(std::string_view key, float defaultValue = 0.0f) const;
@@ -107,7 +112,11 @@ private:
     std::filesystem::path dataDir_;
     std::filesystem::path filePath_;
     std::shared_ptr<FileWriter> writer_;
+    // Brings loaded ints into their limits (limitInt).
+    void applyLimits();
+
     std::map<std::string, Value, std::less<>> values_;
+    std::map<std::string, std::pair<int32_t, int32_t>, std::less<>> intLimits_;
     Observer observer_;
     bool loaded_ = false;
     bool persistent_ = true;

@@ -576,3 +576,43 @@ TEST(DefaultDataDir, FollowsXdgDataHomeOnlyWhenAbsolute) {
 
 }  // namespace
 }  // namespace plat
+
+namespace plat {
+namespace {
+
+// Limited keys are brought into range as the file is read; every other key, a limited
+// key stored as another type and the file on disk stay as they were.
+TEST_F(SettingsStoreTest, LimitedIntsAreClampedAsTheFileIsReadAndNothingElseChanges) {
+    fs::create_directories(dir_);
+    const std::string text =
+        "{\"version\": 1, \"values\": {"
+        "\"high\": {\"int\": 2147483647}, \"low\": {\"int\": -2147483648}, "
+        "\"inside\": {\"int\": 7}, \"edge\": {\"int\": 38}, \"typed\": {\"float\": 1e9}, "
+        "\"free\": {\"int\": 2147483647}, \"name\": {\"string\": \"x\"}}}";
+    writeBytes(file(), text);
+    SettingsStore store(dir_);
+    for (const char* key : {"high", "low", "inside", "edge", "typed", "absent"})
+        store.limitInt(key, 1, 38);
+    ASSERT_EQ(store.load().status, SettingsLoadStatus::Ok);
+    const struct {
+        const char* key;
+        int32_t want;
+    } ints[] = {{"high", 38}, {"low", 1}, {"inside", 7}, {"edge", 38}, {"free", 2147483647}};
+    for (const auto& c : ints) EXPECT_EQ(store.getInt(c.key, -5), c.want) << c.key;
+    EXPECT_EQ(store.getFloat("typed"), 1e9f);
+    EXPECT_EQ(store.getString("name"), "x");
+    EXPECT_FALSE(store.hasKey("absent"));
+    EXPECT_EQ(readBytes(file()), text) << "reading never writes";
+    int warned = 0;
+    for (const auto& l : logLines()) warned += l.rfind("warning settings: ", 0) == 0;
+    EXPECT_EQ(warned, 2) << "one line for each value brought into range";
+    // The next save writes the clamped value.
+    ASSERT_TRUE(store.setInt("other", 1));
+    SettingsStore again(dir_);
+    ASSERT_EQ(again.load().status, SettingsLoadStatus::Ok);
+    EXPECT_EQ(again.getInt("high"), 38);
+    EXPECT_EQ(again.getInt("free"), 2147483647);
+}
+
+}  // namespace
+}  // namespace plat
