@@ -1,6 +1,8 @@
 // The gameplay scene with all 38 mission groups loaded and mission 18 being driven by the
-// autopilot: how long its logic and physics take per frame, and how long the scene takes
-// to load; and mission 4 with the convoy rolling, the jets flying and a rocket volley in the
+// autopilot: how long its logic and physics take per frame, its heap allocations per frame
+// and how many of its frames allocate at all (a steady frame allocates nothing; a frame
+// with a game event, such as a checkpoint passed, may), and how long the scene takes to
+// load; and mission 4 with the convoy rolling, the jets flying and a rocket volley in the
 // air.
 
 #include <benchmark/benchmark.h>
@@ -64,10 +66,16 @@ void BM_GameplayFrameMission18(benchmark::State& state) {
     // Past the objective panel and under way.
     for (int i = 0; i < 600; ++i) g.rt.frame(1.0 / 60);
     const std::size_t before = bench::allocations();
-    for (auto _ : state) g.rt.frame(1.0 / 60);
+    std::size_t allocating = 0;  // frames that allocated at all (those with a game event)
+    for (auto _ : state) {
+        const std::size_t at = bench::allocations();
+        g.rt.frame(1.0 / 60);
+        allocating += bench::allocations() != at;
+    }
     const std::size_t made = bench::allocations() - before;  // before the counters' own
     state.counters["allocs_per_frame"] =
         static_cast<double>(made) / static_cast<double>(state.iterations());
+    state.counters["allocating_frames"] = static_cast<double>(allocating);
 }
 BENCHMARK(BM_GameplayFrameMission18)->Unit(benchmark::kMicrosecond)->Iterations(1500);
 
