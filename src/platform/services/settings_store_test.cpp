@@ -472,12 +472,12 @@ TEST_F(SettingsStoreTest, HeldWritesReachTheDiskTogetherBeforeAnyIsReported) {
     SettingsStore store(dir_, "settings.json", writer);
     store.load();
     store.setInt("life", 3);
-    struct Seen {
+    struct Reported {
         std::string key;
         SettingValue value;
         std::string file;
     };
-    std::vector<Seen> seen;
+    std::vector<Reported> seen;
     store.setObserver([&](std::string_view key, const SettingValue& v) {
         seen.push_back({std::string(key), v, readBytes(file())});
     });
