@@ -1,6 +1,8 @@
 // The gameplay scene with all 38 mission groups loaded and mission 18 being driven by the
-// autopilot: how long its logic and physics take per frame, and how long the scene takes
-// to load; and mission 4 with the convoy rolling, the jets flying and a rocket volley in the
+// autopilot: how long its logic and physics take per frame, its heap allocations per frame
+// and how many of its frames allocate at all (a steady frame allocates nothing; a frame
+// with a game event, such as a checkpoint passed, may), and how long the scene takes to
+// load; and mission 4 with the convoy rolling, the jets flying and a rocket volley in the
 // air.
 
 #include <benchmark/benchmark.h>
@@ -10,6 +12,7 @@
 #include "alloc_counter.hpp"
 #include "app/game_content.hpp"
 #include "app/game_types.hpp"
+#include "app/preferences.hpp"
 #include "autopilot/register.hpp"
 #include "levels/level_catalogue.hpp"
 #include "mission/ui_manager.hpp"
@@ -63,12 +66,74 @@ void BM_GameplayFrameMission18(benchmark::State& state) {
     // Past the objective panel and under way.
     for (int i = 0; i < 600; ++i) g.rt.frame(1.0 / 60);
     const std::size_t before = bench::allocations();
-    for (auto _ : state) g.rt.frame(1.0 / 60);
+    std::size_t allocating = 0;  // frames that allocated at all (those with a game event)
+    for (auto _ : state) {
+        const std::size_t at = bench::allocations();
+        g.rt.frame(1.0 / 60);
+        allocating += bench::allocations() != at;
+    }
     const std::size_t made = bench::allocations() - before;  // before the counters' own
     state.counters["allocs_per_frame"] =
         static_cast<double>(made) / static_cast<double>(state.iterations());
+    state.counters["allocating_frames"] = static_cast<double>(allocating);
 }
 BENCHMARK(BM_GameplayFrameMission18)->Unit(benchmark::kMicrosecond)->Iterations(1500);
+
+// A pause of mission 18 (the pause button clicked, the pause panel up) and its frame: the
+// pause stores ten control settings, each of them a change here (they are all set to 1
+// before each pause, untimed). First arg 1: as the game does it, the frame's writes held and
+// written together at its end; 0: each setting written (atomically, with fsync) as it is set,
+// the pause called between frames, when nothing holds the writes. The resume between two
+// pauses is not timed. Counter: the settings reported written per pause.
+void BM_GameplayFramePause(benchmark::State& state) {
+    Game g(false);
+    levels::chooseMission(g.rt, 18);
+    g.scenes->loadNow(kGameplayScene);
+    g.rt.frame(1.0 / 60);
+    UiManager* ui = UiManager::instance.get();
+    plat::Object* pauseBtn = g.rt.findPath("/HUD/RCC_Canvas/pauseBtn");
+    if (!ui || !pauseBtn) {
+        state.SkipWithError("mission 18 has no pause button");
+        return;
+    }
+    ui->closeInstruction();
+    for (int i = 0; i < 120; ++i) g.rt.frame(1.0 / 60);
+    auto& store = g.rt.get<plat::SettingsStore>();
+    int writes = 0;
+    store.setObserver([&](std::string_view, const plat::SettingValue&) { ++writes; });
+    const bool held = state.range(0) != 0;
+    Preferences& prefs = Preferences::instance(g.rt);
+    auto setAllControls = [&](int v) {
+        using Setter = void (Preferences::*)(int);
+        for (Setter set : std::initializer_list<Setter>{
+                 &Preferences::Rcccontrols, &Preferences::Tank_con, &Preferences::JetFighting_con,
+                 &Preferences::Train_con, &Preferences::Machinegun_con,
+                 &Preferences::WSjets_Controls, &Preferences::Ship_controls,
+                 &Preferences::Helicontrols, &Preferences::Heli2Data, &Preferences::Swipe})
+            (prefs.*set)(v);
+    };
+    setAllControls(1);
+    writes = 0;
+    int reported = 0;
+    for (auto _ : state) {
+        if (held) {
+            g.rt.get<plat::UiSystem>().clickButton(*pauseBtn);
+        } else {
+            ui->Btn_Press("pause");
+        }
+        g.rt.frame(1.0 / 60);
+        state.PauseTiming();
+        reported += writes;
+        ui->Btn_Press("resume");
+        for (int i = 0; i < 3; ++i) g.rt.frame(1.0 / 60);
+        setAllControls(1);
+        writes = 0;
+        state.ResumeTiming();
+    }
+    state.counters["settings_per_pause"] =
+        static_cast<double>(reported) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_GameplayFramePause)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 // Mission 4 without the autopilot (its own bookkeeping is not the game's): the objective
 // panel closed by a click, the convoy rolling, the jets on their path and a volley fired;

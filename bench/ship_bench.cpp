@@ -51,12 +51,16 @@ void BM_ShipBattleFrameMission14(benchmark::State& state) {
     for (int i = 0; i < 120; ++i) rt.frame(1.0 / 60);
     const std::size_t before = bench::allocations();
     std::size_t frames = 0;
+    std::size_t allocating = 0;  // frames that allocated at all
     for (auto _ : state) {
+        const std::size_t at = bench::allocations();
         rt.frame(1.0 / 60);
         ++frames;
+        allocating += bench::allocations() != at;
     }
     state.counters["allocs_per_frame"] =
         static_cast<double>(bench::allocations() - before) / static_cast<double>(frames);
+    state.counters["allocating_frames"] = static_cast<double>(allocating);
     state.counters["enemy_ships"] = static_cast<double>(enemies.size());
     std::filesystem::remove_all(dir);
 }

@@ -39,7 +39,8 @@ Autopilot::Autopilot(Runtime& rt, AutopilotOptions options)
       hud_(options.hud ? options.hud : ownHud_.get()),
       controls_(rt),
       driver_(makeDriver(VehicleKind::car)) {
-    traceListener_ = rt_.trace().addListener([this](const plat::Trace::Json& e) { onTrace(e); });
+    traceListener_ =
+        rt_.trace().addListener([this](const plat::Trace::Json& e) { onTrace(e); }, {"mission"});
 }
 
 Autopilot::~Autopilot() { rt_.trace().removeListener(traceListener_); }
@@ -49,6 +50,17 @@ void Autopilot::onTrace(const plat::Trace::Json& e) {
     auto kind = e.find("kind");
     if (kind != e.end() && kind->is_string() && kind->get<std::string>() == "mission")
         events_.push_back(e);
+}
+
+void Autopilot::listenFor(const AutopilotRoute* route) {
+    // The mission's own events, and those the route's waits name: the trace builds no
+    // event that nothing here reads.
+    std::vector<std::string> kinds{"mission"};
+    if (route)
+        for (const auto& h : route->hints)
+            if (!h.event.empty() && std::find(kinds.begin(), kinds.end(), h.event) == kinds.end())
+                kinds.push_back(h.event);
+    rt_.trace().setListenerKinds(traceListener_, std::move(kinds));
 }
 
 void Autopilot::setActivity(std::string a) {
@@ -156,6 +168,7 @@ void Autopilot::onFrameBegin(Runtime& rt) {
         if (auto* r = rt.findComponent<AutopilotRoute>(); r && r->isActiveAndEnabled())
             route_ = r->ref<AutopilotRoute>();
         progress_.restart();
+        listenFor(route_.get());
     }
     AutopilotRoute* route = route_.get();
     Object* vehicle = nullptr;

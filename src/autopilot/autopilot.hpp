@@ -77,6 +77,7 @@ public:
 
 private:
     void onTrace(const plat::Trace::Json& e);
+    void listenFor(const AutopilotRoute* route);
     void checkEnd(plat::Runtime& rt);
     bool closeObjectivePanel(plat::Runtime& rt);
     bool mustWait(plat::Runtime& rt, DriveFrame& f);

@@ -12,6 +12,9 @@
 // `std::unique_ptr<Driver> makeKINDDriver()`, and its row in the table of drivers.cpp (with
 // the maker's declaration above it).
 
+#include <fmt/format.h>
+
+#include <algorithm>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -44,6 +47,15 @@ struct DriveFrame {
     // What the bot is doing, in words ("driving to point 3"): the debug log and the summary.
     // Taken as a view: an unchanged activity costs no string (no allocation per frame).
     std::function<void(std::string_view)> say;
+
+    // say() with a formatted activity, formatted on the stack: an activity repeated every
+    // frame ("driving to point 3") allocates nothing. Longer texts are cut short.
+    template <class... A>
+    void sayf(fmt::format_string<A...> text, A&&... args) {
+        char buf[160];
+        const auto n = fmt::format_to_n(buf, sizeof buf, text, std::forward<A>(args)...).size;
+        say({buf, std::min(n, sizeof buf)});
+    }
 };
 
 class Driver {

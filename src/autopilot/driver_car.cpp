@@ -104,7 +104,7 @@ CarDriver::Pedals CarDriver::follow(DriveFrame& f) {
             if (distance(flat(pos), flat(pts[t])) <= route.arriveRadius &&
                 std::fabs(speed) < kStoppedSpeed) {
                 progress.arriveAtStop();
-                f.say(fmt::format("stopped at point {}", t));
+                f.sayf("stopped at point {}", t);
                 return standStill(speed);
             }
             break;
@@ -154,7 +154,7 @@ CarDriver::Pedals CarDriver::follow(DriveFrame& f) {
     const double now = f.rt.time().gameTime;
     // Stuck against something: back off for a moment with the wheels the other way.
     if (reverseUntil_ > now) {
-        f.say(fmt::format("backing off, then driving to point {}", target));
+        f.sayf("backing off, then driving to point {}", target);
         d.throttle = 0;
         d.brake = 1;  // under 2 km/h the brake reverses
         d.steer = -d.steer;
@@ -181,7 +181,7 @@ CarDriver::Pedals CarDriver::follow(DriveFrame& f) {
     } else if (err < -0.7f && speed > kStoppedSpeed) {
         d.brake = std::clamp(-0.3f * err, 0.0f, 1.0f);
     }
-    f.say(fmt::format("driving to point {}", target));
+    f.sayf("driving to point {}", target);
     return d;
 }
 

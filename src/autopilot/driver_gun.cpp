@@ -98,7 +98,7 @@ public:
         f.controls.axis("Mouse Y", std::clamp(pitchOff * kAimGain, -1.0f, 1.0f));
         const bool onTarget = std::hypot(yawOff, pitchOff) <= kFireCone;
         f.controls.button("Fire", onTarget);
-        f.say(fmt::format("{} {}", onTarget ? "firing at" : "aiming at", best->name()));
+        f.sayf("{} {}", onTarget ? "firing at" : "aiming at", best->name());
     }
 };
 

@@ -102,7 +102,7 @@ Sticks HelicopterDriver::fly(DriveFrame& f) {
             if (distance(flat(pos), flat(pts[t])) <= route.arriveRadius && atHeight &&
                 ground < kStoppedSpeed) {
                 progress.arriveAtStop();
-                f.say(fmt::format("hovering at point {}", t));
+                f.sayf("hovering at point {}", t);
                 return brake(o, v);
             }
             break;
@@ -143,9 +143,7 @@ Sticks HelicopterDriver::fly(DriveFrame& f) {
     if (dy > kClimbFirst) want = 0;
     s.pitch = std::clamp(0.3f * (want - dot(v, fwd)), -1.0f, 1.0f);
     s.roll = std::clamp(-0.3f * dot(v, right), -1.0f, 1.0f);
-    char what[48];  // on the stack: a frame of flight allocates nothing
-    const auto n = fmt::format_to_n(what, sizeof what, "flying to point {}", target).size;
-    f.say({what, std::min(n, sizeof what)});
+    f.sayf("flying to point {}", target);
     return s;
 }
 

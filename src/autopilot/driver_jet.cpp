@@ -162,7 +162,7 @@ private:
             aim = centre_;
             f.say(outside ? "turning back from the battle edge" : "no target");
         } else {
-            f.say((strike ? "attacking tank " : "chasing ") + target->name());
+            f.sayf("{}{}", strike ? "attacking tank " : "chasing ", target->name());
         }
         // Turn: the stick position wanted grows with the heading error.
         const float wantedX = std::clamp(headingError(nose, aim - pos) / kFullTurn, -1.0f, 1.0f);
@@ -229,7 +229,7 @@ private:
         const float nose = std::asin(std::clamp(fwd.y, -1.0f, 1.0f)) * plat::kRad2Deg;
         f.controls.axis("Roll", std::clamp(turn / 30.0f, -1.0f, 1.0f));
         f.controls.axis("Pitch", std::clamp((nose - climb) / 20.0f, -1.0f, 1.0f));
-        f.say(fmt::format("flying to point {}", f.progress.target()));
+        f.sayf("flying to point {}", f.progress.target());
     }
 
     bool arenaKnown_ = false;

@@ -79,7 +79,7 @@ public:
         if (limit + 1 == pts.size() || RouteProgress::isStopPoint(route, limit))
             want = std::min(want, stoppingSpeed(distanceAlong(pts, target, pos, limit), kDecel));
         set(f, std::clamp(turn * plat::kRad2Deg / 30.0f, -1.0f, 1.0f), want);
-        f.say(fmt::format("sailing to point {}", target));
+        f.sayf("sailing to point {}", target);
     }
 
 private:
@@ -166,7 +166,7 @@ private:
         const float speed = dist > kStandOffFar ? kBattleSpeed : 0.0f;
         f.controls.button("Fire", dist < kFireRange && std::fabs(off) < kFireCone);
         set(f, std::clamp(off / 15.0f, -1.0f, 1.0f), speed);
-        f.say(fmt::format("engaging {} at {:.0f} m", target->name(), dist));
+        f.sayf("engaging {} at {:.0f} m", target->name(), dist);
         return true;
     }
 

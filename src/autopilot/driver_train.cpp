@@ -48,7 +48,7 @@ public:
         f.progress.begin(route, pos);
         if (f.progress.atStop() && !f.progress.runStopHints(f)) return hold(f);
         if (f.progress.advanceFlat(route, pos)) {
-            f.say(fmt::format("stopped at point {}", f.progress.target()));
+            f.sayf("stopped at point {}", f.progress.target());
             return hold(f);
         }
         const std::size_t target = f.progress.target();
@@ -61,7 +61,7 @@ public:
         if (limit + 1 == pts.size() || RouteProgress::isStopPoint(route, limit))
             want = std::min(want, stoppingSpeed(distanceAlong(pts, target, pos, limit), kDecel));
         throttle(f, want);
-        f.say(fmt::format("driving to point {}", target));
+        f.sayf("driving to point {}", target);
     }
 
 private:
@@ -70,7 +70,7 @@ private:
         if (!s) return;
         const float range = s->maxValue - s->minValue;
         throttle(f, toStation > kSlowDistance ? s->maxValue : s->minValue + range * kSlowFraction);
-        f.say(fmt::format("driving the train, {:.0f} m to the station", toStation));
+        f.sayf("driving the train, {:.0f} m to the station", toStation);
     }
     static void throttle(DriveFrame& f, float value) {
         plat::Slider* s = f.hud.throttleSlider();

@@ -352,7 +352,7 @@ TEST_F(World, TheShipAndTheJetSteerForEachPointInTurn) {
         route->arriveRadius = c.kind == Kind::jet ? 25 : 6;
         mode(c.kind);
         start();
-        rt.frame(kDt);                 // the new mission's route, from point 0
+        rt.frame(kDt);  // the new mission's route, from point 0
         float heading = 0, climb = 0;  // degrees
         std::vector<float> closest(c.points.size(), 1e9f);
         for (double t = 0; t < 120 && pilot->target() < c.points.size(); t += kDt) {

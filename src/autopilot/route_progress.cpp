@@ -118,7 +118,7 @@ bool RouteProgress::hintDone(DriveFrame& f, const AutopilotHint& h) {
         plat::Object* o = f.rt.findPath(h.button);
         auto* b = o ? o->getComponent<plat::Button>() : nullptr;
         if (!f.rt.find<plat::UiSystem>() || !live(o) || !b || !b->enabled() || !b->interactable) {
-            f.say(fmt::format("waiting at point {} for the button {}", h.at, h.button));
+            f.sayf("waiting at point {} for the button {}", h.at, h.button);
             return false;
         }
         f.controls.click(*o);
@@ -128,7 +128,7 @@ bool RouteProgress::hintDone(DriveFrame& f, const AutopilotHint& h) {
     const bool hasCondition = !h.active.empty() || !h.inactive.empty() || !h.event.empty();
     const double waited = now - waitStart_;
     if (!hasCondition) {
-        f.say(fmt::format("waiting at point {} for {:.1f} s", h.at, h.seconds));
+        f.sayf("waiting at point {} for {:.1f} s", h.at, h.seconds);
         return waited + 1e-9 >= h.seconds;
     }
     if (h.seconds > 0 && waited + 1e-9 >= h.seconds) return true;  // time limit: drive on
@@ -137,10 +137,12 @@ bool RouteProgress::hintDone(DriveFrame& f, const AutopilotHint& h) {
     if (!h.event.empty())
         for (const auto& e : legEvents_)
             if (eventMatches(e, h)) return true;
-    std::string what = !h.event.empty()    ? "the event " + h.event
-                       : !h.active.empty() ? h.active + " to show"
-                                           : h.inactive + " to hide";
-    f.say(fmt::format("waiting at point {} for {}", h.at, what));
+    if (!h.event.empty())
+        f.sayf("waiting at point {} for the event {}", h.at, h.event);
+    else if (!h.active.empty())
+        f.sayf("waiting at point {} for {} to show", h.at, h.active);
+    else
+        f.sayf("waiting at point {} for {} to hide", h.at, h.inactive);
     return false;
 }
 

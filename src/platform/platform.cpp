@@ -14,6 +14,21 @@
 
 namespace plat {
 
+namespace {
+// The settings written in a frame reach the disk together, in one atomic write at the end
+// of the frame (its first end-of-frame step), before anything hears of them. Installed
+// first, so the frame's own steps all come after the hold.
+class FrameSettingsWrites final : public System {
+public:
+    explicit FrameSettingsWrites(SettingsStore& store) : store_(store) {}
+    void onFrameBegin(Runtime&) override { store_.holdWrites(); }
+    void onFrameEnd(Runtime&) override { (void)store_.flushWrites(); }
+
+private:
+    SettingsStore& store_;
+};
+}  // namespace
+
 void registerPlatformTypes(TypeRegistry& types) {
     registerSceneTypes(types);
     registerInputTypes(types);
@@ -26,7 +41,7 @@ void registerPlatformTypes(TypeRegistry& types) {
 }
 
 SceneManager& installPlatform(Runtime& rt, const PlatformConfig& config) {
-    rt.emplace<SettingsStore>(config.dataDir);
+    rt.emplace<FrameSettingsWrites>(rt.emplace<SettingsStore>(config.dataDir));
     if (config.script) installScriptPlayer(rt, *config.script);
     if (config.beforeInput) config.beforeInput(rt);
     installInput(rt);

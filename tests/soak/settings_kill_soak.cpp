@@ -2,7 +2,8 @@
 // killed with SIGKILL at random (seeded) moments. After every kill the settings file must
 // load cleanly and hold every write the trace had acknowledged ("settings" events, sent
 // after the write reached the disk). The file may be one write ahead of the trace (killed
-// between the write and its trace line), never behind and never damaged.
+// between the write and its trace lines; one write holds all the keys set in a frame), never
+// behind and never damaged.
 //
 //   BK_SOAK_SEED  seed of the kill moments and slider values (default 20261222)
 //   BK_SOAK_KILLS number of kills (default 200)
@@ -165,7 +166,8 @@ TEST(SettingsSoak, KilledSessionsKeepEveryAcknowledgedWrite) {
         const auto loaded = after.load();
         ASSERT_EQ(loaded.status, plat::SettingsLoadStatus::Ok)
             << "round " << round << ": " << loaded.message;
-        // Every acknowledged write is there; at most one key differs (the write in flight).
+        // Every acknowledged write is there; only the keys of the write in flight may differ.
+        // One write carries every key set in its frame: here at most the two volumes.
         int differing = 0;
         for (const auto& [key, value] : expected) {
             const auto* got = after.find(key);
@@ -176,7 +178,7 @@ TEST(SettingsSoak, KilledSessionsKeepEveryAcknowledgedWrite) {
         }
         for (const auto& [key, value] : after.values())
             if (!expected.count(key)) ++differing;
-        ASSERT_LE(differing, 1) << "round " << round << ": more than the write in flight differs";
+        ASSERT_LE(differing, 2) << "round " << round << ": more than the write in flight differs";
         ahead += differing;
         for (const auto& e : fs::directory_iterator(data))
             ASSERT_EQ(e.path().filename().string().find(".damaged"), std::string::npos)

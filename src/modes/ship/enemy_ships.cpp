@@ -19,7 +19,7 @@ using plat::Vec3;
 namespace {
 // {"kind": "ship", "event": <event>, "name": <the ship or shell>}
 void traceShip(plat::Runtime& rt, const char* event, const plat::Object& o) {
-    if (rt.trace().wanted()) rt.trace().event("ship", {{"event", event}, {"name", o.name()}});
+    if (rt.trace().wanted("ship")) rt.trace().event("ship", {{"event", event}, {"name", o.name()}});
 }
 
 // The battle is on: the player's ship sails.

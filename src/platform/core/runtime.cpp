@@ -1,11 +1,11 @@
 #include "platform/core/runtime.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
-
-#include <fmt/format.h>
 
 namespace plat {
 
@@ -322,22 +322,25 @@ void Runtime::flushDestroyed() {
 
 // --- lookups -------------------------------------------------------------------------
 
-// Pre-order over survivors, then the scene; inactive subtrees skipped when asked.
+// Pre-order over survivors, then the scene; inactive subtrees skipped when asked. Recursive
+// rather than with a stack of its own, so a lookup allocates nothing (hierarchies are
+// shallow). False when `visit` asked to stop.
+template <class Visit>
+static bool walkTree(Object& x, bool activeOnly, Visit& visit) {
+    if (activeOnly && !x.activeInHierarchy()) return true;
+    if (!visit(x)) return false;
+    for (std::size_t i = 0; i < x.childCount(); ++i)
+        if (!walkTree(*x.child(i), activeOnly, visit)) return false;
+    return true;
+}
+
 template <class Visit>
 static void walk(const std::vector<std::unique_ptr<Object>>& survivors,
                  const std::vector<std::unique_ptr<Object>>& scene, bool activeOnly,
                  Visit&& visit) {
-    std::vector<Object*> stack;
-    for (auto* roots : {&survivors, &scene}) {
-        for (auto rit = roots->rbegin(); rit != roots->rend(); ++rit) stack.push_back(rit->get());
-        while (!stack.empty()) {
-            Object* x = stack.back();
-            stack.pop_back();
-            if (activeOnly && !x->activeInHierarchy()) continue;
-            if (!visit(*x)) return;
-            for (std::size_t i = x->childCount(); i-- > 0;) stack.push_back(x->child(i));
-        }
-    }
+    for (auto* roots : {&survivors, &scene})
+        for (std::size_t i = 0; i < roots->size(); ++i)
+            if (!walkTree(*(*roots)[i], activeOnly, visit)) return;
 }
 
 void Runtime::forEachActive(const std::function<bool(Object&)>& visit) const {
@@ -374,7 +377,7 @@ Object* Runtime::findWithTag(std::string_view tag) const {
 }
 
 void Runtime::findAllWithTag(std::string_view tag, std::vector<Object*>& out) const {
-    forEachActive([&](Object& o) {
+    walk(survivorRoots_, sceneRoots_, true, [&](Object& o) {
         if (o.tag() == tag) out.push_back(&o);
         return true;
     });
@@ -420,8 +423,7 @@ void Runtime::invokeCall(const Call& call) {
         return;
     }
     log_.warning(fmt::format("call '{}': no component {}on '{}' has it", call.method,
-                             call.component.empty() ? "" : "'" + call.component + "' ",
-                             o->path()));
+                             call.component.empty() ? "" : "'" + call.component + "' ", o->path()));
 }
 
 // --- the frame -----------------------------------------------------------------------

@@ -40,10 +40,27 @@ std::string Trace::close() {
     return out;
 }
 
-void Trace::event(std::string_view kind) { event(kind, Json::object()); }
+void Trace::event(std::string_view kind) {
+    if (wanted(kind)) event(kind, Json::object());
+}
+
+bool Trace::Entry::hears(std::string_view kind) const {
+    if (id == 0) return false;
+    if (kinds.empty()) return true;
+    for (const auto& k : kinds)
+        if (k == kind) return true;
+    return false;
+}
+
+bool Trace::wanted(std::string_view kind) const {
+    if (file_) return true;
+    for (const auto& l : listeners_)
+        if (l->hears(kind)) return true;
+    return false;
+}
 
 void Trace::event(std::string_view kind, const Json& fields) {
-    if (!wanted()) return;
+    if (!wanted(kind)) return;
     Json e = Json::object();
     e["frame"] = time_ ? time_->frameCount : 0;
     e["time"] = time_ ? time_->gameTime : 0.0;
@@ -58,23 +75,46 @@ void Trace::event(std::string_view kind, const Json& fields) {
             anyWriteFailed_ = true;
         }
     }
-    // Listeners may remove themselves while being called.
-    auto copy = listeners_;
-    for (auto& [id, l] : copy) l(e);
+    // The listeners there were when the event came; those removed meanwhile hear no more.
+    ++delivering_;
+    const std::size_t n = listeners_.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Entry& l = *listeners_[i];
+        if (l.hears(kind)) l.listener(e);
+    }
+    if (--delivering_ == 0 && removed_) {
+        removed_ = false;
+        std::erase_if(listeners_, [](const auto& l) { return l->id == 0; });
+    }
 }
 
-int Trace::addListener(Listener l) {
-    int id = nextListener_++;
-    listeners_.emplace_back(id, std::move(l));
+int Trace::addListener(Listener l, std::vector<std::string> kinds) {
+    const int id = nextListener_++;
+    auto entry = std::make_unique<Entry>();
+    entry->id = id;
+    entry->listener = std::move(l);
+    entry->kinds = std::move(kinds);
+    listeners_.push_back(std::move(entry));
     return id;
 }
 
+void Trace::setListenerKinds(int id, std::vector<std::string> kinds) {
+    for (auto& l : listeners_)
+        if (l->id == id) l->kinds = std::move(kinds);
+}
+
 void Trace::removeListener(int id) {
-    std::erase_if(listeners_, [id](const auto& p) { return p.first == id; });
+    if (id == 0) return;
+    for (auto& l : listeners_)
+        if (l->id == id) l->id = 0;
+    if (delivering_ > 0)
+        removed_ = true;
+    else
+        std::erase_if(listeners_, [](const auto& l) { return l->id == 0; });
 }
 
 void Log::write(std::string_view level, std::string_view line) const {
-    if (trace_.wanted()) trace_.event("log", Trace::Json{{"level", level}, {"text", line}});
+    if (trace_.wanted("log")) trace_.event("log", Trace::Json{{"level", level}, {"text", line}});
 }
 
 void Log::info(std::string_view line) const {

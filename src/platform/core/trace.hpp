@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
@@ -37,18 +38,34 @@ public:
     // (A caller that builds `fields` includes <nlohmann/json.hpp>.)
     void event(std::string_view kind);
     void event(std::string_view kind, const Json& fields);
-    int addListener(Listener l);
+    // A listener hears the events of the given kinds, or every event when `kinds` is empty.
+    // Listeners may add or remove listeners while they are called.
+    int addListener(Listener l, std::vector<std::string> kinds = {});
+    void setListenerKinds(int id, std::vector<std::string> kinds);
     void removeListener(int id);
+    // Whether any event is recorded (a trace file is open or someone listens)...
     [[nodiscard]] bool wanted() const { return file_ != nullptr || !listeners_.empty(); }
+    // ... and whether an event of `kind` is: callers skip building the fields of an event no
+    // one records (a frame that only the unwanted kinds would trace allocates nothing).
+    [[nodiscard]] bool wanted(std::string_view kind) const;
 
 private:
+    struct Entry {
+        int id = 0;  // 0: removed while events were being delivered
+        Listener listener;
+        std::vector<std::string> kinds;
+        [[nodiscard]] bool hears(std::string_view kind) const;
+    };
     std::FILE* file_ = nullptr;
     std::string path_;
     std::string writeError_;
     static inline bool anyWriteFailed_ = false;
     const Time* time_ = nullptr;
-    std::vector<std::pair<int, Listener>> listeners_;
+    // Entries stay where they are while a listener adds another (the vector may grow).
+    std::vector<std::unique_ptr<Entry>> listeners_;
     int nextListener_ = 1;
+    int delivering_ = 0;  // nesting depth of event delivery
+    bool removed_ = false;
 };
 
 // The debug log: lines to the console (spdlog) and to the trace.

@@ -345,7 +345,16 @@ SettingsStore::SettingsStore(fs::path dataDir, std::string fileName,
     }
 }
 
+SettingsStore::~SettingsStore() {
+    if (!pending_.empty()) (void)flushWrites();
+}
+
 SettingsLoadResult SettingsStore::load() {
+    if (!pending_.empty()) {  // what the frame holds is written before the file is read again
+        const bool hold = holding_;
+        (void)flushWrites();
+        holding_ = hold;
+    }
     loaded_ = true;
     persistent_ = true;
     dirty_ = false;
@@ -483,8 +492,29 @@ bool SettingsStore::set(std::string_view key, Value value) {
     } else {
         it = values_.emplace(std::string(key), std::move(value)).first;
     }
+    if (holding_) {
+        if (std::find(pending_.begin(), pending_.end(), key) == pending_.end())
+            pending_.emplace_back(key);
+        return true;
+    }
     if (!persist(key)) return false;
-    if (observer_) observer_(it->first, it->second);
+    notify(it->first);
+    return true;
+}
+
+void SettingsStore::notify(std::string_view key) {
+    if (!observer_) return;
+    if (const Value* v = find(key)) observer_(key, *v);
+}
+
+bool SettingsStore::flushWrites() {
+    holding_ = false;
+    if (pending_.empty()) return true;
+    // Taken first: an observer may set again (written at once, the hold being over).
+    std::vector<std::string> keys = std::move(pending_);
+    pending_.clear();
+    if (!persist(keys.front())) return false;
+    for (const auto& k : keys) notify(k);
     return true;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // Persistent key-value settings: typed values (32-bit int, 32-bit float, string) kept in
-// one JSON file in the data directory. Every change is written through at once and
-// atomically, so a kill at any moment leaves either the old or the new file on disk.
+// one JSON file in the data directory. Every change is written through atomically, so a kill
+// at any moment leaves either the old or the new file on disk: at once, or, while writes are
+// held (the frame holds them), together with the other changes of the frame in one write
+// when they are flushed, before the frame ends.
 // A damaged file, or anything that is not a regular file within the size limit, is moved
 // aside (never overwritten) and the store starts from defaults.
 // Single-threaded: all calls come from the game thread.
@@ -14,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <variant>
+#include <vector>
 
 namespace plat {
 
@@ -65,6 +68,9 @@ public:
     // Creates `dataDir` (with parents) if missing. `writer` defaults to AtomicFileWriter.
     explicit SettingsStore(std::filesystem::path dataDir, std::string fileName = "settings.json",
                            std::shared_ptr<FileWriter> writer = nullptr);
+    ~SettingsStore();  // writes what is still held
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
 
     // Reads the file, replacing what is in memory. Never throws. A set before load()
     // loads first, so a partial store never replaces the file on disk.
@@ -87,11 +93,22 @@ public:
     // then lasts for this run only); returns false on a failed write or when the key or
     // string is not valid UTF-8 (then nothing is stored). Setting the value a key already
     // holds (same type, same bits) writes nothing, unless an earlier write failed.
+    // While writes are held, a set is stored in memory and written by flushWrites() (true
+    // then means: stored, to be written).
     bool setInt(std::string_view key, int32_t value);
     bool setFloat(std::string_view key, float value);
     bool setString(std::string_view key, std::string_view value);
 
-    // Called after each set that reached the disk.
+    // Holds writes from now until flushWrites(), which writes every change made meanwhile
+    // in one atomic, durable write and then tells the observer of each, in the order they
+    // were made. False when that write failed (the values then last for this run only, as
+    // with a failed set); true when it succeeded or there was nothing to write.
+    void holdWrites() { holding_ = true; }
+    bool flushWrites();
+    [[nodiscard]] bool writesHeld() const { return holding_; }
+    [[nodiscard]] bool writesPending() const { return !pending_.empty(); }
+
+    // Called after each set that reached the disk (for held writes: after the flush).
     void setObserver(Observer observer) { observer_ = std::move(observer); }
 
     [[nodiscard]] const std::filesystem::path& filePath() const { return filePath_; }
@@ -105,6 +122,7 @@ public:
 private:
     bool set(std::string_view key, Value value);
     bool persist(std::string_view key);
+    void notify(std::string_view key);
     // Removes temporaries of interrupted writes. Safe while the data folder is this
     // session's alone (the program locks it).
     void clearStaleTemporaries() const;
@@ -121,6 +139,8 @@ private:
     bool loaded_ = false;
     bool persistent_ = true;
     bool dirty_ = false;  // memory holds changes the disk does not (a write failed)
+    bool holding_ = false;
+    std::vector<std::string> pending_;  // keys set while writes are held, first set first
 };
 
 // `$XDG_DATA_HOME/<appName>` when XDG_DATA_HOME is set and absolute, else

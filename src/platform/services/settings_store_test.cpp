@@ -466,6 +466,93 @@ TEST_F(SettingsStoreTest, FailedWriteKeepsOldFileAndValueForThisRun) {
     EXPECT_EQ(again.getInt("life", 0), 2);
 }
 
+// Held writes (a frame's): one write for all of them, and nothing reported before it.
+TEST_F(SettingsStoreTest, HeldWritesReachTheDiskTogetherBeforeAnyIsReported) {
+    auto writer = std::make_shared<ScriptedWriter>();
+    SettingsStore store(dir_, "settings.json", writer);
+    store.load();
+    store.setInt("life", 3);
+    struct Reported {
+        std::string key;
+        SettingValue value;
+        std::string file;
+    };
+    std::vector<Reported> seen;
+    store.setObserver([&](std::string_view key, const SettingValue& v) {
+        seen.push_back({std::string(key), v, readBytes(file())});
+    });
+
+    store.holdWrites();
+    for (const char* key : {"Rcccontrols", "Tank_con", "Swipe"}) EXPECT_TRUE(store.setInt(key, 0));
+    EXPECT_TRUE(store.setInt("life", 3));      // unchanged: nothing to write
+    EXPECT_TRUE(store.setInt("Tank_con", 1));  // set twice: written (and told) once, last value
+    EXPECT_TRUE(store.setFloat("volume", 0.5f));
+    EXPECT_EQ(writer->writes, 1);  // the one before the hold
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(readBytes(file()).find("Swipe"), std::string::npos);
+
+    EXPECT_TRUE(store.flushWrites());
+    EXPECT_EQ(writer->writes, 2);
+    ASSERT_EQ(seen.size(), 4u);
+    const std::vector<std::string> order{"Rcccontrols", "Tank_con", "Swipe", "volume"};
+    for (std::size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].key, order[i]);
+        // Every change of the batch is on disk when the first of them is reported.
+        for (const auto& key : order)
+            EXPECT_NE(seen[i].file.find("\"" + key + "\""), std::string::npos) << key;
+    }
+    EXPECT_EQ(seen[1].value, SettingValue(int32_t{1}));
+    EXPECT_FALSE(store.writesHeld());
+    store.setInt("Swipe", 1);  // after the flush: written at once again
+    EXPECT_EQ(writer->writes, 3);
+    EXPECT_EQ(seen.size(), 5u);
+}
+
+TEST_F(SettingsStoreTest, FailedFlushReportsNothingAndKeepsTheValuesForThisRun) {
+    auto writer = std::make_shared<ScriptedWriter>();
+    SettingsStore store(dir_, "settings.json", writer);
+    store.load();
+    store.setInt("life", 3);
+    const std::string before = readBytes(file());
+    int observed = 0;
+    store.setObserver([&](std::string_view, const SettingValue&) { ++observed; });
+
+    writer->fail = true;
+    store.holdWrites();
+    store.setInt("life", 2);
+    store.setInt("Level2", 1);
+    EXPECT_FALSE(store.flushWrites());
+    EXPECT_EQ(observed, 0);
+    EXPECT_EQ(readBytes(file()), before);
+    EXPECT_EQ(store.getInt("life", 0), 2);
+    EXPECT_EQ(errorLines().size(), 1u);
+
+    // The next write that works saves what the failed one held.
+    writer->fail = false;
+    EXPECT_TRUE(store.setInt("life", 2));
+    SettingsStore again(dir_);
+    again.load();
+    EXPECT_EQ(again.getInt("life", 0), 2);
+    EXPECT_EQ(again.getInt("Level2", 0), 1);
+}
+
+TEST_F(SettingsStoreTest, HeldWritesAreSavedByALoadOrTheEndOfTheStore) {
+    {
+        SettingsStore store(dir_);
+        store.load();
+        store.holdWrites();
+        store.setInt("Level3", 1);
+        store.load();  // reads the file again: what was held is on it
+        EXPECT_EQ(store.getInt("Level3", 0), 1);
+        EXPECT_TRUE(store.writesHeld());
+        store.setInt("Level4", 1);
+    }  // gone with a write still held
+    SettingsStore again(dir_);
+    again.load();
+    EXPECT_EQ(again.getInt("Level3", 0), 1);
+    EXPECT_EQ(again.getInt("Level4", 0), 1);
+}
+
 TEST_F(SettingsStoreTest, RealWriterFailureReportsOsErrorAndLeavesNoTemporary) {
     SettingsStore store(dir_);
     store.load();
