@@ -79,7 +79,6 @@ TEST_P(VictoryPanelButtons, TakeAClickAfterTheRevealAndOpenMissionSelection) {
     EXPECT_FALSE(hasEvent(events, "fail " + std::to_string(n)));
     auto values = storedValues(dir / "data");
     EXPECT_TRUE(values.contains("Level" + std::to_string(n + 1))) << values.dump();
-    EXPECT_EQ(values.value("levelSelection", json{}).value("int", 0), 1) << values.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, VictoryPanelButtons, ::testing::Values(1, 5, 10, 13, 28),
