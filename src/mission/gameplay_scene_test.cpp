@@ -310,7 +310,9 @@ TEST(GameplayScene, BannerAndCaptionStayClearOfTheCountdownAndLives) {
     Object* caption = rt.findPath("/HUD/cutScene_Canvas/Caption");
     ASSERT_TRUE(banner && caption);
     const char* heads[] = {"/HUD/RCC_Canvas/RCC_Timer", "/HUD/Heli_Canvas/Heli_Timer",
-                           "/HUD/RCC_Canvas/Gameplay_panel/Lives"};
+                           "/HUD/RCC_Canvas/Gameplay_panel/Lives/Life1",
+                           "/HUD/RCC_Canvas/Gameplay_panel/Lives/Life2",
+                           "/HUD/RCC_Canvas/Gameplay_panel/Lives/Life3"};
     for (auto [w, h] : {std::pair{1280.0f, 720.0f}, {720.0f, 1280.0f}}) {
         SCOPED_TRACE(std::to_string(int(w)) + "x" + std::to_string(int(h)));
         for (Object* o : {banner, caption}) {
