@@ -58,6 +58,32 @@ INSTANTIATE_TEST_SUITE_P(Missions, AutopilotWins,
                                            24, 25, 26, 27, 28, 29, 30, 31, 32, 33, 34, 35, 36),
                          [](const auto& info) { return "Mission" + std::to_string(info.param); });
 
+// --- the victory panel's buttons ----------------------------------------------------------
+
+// Whatever the mode (car, jet fight, ship, helicopter, missile launcher), a win plays the
+// victory panel's reveal to its last step, hands over to the mission-complete panel, and its
+// "next" button takes a script's click: the menu opens on mission selection.
+class VictoryPanelButtons : public ::testing::TestWithParam<int> {};
+
+TEST_P(VictoryPanelButtons, TakeAClickAfterTheRevealAndOpenMissionSelection) {
+    const int n = GetParam();
+    auto dir = e2e::freshDir("victory" + std::to_string(n));
+    seedProgress(dir / "data", n);
+    auto trace = dir / "t.jsonl";
+    auto r = e2e::runGame({"--headless", "--cheats", "--mission", std::to_string(n), "--script",
+                           script("victory_panel_buttons.txt"), "--seconds", "60", "--trace",
+                           trace.string(), "--data-dir", (dir / "data").string()});
+    ASSERT_EQ(r.status, 0) << r.err;  // every wait, check and click of the script held
+    auto events = missionEvents(readTrace(trace));
+    EXPECT_TRUE(hasEvent(events, "complete " + std::to_string(n)));
+    EXPECT_FALSE(hasEvent(events, "fail " + std::to_string(n)));
+    auto values = storedValues(dir / "data");
+    EXPECT_TRUE(values.contains("Level" + std::to_string(n + 1))) << values.dump();
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, VictoryPanelButtons, ::testing::Values(1, 5, 10, 13, 28),
+                         [](const auto& info) { return "Mission" + std::to_string(info.param); });
+
 // --- lost through input scripts ------------------------------------------------------------
 
 TEST(MissionLost, ByTheCountdownWithTheFailurePanelAndNothingUnlocked) {

@@ -255,7 +255,7 @@ void GameManager::levelFail() {
 }
 
 void GameManager::activateFailPanel() {
-    if (UiManager* ui = UiManager::instance.get()) show(ui->levelfail_panel, true);
+    if (UiManager* ui = UiManager::instance.get()) ui->showFailPanel();
     runtime().setTimeScale(0);
     mission::tracePanel(runtime(), "failure");
 }

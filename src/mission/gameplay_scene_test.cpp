@@ -283,3 +283,61 @@ TEST(GameplayScene, HoldsWhatTheMissionCodeLooksFor) {
 }
 
 }  // namespace
+
+namespace {
+
+bool overlap(const plat::Rect& a, const plat::Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+// The failure banner and the caption shown over a mission's ending camera sit on top of the
+// HUD without hiding the countdown or the lives, and inside the screen, in both shapes; the
+// caption leaves the lower part of the screen, where the chase camera frames the vehicle.
+TEST(GameplayScene, BannerAndCaptionStayClearOfTheCountdownAndLives) {
+    app_test::TempDir dataDir;
+    plat::Runtime rt;
+    plat::registerPlatformTypes(rt.types());
+    registerGameTypes(rt.types());
+    plat::PlatformConfig pc;
+    pc.dataDir = dataDir.path().string();
+    pc.scenes.sceneDir = (kData / "scenes").string();
+    pc.scenes.templateDir = (kData / "templates").string();
+    auto& scenes = plat::installPlatform(rt, pc);
+    ASSERT_EQ(loadGameContent(rt, kData), "");
+    ASSERT_TRUE(scenes.loadNow(2)) << (scenes.errors().empty() ? "" : scenes.errors().front());
+
+    Object* banner = rt.findPath("/HUD/RCC_Canvas/levelFail_Anim");
+    Object* caption = rt.findPath("/HUD/cutScene_Canvas/Caption");
+    ASSERT_TRUE(banner && caption);
+    const char* heads[] = {"/HUD/RCC_Canvas/RCC_Timer", "/HUD/Heli_Canvas/Heli_Timer",
+                           "/HUD/RCC_Canvas/Gameplay_panel/Lives/Life1",
+                           "/HUD/RCC_Canvas/Gameplay_panel/Lives/Life2",
+                           "/HUD/RCC_Canvas/Gameplay_panel/Lives/Life3"};
+    for (auto [w, h] : {std::pair{1280.0f, 720.0f}, {720.0f, 1280.0f}}) {
+        SCOPED_TRACE(std::to_string(int(w)) + "x" + std::to_string(int(h)));
+        for (Object* o : {banner, caption}) {
+            plat::Rect r = plat::layoutRect(*o, w, h);
+            EXPECT_GE(r.x, 0) << o->name();
+            EXPECT_GE(r.y, 0) << o->name();
+            EXPECT_LE(r.x + r.w, w) << o->name();
+            EXPECT_LE(r.y + r.h, h) << o->name();
+            for (const char* path : heads) {
+                Object* head = rt.findPath(path);
+                ASSERT_TRUE(head) << path;
+                EXPECT_FALSE(overlap(r, plat::layoutRect(*head, w, h)))
+                    << o->name() << " covers " << path;
+            }
+        }
+        plat::Rect c = plat::layoutRect(*caption, w, h);
+        EXPECT_LE(c.y + c.h, h * 0.4f) << "the caption keeps off the vehicle";
+        // The caption's text keeps a margin inside its box, so a long line wraps before the
+        // screen's edge.
+        Object* text = caption->child(0);
+        ASSERT_TRUE(text && text->getComponent<plat::Text>());
+        plat::Rect t = plat::layoutRect(*text, w, h);
+        EXPECT_GT(t.x, c.x);
+        EXPECT_LT(t.x + t.w, c.x + c.w);
+    }
+}
+
+}  // namespace

@@ -67,7 +67,7 @@ void Timer_Script::timeDisplay() {
 }
 
 void Timer_Script::levelFailPanel() {
-    if (UiManager* ui = UiManager::instance.get()) show(ui->levelfail_panel, true);
+    if (UiManager* ui = UiManager::instance.get()) ui->showFailPanel();
     mission::tracePanel(runtime(), "failure");
 }
 

@@ -165,7 +165,7 @@ void UiManager::Btn_Press(std::string Btn) {
         click();
         showAds(&AdsManager::ShowRewardedVideoAd);
         show(revival_panel, false);
-        show(levelfail_panel, true);
+        showFailPanel();
     } else if (Btn == "expend") {
         click();
         if (gm && gm->chainAnimator) gm->chainAnimator->setTrigger("Open");
@@ -274,6 +274,11 @@ plat::Sequence UiManager::timedMessage(plat::Ref<plat::Object> panel, float x, b
     co_await plat::GameSeconds(x);
     show(panel, false);
     show(RCC_Canvas, rcc);
+}
+
+void UiManager::showFailPanel() {
+    show(levelFail_Anim, false);
+    show(levelfail_panel, true);
 }
 
 void UiManager::cutscenecanvas(bool x, std::string abc) {

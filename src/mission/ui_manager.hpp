@@ -111,6 +111,9 @@ public:
     void Btn_Press(std::string Btn);
     void instructionPanel(plat::Object* panel, std::string abc, float x, bool rcc);
     void cutscenecanvas(bool x, std::string abc);
+    // Opens the mission-failed panel over the HUD. The panel carries the "MISSION FAILED"
+    // title itself, so the failure banner that led up to it goes away: one title on screen.
+    void showFailPanel();
     // Instantiates `particle` under `canvasName`, then moves it under `parentName`; only
     // while no warning is held in msg (pausing destroys it and frees the slot).
     void warningMessage(plat::Object* canvasName, plat::Object* parentName,

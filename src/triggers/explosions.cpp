@@ -47,6 +47,6 @@ void JumpCarExplosion::LevelFail() {
     if (!ui) return;
     sceneops::setActive(ui->miniMap, false);
     sceneops::setActive(ui->RCC_Canvas, true);
-    sceneops::setActive(ui->levelfail_panel, true);
+    ui->showFailPanel();
     mission::tracePanel(runtime(), "failure");
 }
