@@ -35,6 +35,7 @@
 #include "levels/level_catalogue.hpp"
 #include "platform/core/file_read.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/input/bindings.hpp"
 #include "platform/input/register.hpp"
 #include "platform/platform.hpp"
 #include "platform/script/register.hpp"
@@ -446,6 +447,9 @@ int runProgram(int argc, char** argv) {
     if (loaded.status != plat::SettingsLoadStatus::Ok &&
         loaded.status != plat::SettingsLoadStatus::CreatedFresh)
         rt.log().warning(loaded.message);
+    // The player's key choices, stored with the other settings (headless runs too).
+    for (const std::string& line : rt.get<plat::InputBindings>().applyStored(settings))
+        rt.log().warning(line);
 
     if (auto* rec = rt.find<plat::InputRecorder>()) {
         std::string cmd = "brakmoor";

@@ -26,7 +26,6 @@
 #include "platform/input/virtual_input.hpp"
 #include "platform/packages/minimap.hpp"
 #include "platform/render/render.hpp"
-#include "platform/services/settings_store.hpp"
 #include "platform/ui/notice.hpp"
 #include "platform/ui/ui_system.hpp"
 
@@ -176,9 +175,7 @@ std::string Frontend::open(const Options& options, Runtime& rt) {
 
     Vec2 size = m.windowSize();
     m.mapper.setWindowSize(size);
-    // The player's key choices, stored with the other settings.
-    if (auto* store = rt.find<SettingsStore>())
-        for (const std::string& line : applyKeyBindings(*store)) rt.log().warning(line);
+    m.mapper.setBindings(rt.find<InputBindings>());
     if (auto* ui = rt.find<UiSystem>()) ui->setScreenSize(size.x, size.y);
 
     if (options.audio) {

@@ -8,6 +8,7 @@
 #include "platform/input/virtual_input.hpp"
 #include "platform/ui/notice.hpp"
 #include "platform/ui/register.hpp"
+#include "platform/ui/shortcuts.hpp"
 
 namespace plat {
 
@@ -405,11 +406,13 @@ void registerUiTypes(TypeRegistry& types) {
     types.add<ScrollView>("ScrollView");
     types.add<PointerEvents>("PointerEvents");
     types.add<TouchPad>("TouchPad");
+    types.add<ButtonShortcut>("ButtonShortcut");
 }
 
 void installUi(Runtime& rt) {
     if (!rt.find<UiSystem>()) rt.emplace<UiSystem>(rt, 1280.0f, 720.0f);
     if (!rt.find<ScreenNotice>()) rt.emplace<ScreenNotice>();
+    if (!rt.find<ShortcutSystem>()) rt.emplace<ShortcutSystem>();
 }
 
 }  // namespace plat

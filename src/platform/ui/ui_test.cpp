@@ -560,3 +560,58 @@ TEST(UiWidgets, ImageKeepsColourAsWrittenAndClampsForDrawing) {
 }
 
 }  // namespace
+
+// --- key shortcuts ---
+
+// A key clicks the top-most reachable button of its shortcut, once per press: a pause
+// button that opens a panel with a RESUME of the same shortcut does not resume at once; a
+// covered or inactive button is not clicked.
+TEST_F(UiFixture, AShortcutClicksTheTopMostReachableButtonOncePerPress) {
+    auto& vin = rt.get<VirtualInput>();
+    Object& hud = makeRect("Hud", *canvasObj, {640, 360}, {1280, 720});
+    Button& pause = makeButton("Pause", hud, {100, 600}, {80, 80});
+    pause.object().addComponent<ButtonShortcut>().button = "Pause";
+    Object& panel = makeRect("Panel", *canvasObj, {640, 360}, {400, 300});
+    Button& resume = makeButton("Resume", panel, {200, 150}, {120, 60});
+    resume.object().addComponent<ButtonShortcut>().button = "Pause";
+    Button& home = makeButton("Home", panel, {200, 50}, {120, 60});
+    home.object().addComponent<ButtonShortcut>().button = "Back";
+    panel.setActive(false);
+    // The pause button opens the panel, as its handler would.
+    pause.onClick.add([&] { panel.setActive(true); });
+    resume.onClick.add([&] { panel.setActive(false); });
+    frame();
+    take();
+
+    auto press = [&](const char* name) {
+        vin.press(name);
+        frame();
+        vin.release(name);
+        frame();
+        return take();
+    };
+    EXPECT_EQ(press("Pause"), std::vector<std::string>{"Pause.click"});
+    EXPECT_TRUE(panel.activeSelf());
+    EXPECT_EQ(press("Pause"), std::vector<std::string>{"Resume.click"});
+    EXPECT_FALSE(panel.activeSelf());
+
+    // Covered by the panel's image: not clicked.
+    panel.addComponent<Image>();
+    Button& camera = makeButton("Camera", hud, {640, 360}, {80, 80});
+    camera.object().addComponent<ButtonShortcut>().button = "Camera";
+    panel.setActive(true);
+    frame();
+    take();
+    EXPECT_TRUE(press("Camera").empty());
+    panel.setActive(false);
+    frame();
+    EXPECT_EQ(press("Camera"), std::vector<std::string>{"Camera.click"});
+    panel.setActive(true);
+    frame();
+    // Not interactable: not clicked; an inactive one neither.
+    home.setInteractable(false);
+    EXPECT_TRUE(press("Back").empty());
+    home.setInteractable(true);
+    home.object().setActive(false);
+    EXPECT_TRUE(press("Back").empty());
+}
