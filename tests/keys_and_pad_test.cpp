@@ -91,4 +91,46 @@ TEST(MissionKeys, KeysAndPadButtonsDrivePauseResumeChangeTheCameraAndReset) {
               0);
 }
 
+// A player with only a game controller: the d-pad moves the focus, A ("Submit") clicks,
+// from the consent on the first run to a mission and back to the menu from its pause panel.
+TEST(PadOnly, FromTheConsentToAMissionAndBackToTheMenu) {
+    auto pad = [](const std::string& b) {
+        return "button-down " + b + "\nwait-frames 1\nbutton-up " + b + "\nwait-frames 1\n";
+    };
+    const std::string script =
+        "wait-active /SplashCanvas/PrivacyPanel timeout 3\n" +
+        // The first A focuses the left button (the policy), right moves to ACCEPT.
+        pad("Submit") + pad("MenuRight") + pad("Submit") +
+        "wait-event analytics name=Main_Menu timeout 15\nwait-frames 2\n" +
+        // PLAY is the top button.
+        pad("Submit") + pad("Submit") +
+        "wait-active /MenuCanvas/Levelselection_panel timeout 10\nwait 1\n" +
+        // BACK at the top left first, down to mission 1's tile, then down to NEXT.
+        pad("Submit") + pad("MenuDown") + pad("Submit") + "wait 1\n" + pad("MenuDown") +
+        pad("Submit") +
+        "wait-event mission event=start number=1 timeout 20\n"
+        "wait-active /HUD/RCC_Canvas/Instruction_panel/Box/PlayBtn timeout 30\n" +
+        pad("Submit") + pad("Submit") +
+        "wait-active /HUD/RCC_Canvas/Gameplay_panel timeout 60\n"
+        // The right trigger drives.
+        "axis Throttle 1\nwait 3\naxis Throttle 0\n" +
+        pad("Pause") + "expect-active /HUD/RCC_Canvas/pause_panel\n" +
+        // RESUME, RESTART, HOME from the top.
+        pad("Submit") + pad("MenuDown") + pad("MenuDown") + pad("Submit") +
+        "wait-event scene index=1 timeout 20\nwait-event analytics name=Main_Menu timeout 10\n"
+        "quit\n";
+    auto dir = e2e::freshDir("pad_only");
+    auto scriptPath = dir / "s.txt";
+    e2e::writeFile(scriptPath, script);
+    auto trace = dir / "t.jsonl";
+    auto data = dir / "data";
+    auto r = e2e::runGame({"--headless", "--seconds", "180", "--script", scriptPath.string(),
+                           "--trace", trace.string(), "--data-dir", data.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(e2e::storedValues(data)["ISPRIVACYPOLICYACCEPTED"]["int"], 1);
+    const auto all = e2e::readTrace(trace);
+    EXPECT_EQ(countKind(all, "url", json::object()), 0) << "the policy page was never opened";
+    EXPECT_EQ(countKind(all, "scene", {{"index", 1}}), 2) << "the menu, and again after HOME";
+}
+
 }  // namespace

@@ -99,6 +99,12 @@ const std::vector<Binding>& InputBindings::defaults() {
         keyRow(K::G, T::Button, "Action", 1),
         // --- keyboard: menus ---
         keyRow(K::Escape, T::Button, "Back", 1),
+        keyRow(K::Up, T::Button, "MenuUp", 1),
+        keyRow(K::Down, T::Button, "MenuDown", 1),
+        keyRow(K::Left, T::Button, "MenuLeft", 1),
+        keyRow(K::Right, T::Button, "MenuRight", 1),
+        keyRow(K::Tab, T::Button, "MenuNext", 1),
+        keyRow(K::Enter, T::Button, "Submit", 1),
         // --- game controller ---
         stick(A::LeftX, "Horizontal", 1),
         stick(A::LeftX, "Steer", 1),
@@ -126,6 +132,11 @@ const std::vector<Binding>& InputBindings::defaults() {
         // --- game controller: menus ---
         pad(P::B, T::Button, "Back", 1),
         pad(P::Back, T::Button, "Back", 1),
+        pad(P::DpadUp, T::Button, "MenuUp", 1),
+        pad(P::DpadDown, T::Button, "MenuDown", 1),
+        pad(P::DpadLeft, T::Button, "MenuLeft", 1),
+        pad(P::DpadRight, T::Button, "MenuRight", 1),
+        pad(P::A, T::Button, "Submit", 1),
     };
     return table;
 }

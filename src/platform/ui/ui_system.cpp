@@ -407,6 +407,7 @@ void registerUiTypes(TypeRegistry& types) {
     types.add<PointerEvents>("PointerEvents");
     types.add<TouchPad>("TouchPad");
     types.add<ButtonShortcut>("ButtonShortcut");
+    types.add<MenuArea>("MenuArea");
 }
 
 void installUi(Runtime& rt) {

@@ -615,3 +615,45 @@ TEST_F(UiFixture, AShortcutClicksTheTopMostReachableButtonOncePerPress) {
     home.object().setActive(false);
     EXPECT_TRUE(press("Back").empty());
 }
+
+// The d-pad moves the focus between the buttons of a menu panel, nearest in the pressed
+// direction; "Submit" clicks the focused one; buttons outside a menu panel (the HUD) are
+// never reached that way, and a finger's press drops the focus.
+TEST_F(UiFixture, TheDpadMovesTheFocusInsideMenusAndSubmitClicksIt) {
+    auto& vin = rt.get<VirtualInput>();
+    auto& nav = rt.get<ShortcutSystem>();
+    Object& menu = makeRect("Menu", *canvasObj, {640, 360}, {1280, 720});
+    menu.addComponent<MenuArea>();
+    // A column of two, and one beside the lower one.
+    makeButton("Play", menu, {640, 500}, {200, 60});
+    makeButton("Quit", menu, {640, 300}, {200, 60});
+    makeButton("Share", menu, {1000, 300}, {200, 60});
+    makeButton("Hud", *canvasObj, {640, 100}, {200, 60});  // not in the menu
+    frame();
+    take();
+    auto press = [&](const char* name) {
+        vin.press(name);
+        frame();
+        vin.release(name);
+        frame();
+    };
+    auto focused = [&] { return nav.focus() ? nav.focus()->name() : std::string("none"); };
+
+    press("Submit");  // nothing focused: the first in reading order, not clicked
+    EXPECT_EQ(focused(), "Play");
+    EXPECT_TRUE(take().empty());
+    press("MenuDown");
+    EXPECT_EQ(focused(), "Quit");
+    press("MenuDown");  // the HUD button below is not a menu's
+    EXPECT_EQ(focused(), "Quit");
+    press("MenuRight");
+    EXPECT_EQ(focused(), "Share");
+    press("MenuUp");  // nothing straight above Share: the nearest on that side
+    EXPECT_EQ(focused(), "Play");
+    press("Submit");
+    EXPECT_EQ(take(), (std::vector<std::string>{"Play.click"}));
+
+    tap(screen(640, 300));
+    take();
+    EXPECT_EQ(focused(), "none");
+}
