@@ -161,7 +161,8 @@ void ShortcutSystem::clickShortcuts(Runtime& rt, const UiSystem& ui) {
     for (Object* o : chosen_) targets.push_back(o->ref());
     for (const auto& t : targets)
         if (Object* o = t.get())
-            if (auto* b = o->getComponent<Button>(); b && b->interactable && b->isActiveAndEnabled())
+            if (auto* b = o->getComponent<Button>();
+                b && b->interactable && b->isActiveAndEnabled())
                 b->onClick.fire(rt);
 }
 
