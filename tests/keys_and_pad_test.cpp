@@ -134,3 +134,27 @@ TEST(PadOnly, FromTheConsentToAMissionAndBackToTheMenu) {
 }
 
 }  // namespace
+
+namespace {
+
+// Mission 18 won with fingers on the on-screen GAS, BRAKE and arrow buttons only (the
+// script has no axis, key or pad line), and the next mission unlocked for a player who had
+// reached it.
+TEST(TouchOnly, Mission18IsWonThroughThePedalsAndTheArrows) {
+    const std::string path = e2e::script("mission18_touch_drive.txt");
+    const std::string text = e2e::readFile(path);
+    for (const char* other : {"\naxis ", "\nkey-", "\nbutton-", "\nclick "})
+        ASSERT_EQ(text.find(other), std::string::npos) << other;
+    auto dir = e2e::freshDir("touch_only");
+    e2e::seedProgress(dir / "data", 18);
+    auto trace = dir / "t.jsonl";
+    auto r = e2e::runGame({"--headless", "--mission", "18", "--script", path, "--seconds", "200",
+                           "--trace", trace.string(), "--data-dir", (dir / "data").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto events = e2e::missionEvents(e2e::readTrace(trace));
+    EXPECT_NE(std::find(events.begin(), events.end(), "complete 18"), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "panel victory"), events.end());
+    EXPECT_TRUE(e2e::storedValues(dir / "data").contains("Level19"));
+}
+
+}  // namespace
