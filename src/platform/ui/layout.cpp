@@ -39,8 +39,7 @@ float Canvas::scaleFactor(float w, float h) const {
     if (referenceWidth <= 0 || referenceHeight <= 0 || w <= 0 || h <= 0) return 1;
     float m = clamp01(match);
     const float blend = std::pow(w / referenceWidth, 1 - m) * std::pow(h / referenceHeight, m);
-    if (!fitInside) return blend;
-    return std::min({blend, w / referenceWidth, h / referenceHeight});
+    return minWidth > 0 ? std::min(blend, w / minWidth) : blend;
 }
 
 bool Canvas::isRoot() const {
@@ -63,7 +62,7 @@ void Canvas::describe(TypeInfo<Canvas>& t) {
     t.field("referenceWidth", &Canvas::referenceWidth);
     t.field("referenceHeight", &Canvas::referenceHeight);
     t.field("match", &Canvas::match);
-    t.field("fitInside", &Canvas::fitInside);
+    t.field("minWidth", &Canvas::minWidth);
 }
 
 // --- UiRect ----------------------------------------------------------------------------

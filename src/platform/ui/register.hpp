@@ -1,6 +1,7 @@
 #pragma once
 // Registers the HUD component types ("Canvas", "UiRect", "Text", "Image", "RawImage",
-// "Slider", "Button", "ScrollView", "PointerEvents", "TouchPad", "ButtonShortcut", "MenuArea") and installs the UiSystem.
+// "Slider", "Button", "ScrollView", "PointerEvents", "TouchPad", "ButtonShortcut", "MenuArea",
+// "SteeringWheel") and installs the UiSystem.
 
 #include "platform/core/runtime.hpp"
 #include "platform/core/type_registry.hpp"

@@ -9,6 +9,7 @@
 #include "platform/ui/notice.hpp"
 #include "platform/ui/register.hpp"
 #include "platform/ui/shortcuts.hpp"
+#include "platform/ui/steering_wheel.hpp"
 
 namespace plat {
 
@@ -408,6 +409,7 @@ void registerUiTypes(TypeRegistry& types) {
     types.add<TouchPad>("TouchPad");
     types.add<ButtonShortcut>("ButtonShortcut");
     types.add<MenuArea>("MenuArea");
+    types.add<SteeringWheel>("SteeringWheel");
 }
 
 void installUi(Runtime& rt) {

@@ -657,3 +657,44 @@ TEST_F(UiFixture, TheDpadMovesTheFocusInsideMenusAndSubmitClicksIt) {
     take();
     EXPECT_EQ(focused(), "none");
 }
+
+// --- the steering wheel ---
+
+// A finger that takes the wheel at its top and goes a quarter round to the right steers
+// three quarters right (120 degrees is full) and keeps steering while it holds still; the
+// marker sits on the rim at the turn; let go, the wheel comes back to the middle.
+TEST_F(UiFixture, TheSteeringWheelTurnsWithTheFingerAndShowsItsTurn) {
+    auto& vin = rt.get<VirtualInput>();
+    Object& wheelObj = makeRect("Wheel", *canvasObj, {300, 300}, {200, 200});
+    wheelObj.addComponent<Image>();
+    wheelObj.addComponent<PointerEvents>();
+    Object& marker = makeRect("Marker", wheelObj, {0, 0}, {20, 20});
+    auto* markerRect = marker.getComponent<UiRect>();
+    markerRect->anchorMin = markerRect->anchorMax = {0.5f, 0.5f};
+    auto& wheel = wheelObj.addComponent<SteeringWheel>();
+    wheel.marker = marker.ref();
+    frame();
+    EXPECT_NEAR(markerRect->anchoredPosition.y, 80, 1e-3f) << "straight up in the middle";
+
+    in->touchBegin(1, screen(300, 390).x, screen(300, 390).y);  // the top of the rim
+    frame();
+    in->touchMove(1, screen(345, 345).x, screen(345, 345).y);  // an eighth round
+    frame();
+    in->touchMove(1, screen(390, 300).x, screen(390, 300).y);  // a quarter round
+    frame();
+    EXPECT_NEAR(vin.axis("SteeringWheel"), 0.75f, 0.01f);
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_NEAR(vin.axis("SteeringWheel"), 0.75f, 0.01f) << "a held turn keeps steering";
+    EXPECT_NEAR(markerRect->anchoredPosition.x, 80, 1) << "on the right of the rim";
+    EXPECT_NEAR(markerRect->anchoredPosition.y, 0, 1);
+
+    // Further round than full turn: clamped.
+    in->touchMove(1, screen(300, 210).x, screen(300, 210).y);
+    frame();
+    EXPECT_FLOAT_EQ(vin.axis("SteeringWheel"), 1);
+
+    in->touchEnd(1);
+    for (int i = 0; i < 60; ++i) frame();
+    EXPECT_FLOAT_EQ(vin.axis("SteeringWheel"), 0);
+    EXPECT_NEAR(markerRect->anchoredPosition.x, 0, 1e-3f);
+}
