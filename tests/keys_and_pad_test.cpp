@@ -158,3 +158,58 @@ TEST(TouchOnly, Mission18IsWonThroughThePedalsAndTheArrows) {
 }
 
 }  // namespace
+
+namespace {
+
+// The Controls panel: accelerate rebound to I, stored; after a restart I drives; DEFAULTS
+// brings the shipped keys back.
+TEST(Rebinding, AKeyChosenInTheControlsPanelIsStoredAndDrivesAfterARestart) {
+    auto dir = e2e::freshDir("rebind");
+    auto data = dir / "data";
+    e2e::seedProgress(data, 18);
+    auto values = e2e::storedValues(data);
+    values["ISPRIVACYPOLICYACCEPTED"] = {{"int", 1}};
+    e2e::writeFile(data / "settings.json", json{{"version", 1}, {"values", values}}.dump(2));
+    auto run = [&](const std::string& name, const std::vector<std::string>& extra,
+                   const std::string& text) {
+        auto script = dir / (name + ".txt");
+        e2e::writeFile(script, text);
+        auto trace = dir / (name + ".jsonl");
+        std::vector<std::string> args = {"--headless",   "--seconds",     "90",
+                                         "--script",     script.string(), "--trace",
+                                         trace.string(), "--data-dir",    data.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto r = e2e::runGame(args);
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        return e2e::missionEvents(e2e::readTrace(trace), true);
+    };
+    const std::string panel = "/MenuCanvas/Controls_panel";
+    const std::string open =
+        "wait-event analytics name=Main_Menu timeout 15\n"
+        "click /MenuCanvas/Mainmenu_panel/SettingsButton\nwait-frames 1\n"
+        "click /MenuCanvas/Setting_panel/Box/ControlsButton\nwait-frames 1\n"
+        "expect-active " +
+        panel + "\n";
+    run("choose", {},
+        open + "click " + panel + "/Throttle+/Keys\nwait-frames 1\nkey-tap i\n" +
+            "wait-frames 2\n"
+            // Escape leaves the panel for the settings, as its BACK does.
+            "key-tap escape\nwait-frames 2\nexpect-inactive " +
+            panel + "\nexpect-active /MenuCanvas/Setting_panel\nquit\n");
+    EXPECT_EQ(e2e::storedValues(data)["controls.key.Throttle+"]["string"], "I");
+
+    const std::string drive =
+        "wait-active /HUD/RCC_Canvas/Instruction_panel/Box/PlayBtn timeout 30\n"
+        "click /HUD/RCC_Canvas/Instruction_panel/Box/PlayBtn\n"
+        "wait-active /HUD/RCC_Canvas/Gameplay_panel timeout 60\nwait 1\n";
+    auto reached = [](const std::vector<std::string>& events) {
+        return std::find(events.begin(), events.end(), "checkpoint 2") != events.end();
+    };
+    EXPECT_TRUE(
+        reached(run("drive_i", {"--mission", "18"}, drive + "key-down i\nwait 15\nquit\n")));
+
+    run("defaults", {}, open + "click " + panel + "/DefaultsButton\nwait-frames 1\nquit\n");
+    EXPECT_EQ(e2e::storedValues(data)["controls.key.Throttle+"]["string"], "W,Up");
+}
+
+}  // namespace

@@ -43,6 +43,7 @@ TEST(ShellLayout, EveryScreenFitsLandscapeAndPortrait) {
         {1, "/MenuCanvas/Mainmenu_panel", {}},
         {1, "/MenuCanvas/Setting_panel", {"/MenuCanvas/Setting_panel/Box"}},
         {1, "/MenuCanvas/quit_panel", {"/MenuCanvas/quit_panel/Box"}},
+        {1, "/MenuCanvas/Controls_panel", {}},
         {1, "/MenuCanvas/privacypanel", {"/MenuCanvas/privacypanel/Box"}},
         {1,
          "/MenuCanvas/Levelselection_panel/Briefing",
@@ -62,6 +63,8 @@ TEST(ShellLayout, EveryScreenFitsLandscapeAndPortrait) {
         pc.scenes.templateDir = (kData / "templates").string();
         auto& scenes = plat::installPlatform(rt, pc);
         ASSERT_TRUE(scenes.loadNow(scene)) << scenes.errors().front();
+        // The Controls panel makes its rows when it first shows.
+        if (Object* controls = rt.findPath("/MenuCanvas/Controls_panel")) controls->setActive(true);
         for (auto [w, h] : {std::pair{1280.0f, 720.0f}, {720.0f, 1280.0f}}) {
             auto inside = [&](const plat::Rect& r) {
                 return r.x >= 0 && r.y >= 0 && r.x + r.w <= w && r.y + r.h <= h;
