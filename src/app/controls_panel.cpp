@@ -13,12 +13,12 @@
 
 namespace {
 
-struct Shown {
+struct ListedAction {
     const char* setting;
     const char* caption;
 };
 // The actions listed, in two columns of eight.
-constexpr Shown kShown[] = {
+constexpr ListedAction kShown[] = {
     {"controls.key.Throttle+", "ACCELERATE"}, {"controls.key.Brake+", "BRAKE"},
     {"controls.key.Steer-", "STEER LEFT"},    {"controls.key.Steer+", "STEER RIGHT"},
     {"controls.key.Handbrake", "HANDBRAKE"},  {"controls.key.Fire", "FIRE"},
