@@ -161,8 +161,8 @@ TEST(TouchOnly, Mission18IsWonThroughThePedalsAndTheArrows) {
 
 namespace {
 
-// The Controls panel: accelerate rebound to I, stored; after a restart I drives; DEFAULTS
-// brings the shipped keys back.
+// The Controls panel: accelerate rebound to I, stored; after a restart I drives and W no
+// longer does; DEFAULTS brings the shipped keys back.
 TEST(Rebinding, AKeyChosenInTheControlsPanelIsStoredAndDrivesAfterARestart) {
     auto dir = e2e::freshDir("rebind");
     auto data = dir / "data";
@@ -197,6 +197,7 @@ TEST(Rebinding, AKeyChosenInTheControlsPanelIsStoredAndDrivesAfterARestart) {
             "key-tap escape\nwait-frames 2\nexpect-inactive " +
             panel + "\nexpect-active /MenuCanvas/Setting_panel\nquit\n");
     EXPECT_EQ(e2e::storedValues(data)["controls.key.Throttle+"]["string"], "I");
+    EXPECT_EQ(e2e::storedValues(data)["controls.key.Vertical+"]["string"], "I");
 
     const std::string drive =
         "wait-active /HUD/RCC_Canvas/Instruction_panel/Box/PlayBtn timeout 30\n"
@@ -207,6 +208,8 @@ TEST(Rebinding, AKeyChosenInTheControlsPanelIsStoredAndDrivesAfterARestart) {
     };
     EXPECT_TRUE(
         reached(run("drive_i", {"--mission", "18"}, drive + "key-down i\nwait 15\nquit\n")));
+    EXPECT_FALSE(
+        reached(run("drive_w", {"--mission", "18"}, drive + "key-down w\nwait 15\nquit\n")));
 
     run("defaults", {}, open + "click " + panel + "/DefaultsButton\nwait-frames 1\nquit\n");
     EXPECT_EQ(e2e::storedValues(data)["controls.key.Throttle+"]["string"], "W,Up");

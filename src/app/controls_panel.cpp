@@ -16,17 +16,28 @@ namespace {
 struct ListedAction {
     const char* setting;
     const char* caption;
+    // The same move for the modes that read the plain directions (the tank, the gun, the
+    // ship): a key chosen for the row is bound to both.
+    const char* also = nullptr;
 };
 // The actions listed, in two columns of eight.
 constexpr ListedAction kShown[] = {
-    {"controls.key.Throttle+", "ACCELERATE"}, {"controls.key.Brake+", "BRAKE"},
-    {"controls.key.Steer-", "STEER LEFT"},    {"controls.key.Steer+", "STEER RIGHT"},
-    {"controls.key.Handbrake", "HANDBRAKE"},  {"controls.key.Fire", "FIRE"},
-    {"controls.key.Camera", "CAMERA"},        {"controls.key.Action", "RESET / ACTION"},
-    {"controls.key.Pause", "PAUSE"},          {"controls.key.Turret-", "TURRET LEFT"},
-    {"controls.key.Turret+", "TURRET RIGHT"}, {"controls.key.Lift+", "CLIMB / BOOST"},
-    {"controls.key.Lift-", "DESCEND"},        {"controls.key.Yaw-", "TURN LEFT"},
-    {"controls.key.Yaw+", "TURN RIGHT"},      {"controls.key.Pitch+", "NOSE DOWN"},
+    {"controls.key.Throttle+", "ACCELERATE", "controls.key.Vertical+"},
+    {"controls.key.Brake+", "BRAKE", "controls.key.Vertical-"},
+    {"controls.key.Steer-", "STEER LEFT", "controls.key.Horizontal-"},
+    {"controls.key.Steer+", "STEER RIGHT", "controls.key.Horizontal+"},
+    {"controls.key.Handbrake", "HANDBRAKE"},
+    {"controls.key.Fire", "FIRE"},
+    {"controls.key.Camera", "CAMERA"},
+    {"controls.key.Action", "RESET / ACTION"},
+    {"controls.key.Pause", "PAUSE"},
+    {"controls.key.Turret-", "TURRET LEFT"},
+    {"controls.key.Turret+", "TURRET RIGHT"},
+    {"controls.key.Lift+", "CLIMB / BOOST"},
+    {"controls.key.Lift-", "DESCEND"},
+    {"controls.key.Yaw-", "TURN LEFT"},
+    {"controls.key.Yaw+", "TURN RIGHT"},
+    {"controls.key.Pitch+", "NOSE DOWN"},
 };
 constexpr int kPerColumn = 8;
 constexpr float kRowHeight = 62, kTop = 120, kRowWidth = 400;
@@ -114,8 +125,8 @@ void ControlsPanel::onCreate() {
         button.onClick.add([this, setting] { listen(setting); });
         plat::Object& label2 = rt.createObject("Label", &keys);
         label2.addComponent<plat::UiRect>().stretch();
-        rows_.push_back(
-            {setting, text(label2, "", 18, plat::TextAlign::MiddleCenter).ref<plat::Text>()});
+        rows_.push_back({setting, kShown[i].also ? kShown[i].also : "",
+                         text(label2, "", 18, plat::TextAlign::MiddleCenter).ref<plat::Text>()});
     }
     refresh();
 }
@@ -152,7 +163,14 @@ void ControlsPanel::onFrame() {
         if (e.key != plat::Key::Escape) {
             auto* store = runtime().find<plat::SettingsStore>();
             auto* bindings = runtime().find<plat::InputBindings>();
-            if (store && bindings) bindings->storeKeys(*store, listening_, plat::keyLabel(e.key));
+            if (store && bindings) {
+                const std::string key = plat::keyLabel(e.key);
+                for (const Row& r : rows_)
+                    if (r.setting == listening_) {
+                        bindings->storeKeys(*store, r.setting, key);
+                        if (!r.also.empty()) bindings->storeKeys(*store, r.also, key);
+                    }
+            }
         }
         listening_.clear();
         refresh();

@@ -2,7 +2,9 @@
 // The Controls panel of the menu's settings: each action a player can rebind, with its keys
 // and its game-controller input. Pressing an action's keys button, then a key, binds that
 // key to the action (Escape leaves it as it was); the choice is stored with the other
-// settings and applies at once. DEFAULTS brings back the shipped keys.
+// settings and applies at once. DEFAULTS brings back the shipped keys. The driving rows
+// (accelerate, brake, steer) bind the plain direction of the same move too, so the key
+// chosen for accelerating is the only one that drives forward in every mode.
 //
 // The rows are made by the panel itself from the bindings, one per action below, as
 // children of its object named by the action's stored name ("Throttle+", "Fire", ...), each
@@ -38,6 +40,7 @@ public:
 private:
     struct Row {
         std::string setting;
+        std::string also;  // bound along with it, or empty
         plat::Ref<plat::Text> keys;
     };
     void refresh();
