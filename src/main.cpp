@@ -35,6 +35,7 @@
 #include "levels/level_catalogue.hpp"
 #include "platform/core/file_read.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/input/bindings.hpp"
 #include "platform/input/register.hpp"
 #include "platform/platform.hpp"
 #include "platform/script/register.hpp"
@@ -62,6 +63,7 @@ struct Options {
     bool showFps = false;
     int mission = 0;
     bool autopilot = false;
+    bool byTouch = false;
     double frameTime = 1.0 / 60;
     double fixedStep = 0.02;
     std::string logLevel = "warn";
@@ -349,6 +351,8 @@ int runProgram(int argc, char** argv) {
     app.add_option("--mission", opt.mission, "Start mission N (1-38) directly")
         ->check(CLI::Range(1, 38));
     app.add_flag("--autopilot", opt.autopilot, "Let the bot play (with --mission)");
+    app.add_flag("--by-touch", opt.byTouch,
+                 "With --autopilot: drive the car through the on-screen pedals and arrows");
     app.add_flag("--cheats", opt.cheats,
                  "Debug shortcuts: F9 completes the running mission, F1 the debug overlay");
     app.add_option("--frame-time", opt.frameTime, "Headless frame time in seconds")
@@ -374,6 +378,7 @@ int runProgram(int argc, char** argv) {
         opt.frames = kDefaultScreenshotFrames;
     if (opt.autopilot && opt.mission == 0)
         return fail("--autopilot needs --mission N (see --help)");
+    if (opt.byTouch && !opt.autopilot) return fail("--by-touch needs --autopilot (see --help)");
     spdlog::set_level(spdlog::level::from_str(opt.logLevel));
     spdlog::set_pattern("%l: %v");
 
@@ -412,7 +417,12 @@ int runProgram(int argc, char** argv) {
         pc.script = std::move(parsed.script);
     }
     pc.record = !opt.recordPath.empty();
-    if (opt.autopilot) pc.beforeInput = [](plat::Runtime& r) { installAutopilot(r); };
+    if (opt.autopilot)
+        pc.beforeInput = [&opt](plat::Runtime& r) {
+            AutopilotOptions ao;
+            ao.byTouch = opt.byTouch;
+            installAutopilot(r, ao);
+        };
     plat::registerPlatformTypes(rt.types());
     registerGameTypes(rt.types());
     rt.emplace<GameOptions>(GameOptions{opt.cheats});
@@ -446,6 +456,9 @@ int runProgram(int argc, char** argv) {
     if (loaded.status != plat::SettingsLoadStatus::Ok &&
         loaded.status != plat::SettingsLoadStatus::CreatedFresh)
         rt.log().warning(loaded.message);
+    // The player's key choices, stored with the other settings (headless runs too).
+    for (const std::string& line : rt.get<plat::InputBindings>().applyStored(settings))
+        rt.log().warning(line);
 
     if (auto* rec = rt.find<plat::InputRecorder>()) {
         std::string cmd = "brakmoor";

@@ -64,13 +64,17 @@ double handOver(const Run& run) {
     return run.timeOf("mission", {{"event", "checkpoint"}, {"count", 2}});
 }
 
-TEST(TankConvoy, APlayerWinsWithThePedalsAndTheSpaceKey) {
-    auto run = play("tank_player", "mission4_player_wins.txt");
-    ASSERT_EQ(run.result.status, 0) << run.result.err;
-    EXPECT_EQ(e2e::missionEvents(run.trace),
-              (std::vector<std::string>{"start 4", "complete 4", "panel victory"}));
-    EXPECT_LT(run.logTime("VehicleBlast"), 0);
-    EXPECT_TRUE(e2e::storedValues(run.data).contains("Level5"));
+// With the pedals' axis and the Space key, and with the keyboard alone (W drives).
+TEST(TankConvoy, APlayerWinsWithThePedalsAndTheSpaceKeyOrTheKeyboardAlone) {
+    for (const char* script : {"mission4_player_wins.txt", "mission4_keyboard_wins.txt"}) {
+        SCOPED_TRACE(script);
+        auto run = play(std::string("tank_player_") + script, script);
+        ASSERT_EQ(run.result.status, 0) << run.result.err;
+        EXPECT_EQ(e2e::missionEvents(run.trace),
+                  (std::vector<std::string>{"start 4", "complete 4", "panel victory"}));
+        EXPECT_LT(run.logTime("VehicleBlast"), 0);
+        EXPECT_TRUE(e2e::storedValues(run.data).contains("Level5"));
+    }
 }
 
 TEST(TankConvoy, WithNoInputAfterTheHandOverTheCountdownRunsOutAndTheMissionFails) {

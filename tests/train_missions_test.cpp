@@ -69,6 +69,16 @@ TEST(TrainTransport, EachJeepOnTheTrainIsCountedOnceAndAJeepInWaterComesBack) {
                                         "jeep-parked 3", "jeep-parked 4"}));
 }
 
+// Without a finger on the slider: W (as the pad's stick or trigger would) drives the train
+// to the last station and the mission is won.
+TEST(TrainTransport, TheTrainsThrottleAnswersTheKeysAndTheMissionIsWon) {
+    Played run = play("train6keys", 6, "mission6_train_by_keys.txt");
+    ASSERT_EQ(run.result.status, 0) << run.result.out << run.result.err;
+    const auto events = missionEvents(run.trace);
+    EXPECT_NE(std::find(events.begin(), events.end(), "complete 6"), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "panel victory"), events.end());
+}
+
 TEST(TrainTransport, TheStationCameraWatchesTheTrainComeInAtTheLastStation) {
     auto dir = e2e::freshDir("train6station");
     seedProgress(dir / "data", 6);

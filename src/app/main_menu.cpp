@@ -68,6 +68,7 @@ void MainMenu::startpanelWorking() {
     }
     show(quit_panel, false);
     show(Setting_panel, false);
+    show(controls_panel, false);
     prefs.levelSelection(0);
 }
 
@@ -92,8 +93,14 @@ void MainMenu::Onbtn_press(std::string Btn) {
         show(Setting_panel, false);
         show(privacypanel, false);
         show(Mainmenu_panel, true);
+    } else if (Btn == "controls") {
+        show(Setting_panel, false);
+        show(controls_panel, true);
     } else if (Btn == "back") {
-        if (isActive(Levelselection_panel)) {
+        if (isActive(controls_panel)) {
+            show(controls_panel, false);
+            show(Setting_panel, true);
+        } else if (isActive(Levelselection_panel)) {
             show(Levelselection_panel, false);
             show(Mainmenu_panel, true);
         } else if (isActive(Setting_panel)) {
@@ -134,6 +141,7 @@ void MainMenu::describe(plat::TypeInfo<MainMenu>& t) {
         .field("Levelselection_panel", &MainMenu::Levelselection_panel)
         .field("Setting_panel", &MainMenu::Setting_panel)
         .field("quit_panel", &MainMenu::quit_panel)
+        .field("controls_panel", &MainMenu::controls_panel)
         .field("header_panel", &MainMenu::header_panel)
         .field("Loading_panel", &MainMenu::Loading_panel)
         .field("musicobject", &MainMenu::musicobject)

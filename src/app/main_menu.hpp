@@ -22,6 +22,7 @@ public:
     plat::Ref<plat::Object> Levelselection_panel;
     plat::Ref<plat::Object> Setting_panel;
     plat::Ref<plat::Object> quit_panel;
+    plat::Ref<plat::Object> controls_panel;  // opened from the settings
     plat::Ref<plat::Object> header_panel;
     plat::Ref<plat::Object> Loading_panel;  // configured; nothing reads it
     plat::Ref<plat::AudioSource> musicobject;

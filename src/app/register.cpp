@@ -1,5 +1,6 @@
 #include "app/register.hpp"
 
+#include "app/controls_panel.hpp"
 #include "app/fade_in_out.hpp"
 #include "app/main_menu.hpp"
 #include "app/preferences.hpp"
@@ -14,6 +15,7 @@ void registerAppTypes(plat::TypeRegistry& types) {
     types.add<ScenesManager>("ScenesManager");
     types.add<SplashController>("SplashController");
     types.add<MainMenu>("MainMenu");
+    types.add<ControlsPanel>("ControlsPanel");
     types.add<VolumeController>("VolumeController");
     types.add<QualitySwitch>("QualitySwitch");
     types.add<PanelSwitch>("PanelSwitch");

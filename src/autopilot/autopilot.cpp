@@ -39,6 +39,7 @@ Autopilot::Autopilot(Runtime& rt, AutopilotOptions options)
       hud_(options.hud ? options.hud : ownHud_.get()),
       controls_(rt),
       driver_(makeDriver(VehicleKind::car)) {
+    controls_.setByTouch(options.byTouch);
     traceListener_ =
         rt_.trace().addListener([this](const plat::Trace::Json& e) { onTrace(e); }, {"mission"});
 }

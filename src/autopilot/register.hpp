@@ -15,6 +15,8 @@ struct AutopilotOptions {
     bool endRunWithMission = true;
     // What the bot sees of the HUD; null: the game's own (GameHudView). Must outlive it.
     const HudView* hud = nullptr;
+    // Drives the car through the on-screen pedals and arrows (touches), not the axes.
+    bool byTouch = false;
 };
 
 // Emplaces the Autopilot system. It feeds input, so install it before the input system.

@@ -1,16 +1,13 @@
-// SDL events in, platform keys, pointer and virtual axes / buttons out; no window needed.
+// SDL events in, platform keys, pointer and (through the bindings) virtual axes / buttons
+// out; no window needed.
 
 #include "frontend/bindings.hpp"
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <sstream>
-
 #include "platform/core/runtime.hpp"
+#include "platform/input/bindings.hpp"
 #include "platform/input/virtual_input.hpp"
-#include "platform/services/settings_store.hpp"
 
 namespace plat::frontend {
 namespace {
@@ -40,8 +37,10 @@ struct MapperFixture : ::testing::Test {
     Runtime rt;
     Input in;
     VirtualInput vin;
+    InputBindings bindings;
     InputMapper mapper;
     bool inFrame = false;
+    MapperFixture() { mapper.setBindings(&bindings); }
     // Events arrive between frames, as the window feeds them; checks run inside a frame.
     void endFrame() {
         if (!inFrame) return;
@@ -57,6 +56,7 @@ struct MapperFixture : ::testing::Test {
         endFrame();
         in.onFrameBegin(rt);
         vin.onFrameBegin(rt);
+        bindings.latch(in, vin);
         inFrame = true;
     }
 };
@@ -248,81 +248,6 @@ TEST_F(MapperFixture, EveryModeActionHasAKeyAndAPadInput) {
         frame();
         EXPECT_FALSE(vin.isHeld(c.name));
         EXPECT_FLOAT_EQ(vin.axis(c.name), 0);
-    }
-}
-
-struct RebindFixture : MapperFixture {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("bk_rebind_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-         ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    void SetUp() override { std::filesystem::remove_all(dir); }
-    void TearDown() override {
-        resetBindings();
-        std::filesystem::remove_all(dir);
-    }
-};
-
-TEST_F(RebindFixture, AChosenKeyIsStoredReloadedAndDrives) {
-    {
-        SettingsStore store(dir);
-        (void)store.load();
-        ASSERT_TRUE(storeKeyBinding(store, "controls.key.Throttle+", "I"));
-        EXPECT_FALSE(storeKeyBinding(store, "controls.key.Throttle+", "NoSuchKey"));
-        EXPECT_FALSE(storeKeyBinding(store, "controls.key.Nothing", "I"));
-    }
-    resetBindings();
-    // A restart: a fresh store from the same file.
-    SettingsStore store(dir);
-    (void)store.load();
-    EXPECT_TRUE(applyKeyBindings(store).empty());
-    const KeyAction* throttle = nullptr;
-    for (const KeyAction& a : keyActions())
-        if (a.setting == "controls.key.Throttle+") throttle = &a;
-    ASSERT_NE(throttle, nullptr);
-    EXPECT_EQ(keysOf(*throttle), "I");
-    feed(key(SDL_SCANCODE_I, true));
-    frame();
-    EXPECT_FLOAT_EQ(vin.axis("Throttle"), 1);
-    // W no longer throttles, but still drives the other axes it was bound to.
-    feed(key(SDL_SCANCODE_I, false));
-    feed(key(SDL_SCANCODE_W, true));
-    frame();
-    EXPECT_FLOAT_EQ(vin.axis("Throttle"), 0);
-    EXPECT_FLOAT_EQ(vin.axis("Vertical"), 1);
-}
-
-TEST_F(RebindFixture, ADamagedEntryKeepsItsDefaultWithOneLine) {
-    SettingsStore store(dir);
-    (void)store.load();
-    ASSERT_TRUE(store.setString("controls.key.Fire", "Space,Bogus Key"));
-    ASSERT_TRUE(store.setInt("controls.key.Pause", 3));
-    ASSERT_TRUE(store.setString("controls.key.Camera", "V"));
-    const auto lines = applyKeyBindings(store);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_NE(lines[0].find("controls.key.Fire"), std::string::npos) << lines[0];
-    EXPECT_NE(lines[1].find("controls.key.Pause"), std::string::npos) << lines[1];
-    for (const KeyAction& a : keyActions()) {
-        if (a.setting == "controls.key.Fire") EXPECT_EQ(keysOf(a), "Space,Left Ctrl");
-        if (a.setting == "controls.key.Pause") EXPECT_EQ(keysOf(a), "Escape,P");
-        if (a.setting == "controls.key.Camera") EXPECT_EQ(keysOf(a), "V");
-    }
-}
-
-// docs/controls.md lists every row of the bindings table (it is the player's copy).
-TEST(BindingsDoc, ControlsPageNamesEveryBoundInput) {
-    const char* root = std::getenv("BK_SOURCE_DIR");
-    std::filesystem::path doc =
-        std::filesystem::path(root ? root : BK_SOURCE_DIR) / "docs/controls.md";
-    std::ifstream in(doc);
-    ASSERT_TRUE(in) << doc;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string text = ss.str();
-    for (const Binding& b : bindings()) {
-        std::string name = b.name;
-        EXPECT_NE(text.find("\"" + name + "\""), std::string::npos)
-            << name << " missing from " << doc;
     }
 }
 

@@ -26,8 +26,8 @@
 #include "platform/input/virtual_input.hpp"
 #include "platform/packages/minimap.hpp"
 #include "platform/render/render.hpp"
-#include "platform/services/settings_store.hpp"
 #include "platform/ui/notice.hpp"
+#include "platform/ui/shortcuts.hpp"
 #include "platform/ui/ui_system.hpp"
 
 namespace plat::frontend {
@@ -68,8 +68,6 @@ struct Frontend::Impl {
     Uint64 fpsWindowStart = 0;
     int fpsFrames = 0;
     double fps = 0;
-    // keyboard focus among on-screen buttons (Tab / Enter)
-    Ref<Object> focus;
 
     [[nodiscard]] Vec2 windowSize() const {
         int w = 0, h = 0;
@@ -78,7 +76,6 @@ struct Frontend::Impl {
     }
     void drawFrame(Runtime& rt, int fbW, int fbH, bool withOverlay);
     void drawMinimap(const Runtime& rt, const Minimap& map, Rect r, int fbW, int fbH);
-    void moveFocus(Runtime& rt, bool backwards);
     void closeWindow();
 };
 
@@ -176,9 +173,7 @@ std::string Frontend::open(const Options& options, Runtime& rt) {
 
     Vec2 size = m.windowSize();
     m.mapper.setWindowSize(size);
-    // The player's key choices, stored with the other settings.
-    if (auto* store = rt.find<SettingsStore>())
-        for (const std::string& line : applyKeyBindings(*store)) rt.log().warning(line);
+    m.mapper.setBindings(rt.find<InputBindings>());
     if (auto* ui = rt.find<UiSystem>()) ui->setScreenSize(size.x, size.y);
 
     if (options.audio) {
@@ -228,25 +223,6 @@ double Frontend::frameSeconds() {
     return std::min(dt, 0.25);
 }
 
-void Frontend::Impl::moveFocus(Runtime& rt, bool backwards) {
-    auto* ui = rt.find<UiSystem>();
-    if (!ui) return;
-    std::vector<Object*> order, buttons;
-    ui->drawOrder(order);
-    for (Object* o : order)
-        if (auto* b = o->getComponent<Button>(); b && b->isActiveAndEnabled() && b->interactable)
-            buttons.push_back(o);
-    if (buttons.empty()) {
-        focus.reset();
-        return;
-    }
-    auto it = std::find(buttons.begin(), buttons.end(), focus.get());
-    std::ptrdiff_t i = it == buttons.end() ? (backwards ? 0 : -1) : it - buttons.begin();
-    const auto n = static_cast<std::ptrdiff_t>(buttons.size());
-    i = ((backwards ? i - 1 : i + 1) % n + n) % n;
-    focus = buttons[static_cast<std::size_t>(i)]->ref();
-}
-
 void Frontend::pollEvents(Runtime& rt) {
     Impl& m = *impl_;
     if (!isOpen()) return;
@@ -291,19 +267,6 @@ void Frontend::pollEvents(Runtime& rt) {
             }
         }
         if (m.overlay.handle(e)) continue;
-        // Keyboard reach for every on-screen button: Tab moves the focus, Enter clicks.
-        if (e.type == SDL_KEYDOWN && !e.key.repeat) {
-            const SDL_Scancode sc = e.key.keysym.scancode;
-            if (sc == SDL_SCANCODE_TAB) {
-                m.moveFocus(rt, (e.key.keysym.mod & KMOD_SHIFT) != 0);
-                continue;
-            }
-            if ((sc == SDL_SCANCODE_RETURN || sc == SDL_SCANCODE_KP_ENTER) && m.focus.get()) {
-                if (auto* ui = rt.find<UiSystem>()) ui->clickButton(*m.focus.get());
-                continue;
-            }
-        }
-        if (e.type == SDL_MOUSEBUTTONDOWN) m.focus.reset();
         m.mapper.handle(e, in, vin);
     }
 }
@@ -385,7 +348,9 @@ void Frontend::Impl::drawFrame(Runtime& rt, int fbW, int fbH, bool withOverlay) 
         if (const auto* map = o.getComponent<Minimap>(); map && map->isActiveAndEnabled())
             drawMinimap(rt, *map, r, fbW, fbH);
     };
-    Object* focused = focus.get();
+    // The focus the keys and the pad's d-pad move (see platform/ui/shortcuts.hpp).
+    const auto* shortcuts = rt.find<ShortcutSystem>();
+    Object* focused = shortcuts ? shortcuts->focus() : nullptr;
     if (focused && !focused->activeInHierarchy()) focused = nullptr;
     if (auto* ui = rt.find<UiSystem>()) hud.drawUi(rt, *ui, focused, fbW, fbH);
     if (options.showFps) {

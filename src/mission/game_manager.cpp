@@ -391,6 +391,7 @@ void GameManager::camChange() {
     if (!isCamChange) return;
     if (RCC_MainCamera) RCC_MainCamera->setMode(switchCamIndex);
     isCamChange = false;
+    runtime().trace().event("camera", {{"mode", switchCamIndex}});
 }
 
 void GameManager::ChangeCamera() {

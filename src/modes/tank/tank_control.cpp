@@ -256,29 +256,24 @@ void TankControl::onFrame() {
         if (isgunright) turret->rotate({0, tSpeed * dt, 0});
         if (isgunleft) turret->rotate({0, -tSpeed * dt, 0});
     }
-    auto* input = runtime().find<plat::Input>();
-    if (!input) return;
-    using K = plat::Key;
-    if (input->keyWentDown(K::W)) {
-        self.translate({0, 0, kKeyDrive * dt});
-    } else if (input->keyHeld(K::S)) {
-        self.translate({0, 0, -kKeyDrive * dt});
-    } else if (input->keyHeld(K::D)) {
-        self.rotate({0, kKeyTurn * dt, 0});
-    } else if (input->keyHeld(K::A)) {
-        self.rotate({0, -kKeyTurn * dt, 0});
-    } else if (input->keyHeld(K::E) || input->keyHeld(K::R)) {
+    // The bound inputs (W / S, A / D, E / R, Space and the pad's sticks and A), the first
+    // one given only.
+    auto* pad = runtime().find<plat::VirtualInput>();
+    if (!pad) return;
+    const float drive = pad->axis("Vertical"), turn = pad->axis("Horizontal");
+    const float turret = pad->axis("Turret");
+    if (drive != 0) {
+        self.translate({0, 0, kKeyDrive * drive * dt});
+    } else if (turn != 0) {
+        self.rotate({0, kKeyTurn * turn * dt, 0});
+    } else if (turret != 0) {
         if (plat::Object* head = child(self.child(0), 0))
-            head->rotate({0, (input->keyHeld(K::E) ? -kKeyTurn : kKeyTurn) * dt, 0});
+            head->rotate({0, kKeyTurn * turret * dt, 0});
     } else if (BulletPoint) {
-        // Space, or the pad's fire button (the virtual button "Fire").
-        auto* pad = runtime().find<plat::VirtualInput>();
-        const bool down = input->keyWentDown(K::Space) || (pad && pad->wentDown("Fire"));
-        const bool up = input->keyWentUp(K::Space) || (pad && pad->wentUp("Fire"));
         if (auto* gun = BulletPoint->getComponent<Shooting_Script>()) {
-            if (down)
+            if (pad->wentDown("Fire"))
                 gun->isfire = true;
-            else if (up)
+            else if (pad->wentUp("Fire"))
                 gun->isfire = false;
         }
     }

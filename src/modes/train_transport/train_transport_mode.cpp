@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -17,6 +18,7 @@
 #include "mission/ui_manager.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/object.hpp"
+#include "platform/input/virtual_input.hpp"
 #include "platform/packages/car_controller.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/ui/widgets.hpp"
@@ -162,9 +164,23 @@ bool TrainTransportMode::runStep(ParkingCollision& point) {
 // --- frames --------------------------------------------------------------------------------
 
 void TrainTransportMode::onFrame() {
+    keyThrottle();
     cameraTimer();
     carParkedOntrain();
     trainDistanceCount();
+}
+
+void TrainTransportMode::keyThrottle() {
+    UiManager* ui = UiManager::instance.get();
+    plat::Slider* slider = ui ? ui->trainSlid.get() : nullptr;
+    const auto* pad = runtime().find<plat::VirtualInput>();
+    if (!slider || !pad || !slider->interactable || !slider->object().activeInHierarchy()) return;
+    const float push =
+        std::clamp(pad->axis("Vertical") + pad->axis("Throttle") - pad->axis("Brake"), -1.0f, 1.0f);
+    if (push == 0) return;
+    const float span = slider->maxValue - slider->minValue;
+    const float step = push * span * static_cast<float>(time().delta()) / kKeyThrottleSeconds;
+    slider->setValue(std::clamp(slider->value() + step, slider->minValue, slider->maxValue));
 }
 
 void TrainTransportMode::onPhysicsStep() {

@@ -73,6 +73,10 @@ public:
     void cameraTimer();
     void carParkedOntrain();
     void trainDistanceCount();
+    // W / S (the pad's stick and triggers) push the train's throttle slider as a finger on
+    // its track would, a whole track in kKeyThrottleSeconds.
+    void keyThrottle();
+    static constexpr float kKeyThrottleSeconds = 2;
     void TrainMovement();
     void soundplay(bool on);
     void OnStartCar();

@@ -4,6 +4,7 @@
 #include <array>
 #include <cctype>
 
+#include "platform/input/bindings.hpp"
 #include "platform/input/register.hpp"
 #include "platform/input/virtual_input.hpp"
 
@@ -39,6 +40,10 @@ constexpr Alias kAliases[] = {
     {"uparrow", Key::Up},       {"downarrow", Key::Down},   {"del", Key::Delete},
     {"lshift", Key::Shift},     {"rshift", Key::Shift},     {"lctrl", Key::Ctrl},
     {"rctrl", Key::Ctrl},       {"lalt", Key::Alt},         {"ralt", Key::Alt},
+    // The longer names the window's key names use (stored key choices keep them).
+    {"leftshift", Key::Shift},  {"rightshift", Key::Shift}, {"leftctrl", Key::Ctrl},
+    {"rightctrl", Key::Ctrl},   {"leftalt", Key::Alt},      {"rightalt", Key::Alt},
+    {"keypadenter", Key::Enter},
 };
 // clang-format on
 
@@ -294,6 +299,7 @@ void registerInputTypes(TypeRegistry&) {}
 void installInput(Runtime& rt) {
     if (!rt.find<Input>()) rt.emplace<Input>();
     if (!rt.find<VirtualInput>()) rt.emplace<VirtualInput>();
+    if (!rt.find<InputBindings>()) rt.emplace<InputBindings>();
 }
 
 }  // namespace plat

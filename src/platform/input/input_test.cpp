@@ -217,7 +217,7 @@ TEST_F(InputTest, RecordHookSeesEveryFeedAndWhetherItCameFromInsideAFrame) {
     std::vector<InputEvent> log;
     int id = in->addListener([&](const InputEvent& e) { log.push_back(e); });
     vi->addListener([&](const InputEvent& e) { log.push_back(e); });
-    in->keyDown(Key::A);
+    in->keyDown(Key::K);  // bound to nothing: no virtual input follows it
     in->pointerMove(3, 4);
     vi->setAxis("Horizontal", -1);
     struct Pressing : Component {
@@ -226,11 +226,11 @@ TEST_F(InputTest, RecordHookSeesEveryFeedAndWhetherItCameFromInsideAFrame) {
     rt.createObject("p").addComponent<Pressing>();
     frame();
     in->removeListener(id);
-    in->keyUp(Key::A);  // no longer observed by the first listener
+    in->keyUp(Key::K);  // no longer observed by the first listener
 
     ASSERT_EQ(log.size(), 4u);
     EXPECT_EQ(log[0].kind, InputEvent::Kind::KeyDown);
-    EXPECT_EQ(log[0].key, Key::A);
+    EXPECT_EQ(log[0].key, Key::K);
     EXPECT_EQ(log[1].position, (Vec2{3, 4}));
     EXPECT_EQ(log[2].kind, InputEvent::Kind::AxisSet);
     EXPECT_EQ(log[2].name, "Horizontal");

@@ -7,7 +7,8 @@
 namespace plat {
 
 void registerInputTypes(TypeRegistry& types);
-// Emplaces Input and VirtualInput (install before the UI so input is sampled first).
+// Emplaces Input, VirtualInput and the InputBindings that feed it from keys (install
+// before the UI so input is sampled first).
 void installInput(Runtime& rt);
 
 }  // namespace plat

@@ -371,9 +371,10 @@ TEST_F(PlayerFixture, KeysAndButtonsAreLatchedOnTheFrameTheScriptNames) {
     };
     frames(8);
     // The tap holds the key for one frame; what follows it waits for the key to go up.
-    const std::vector<std::string> want = {"3 space down", "5 space up",  "5 escape down",
-                                           "6 escape up",  "6 Fire down", "6 Vertical",
-                                           "7 Vertical",   "8 Vertical"};
+    // Space is bound to "Fire": the key and the button go down in the same frame.
+    const std::vector<std::string> want = {"3 space down",  "3 Fire down", "5 space up",
+                                           "5 escape down", "6 escape up", "6 Fire down",
+                                           "6 Vertical",    "7 Vertical",  "8 Vertical"};
     EXPECT_EQ(seen, want);
     EXPECT_TRUE(player->finished());
 }

@@ -1,5 +1,6 @@
 #include "platform/ui/layout.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -37,7 +38,8 @@ float Canvas::scaleFactor(float w, float h) const {
     if (renderMode == RenderMode::WorldSpace) return 1;
     if (referenceWidth <= 0 || referenceHeight <= 0 || w <= 0 || h <= 0) return 1;
     float m = clamp01(match);
-    return std::pow(w / referenceWidth, 1 - m) * std::pow(h / referenceHeight, m);
+    const float blend = std::pow(w / referenceWidth, 1 - m) * std::pow(h / referenceHeight, m);
+    return minWidth > 0 ? std::min(blend, w / minWidth) : blend;
 }
 
 bool Canvas::isRoot() const {
@@ -60,6 +62,7 @@ void Canvas::describe(TypeInfo<Canvas>& t) {
     t.field("referenceWidth", &Canvas::referenceWidth);
     t.field("referenceHeight", &Canvas::referenceHeight);
     t.field("match", &Canvas::match);
+    t.field("minWidth", &Canvas::minWidth);
 }
 
 // --- UiRect ----------------------------------------------------------------------------

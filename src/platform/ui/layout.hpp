@@ -10,7 +10,11 @@
 //
 // A root canvas covers the whole screen. With a reference resolution set it scales its
 // content by (w / refW)^(1 - match) * (h / refH)^match, so a HUD authored at 1280x720 keeps
-// its proportions at other sizes; with refW or refH 0 one layout unit is one pixel.
+// its proportions at other sizes; with refW or refH 0 one layout unit is one pixel. With a
+// minWidth the scale never exceeds what keeps minWidth layout units across the screen: a
+// layout that needs that much width (its centred panels and rows) stays inside a narrow,
+// portrait screen instead of running off its sides, while edge-anchored parts still reach
+// the edges.
 // An object under a canvas without a UiRect takes its parent's rect.
 
 #include <cstdint>
@@ -59,6 +63,7 @@ public:
     float referenceWidth = 1280;  // 0: no scaling
     float referenceHeight = 720;
     float match = 0.5f;  // 0 follow width .. 1 follow height
+    float minWidth = 0;  // layout units the screen always spans (0: no limit)
 
     // Layout units to pixels for a screen of w x h (1 without a reference resolution).
     [[nodiscard]] float scaleFactor(float w, float h) const;

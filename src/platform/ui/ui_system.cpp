@@ -8,6 +8,8 @@
 #include "platform/input/virtual_input.hpp"
 #include "platform/ui/notice.hpp"
 #include "platform/ui/register.hpp"
+#include "platform/ui/shortcuts.hpp"
+#include "platform/ui/steering_wheel.hpp"
 
 namespace plat {
 
@@ -405,11 +407,15 @@ void registerUiTypes(TypeRegistry& types) {
     types.add<ScrollView>("ScrollView");
     types.add<PointerEvents>("PointerEvents");
     types.add<TouchPad>("TouchPad");
+    types.add<ButtonShortcut>("ButtonShortcut");
+    types.add<MenuArea>("MenuArea");
+    types.add<SteeringWheel>("SteeringWheel");
 }
 
 void installUi(Runtime& rt) {
     if (!rt.find<UiSystem>()) rt.emplace<UiSystem>(rt, 1280.0f, 720.0f);
     if (!rt.find<ScreenNotice>()) rt.emplace<ScreenNotice>();
+    if (!rt.find<ShortcutSystem>()) rt.emplace<ShortcutSystem>();
 }
 
 }  // namespace plat

@@ -560,3 +560,141 @@ TEST(UiWidgets, ImageKeepsColourAsWrittenAndClampsForDrawing) {
 }
 
 }  // namespace
+
+// --- key shortcuts ---
+
+// A key clicks the top-most reachable button of its shortcut, once per press: a pause
+// button that opens a panel with a RESUME of the same shortcut does not resume at once; a
+// covered or inactive button is not clicked.
+TEST_F(UiFixture, AShortcutClicksTheTopMostReachableButtonOncePerPress) {
+    auto& vin = rt.get<VirtualInput>();
+    Object& hud = makeRect("Hud", *canvasObj, {640, 360}, {1280, 720});
+    Button& pause = makeButton("Pause", hud, {100, 600}, {80, 80});
+    pause.object().addComponent<ButtonShortcut>().button = "Pause";
+    Object& panel = makeRect("Panel", *canvasObj, {640, 360}, {400, 300});
+    Button& resume = makeButton("Resume", panel, {200, 150}, {120, 60});
+    resume.object().addComponent<ButtonShortcut>().button = "Pause";
+    Button& home = makeButton("Home", panel, {200, 50}, {120, 60});
+    home.object().addComponent<ButtonShortcut>().button = "Back";
+    panel.setActive(false);
+    // The pause button opens the panel, as its handler would.
+    pause.onClick.add([&] { panel.setActive(true); });
+    resume.onClick.add([&] { panel.setActive(false); });
+    frame();
+    take();
+
+    auto press = [&](const char* name) {
+        vin.press(name);
+        frame();
+        vin.release(name);
+        frame();
+        return take();
+    };
+    EXPECT_EQ(press("Pause"), std::vector<std::string>{"Pause.click"});
+    EXPECT_TRUE(panel.activeSelf());
+    EXPECT_EQ(press("Pause"), std::vector<std::string>{"Resume.click"});
+    EXPECT_FALSE(panel.activeSelf());
+
+    // Covered by the panel's image: not clicked.
+    panel.addComponent<Image>();
+    Button& camera = makeButton("Camera", hud, {640, 360}, {80, 80});
+    camera.object().addComponent<ButtonShortcut>().button = "Camera";
+    panel.setActive(true);
+    frame();
+    take();
+    EXPECT_TRUE(press("Camera").empty());
+    panel.setActive(false);
+    frame();
+    EXPECT_EQ(press("Camera"), std::vector<std::string>{"Camera.click"});
+    panel.setActive(true);
+    frame();
+    // Not interactable: not clicked; an inactive one neither.
+    home.setInteractable(false);
+    EXPECT_TRUE(press("Back").empty());
+    home.setInteractable(true);
+    home.object().setActive(false);
+    EXPECT_TRUE(press("Back").empty());
+}
+
+// The d-pad moves the focus between the buttons of a menu panel, nearest in the pressed
+// direction; "Submit" clicks the focused one; buttons outside a menu panel (the HUD) are
+// never reached that way, and a finger's press drops the focus.
+TEST_F(UiFixture, TheDpadMovesTheFocusInsideMenusAndSubmitClicksIt) {
+    auto& vin = rt.get<VirtualInput>();
+    auto& nav = rt.get<ShortcutSystem>();
+    Object& menu = makeRect("Menu", *canvasObj, {640, 360}, {1280, 720});
+    menu.addComponent<MenuArea>();
+    // A column of two, and one beside the lower one.
+    makeButton("Play", menu, {640, 500}, {200, 60});
+    makeButton("Quit", menu, {640, 300}, {200, 60});
+    makeButton("Share", menu, {1000, 300}, {200, 60});
+    makeButton("Hud", *canvasObj, {640, 100}, {200, 60});  // not in the menu
+    frame();
+    take();
+    auto press = [&](const char* name) {
+        vin.press(name);
+        frame();
+        vin.release(name);
+        frame();
+    };
+    auto focused = [&] { return nav.focus() ? nav.focus()->name() : std::string("none"); };
+
+    press("Submit");  // nothing focused: the first in reading order, not clicked
+    EXPECT_EQ(focused(), "Play");
+    EXPECT_TRUE(take().empty());
+    press("MenuDown");
+    EXPECT_EQ(focused(), "Quit");
+    press("MenuDown");  // the HUD button below is not a menu's
+    EXPECT_EQ(focused(), "Quit");
+    press("MenuRight");
+    EXPECT_EQ(focused(), "Share");
+    press("MenuUp");  // nothing straight above Share: the nearest on that side
+    EXPECT_EQ(focused(), "Play");
+    press("Submit");
+    EXPECT_EQ(take(), (std::vector<std::string>{"Play.click"}));
+
+    tap(screen(640, 300));
+    take();
+    EXPECT_EQ(focused(), "none");
+}
+
+// --- the steering wheel ---
+
+// A finger that takes the wheel at its top and goes a quarter round to the right steers
+// three quarters right (120 degrees is full) and keeps steering while it holds still; the
+// marker sits on the rim at the turn; let go, the wheel comes back to the middle.
+TEST_F(UiFixture, TheSteeringWheelTurnsWithTheFingerAndShowsItsTurn) {
+    auto& vin = rt.get<VirtualInput>();
+    Object& wheelObj = makeRect("Wheel", *canvasObj, {300, 300}, {200, 200});
+    wheelObj.addComponent<Image>();
+    wheelObj.addComponent<PointerEvents>();
+    Object& marker = makeRect("Marker", wheelObj, {0, 0}, {20, 20});
+    auto* markerRect = marker.getComponent<UiRect>();
+    markerRect->anchorMin = markerRect->anchorMax = {0.5f, 0.5f};
+    auto& wheel = wheelObj.addComponent<SteeringWheel>();
+    wheel.marker = marker.ref();
+    frame();
+    EXPECT_NEAR(markerRect->anchoredPosition.y, 80, 1e-3f) << "straight up in the middle";
+
+    in->touchBegin(1, screen(300, 390).x, screen(300, 390).y);  // the top of the rim
+    frame();
+    in->touchMove(1, screen(345, 345).x, screen(345, 345).y);  // an eighth round
+    frame();
+    in->touchMove(1, screen(390, 300).x, screen(390, 300).y);  // a quarter round
+    frame();
+    EXPECT_NEAR(vin.axis("SteeringWheel"), 0.75f, 0.01f);
+    for (int i = 0; i < 10; ++i) frame();
+    EXPECT_NEAR(vin.axis("SteeringWheel"), 0.75f, 0.01f) << "a held turn keeps steering";
+    EXPECT_NEAR(markerRect->anchoredPosition.x, 80, 1) << "on the right of the rim";
+    EXPECT_NEAR(markerRect->anchoredPosition.y, 0, 1);
+
+    // Further round than full turn: clamped.
+    in->touchMove(1, screen(300, 210).x, screen(300, 210).y);
+    frame();
+    EXPECT_FLOAT_EQ(vin.axis("SteeringWheel"), 1);
+
+    in->touchEnd(1);
+    for (int i = 0; i < 60; ++i) frame();
+    EXPECT_FLOAT_EQ(vin.axis("SteeringWheel"), 0);
+    EXPECT_NEAR(markerRect->anchoredPosition.x, 0, 1e-3f);
+}

@@ -1,0 +1,218 @@
+// The keyboard and the pad's buttons, headless through input scripts: the same bindings as
+// in the window, so a key in a script means what the key means to a player. Escape and the
+// pad's back button do what the on-screen BACK does in the menu; in a mission the keys
+// drive, pause, change the camera and do the mode's action.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "mission_run.hpp"
+#include "run_game.hpp"
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+namespace {
+
+int countKind(const std::vector<json>& trace, const std::string& kind, const json& fields) {
+    int n = 0;
+    for (const auto& e : trace) {
+        bool ok = e.value("kind", "") == kind;
+        for (auto it = fields.begin(); ok && it != fields.end(); ++it)
+            ok = e.contains(it.key()) && e[it.key()] == it.value();
+        n += ok;
+    }
+    return n;
+}
+
+const std::string kMenu = "/MenuCanvas/Mainmenu_panel";
+const std::string kQuit = "/MenuCanvas/quit_panel";
+
+// Each back press in the menu, from the keyboard (Escape) and from the pad (its back
+// button and B feed the virtual button "Back").
+TEST(MenuKeys, BackOnTheMainMenuOpensTheQuitConfirmationAndASecondPressClosesIt) {
+    struct Case {
+        const char* name;
+        std::string press;  // script lines that press back once
+    } cases[] = {
+        {"escape", "key-tap escape\n"},
+        {"pad", "button-down Back\nwait-frames 1\nbutton-up Back\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto dir = e2e::freshDir(std::string("menu_back_") + c.name);
+        auto data = dir / "data";
+        e2e::seedProgress(data, 1);
+        // Consent given before: the splash goes straight to the menu.
+        auto values = e2e::storedValues(data);
+        values["ISPRIVACYPOLICYACCEPTED"] = {{"int", 1}};
+        e2e::writeFile(data / "settings.json", json{{"version", 1}, {"values", values}}.dump(2));
+        const std::string p = c.press + "wait-frames 2\n";
+        auto script = dir / "s.txt";
+        e2e::writeFile(script,
+                       "wait-event analytics name=Main_Menu timeout 10\nwait-frames 2\n" + p +
+                           "expect-active " + kQuit + "\nexpect-inactive " + kMenu + "\n" + p +
+                           "expect-inactive " + kQuit + "\nexpect-active " + kMenu +
+                           "\n"
+                           // Back from the settings returns to the menu, as its BACK does.
+                           "click /MenuCanvas/Mainmenu_panel/SettingsButton\nwait-frames 2\n" +
+                           p + "expect-inactive /MenuCanvas/Setting_panel\nexpect-active " + kMenu +
+                           "\nquit\n");
+        auto trace = dir / "t.jsonl";
+        auto r = e2e::runGame({"--headless", "--seconds", "60", "--script", script.string(),
+                               "--trace", trace.string(), "--data-dir", data.string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        // The confirmation was only shown and closed: the game did not quit by itself.
+        EXPECT_EQ(countKind(e2e::readTrace(trace), "device", {{"action", "quit"}}), 0);
+    }
+}
+
+TEST(MissionKeys, KeysAndPadButtonsDrivePauseResumeChangeTheCameraAndReset) {
+    auto dir = e2e::freshDir("mission_keys");
+    auto trace = dir / "t.jsonl";
+    auto r = e2e::runGame({"--headless", "--mission", "18", "--script",
+                           e2e::script("mission18_keys_and_pad.txt"), "--seconds", "120", "--trace",
+                           trace.string(), "--data-dir", (dir / "data").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto all = e2e::readTrace(trace);
+    const auto events = e2e::missionEvents(all, true);
+    EXPECT_NE(std::find(events.begin(), events.end(), "checkpoint 2"), events.end());
+    EXPECT_EQ(countKind(all, "camera", {{"mode", 2}}), 1);
+    // One reset for one G; nothing else failed or completed.
+    EXPECT_EQ(std::count(events.begin(), events.end(), "respawn 3"), 1);
+    EXPECT_EQ(std::count_if(events.begin(), events.end(),
+                            [](const std::string& e) {
+                                return e.rfind("fail", 0) == 0 || e.rfind("complete", 0) == 0;
+                            }),
+              0);
+}
+
+// A player with only a game controller: the d-pad moves the focus, A ("Submit") clicks,
+// from the consent on the first run to a mission and back to the menu from its pause panel.
+TEST(PadOnly, FromTheConsentToAMissionAndBackToTheMenu) {
+    auto pad = [](const std::string& b) {
+        return "button-down " + b + "\nwait-frames 1\nbutton-up " + b + "\nwait-frames 1\n";
+    };
+    const std::string script =
+        "wait-active /SplashCanvas/PrivacyPanel timeout 3\n" +
+        // The first A focuses the left button (the policy), right moves to ACCEPT.
+        pad("Submit") + pad("MenuRight") + pad("Submit") +
+        "wait-event analytics name=Main_Menu timeout 15\nwait-frames 2\n" +
+        // PLAY is the top button.
+        pad("Submit") + pad("Submit") +
+        "wait-active /MenuCanvas/Levelselection_panel timeout 10\nwait 1\n" +
+        // BACK at the top left first, down to mission 1's tile, then down to NEXT.
+        pad("Submit") + pad("MenuDown") + pad("Submit") + "wait 1\n" + pad("MenuDown") +
+        pad("Submit") +
+        "wait-event mission event=start number=1 timeout 20\n"
+        "wait-active /HUD/RCC_Canvas/Instruction_panel/Box/PlayBtn timeout 30\n" +
+        pad("Submit") + pad("Submit") +
+        "wait-active /HUD/RCC_Canvas/Gameplay_panel timeout 60\n"
+        // The right trigger drives.
+        "axis Throttle 1\nwait 3\naxis Throttle 0\n" +
+        pad("Pause") + "expect-active /HUD/RCC_Canvas/pause_panel\n" +
+        // RESUME, RESTART, HOME from the top.
+        pad("Submit") + pad("MenuDown") + pad("MenuDown") + pad("Submit") +
+        "wait-event scene index=1 timeout 20\nwait-event analytics name=Main_Menu timeout 10\n"
+        "quit\n";
+    auto dir = e2e::freshDir("pad_only");
+    auto scriptPath = dir / "s.txt";
+    e2e::writeFile(scriptPath, script);
+    auto trace = dir / "t.jsonl";
+    auto data = dir / "data";
+    auto r = e2e::runGame({"--headless", "--seconds", "180", "--script", scriptPath.string(),
+                           "--trace", trace.string(), "--data-dir", data.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(e2e::storedValues(data)["ISPRIVACYPOLICYACCEPTED"]["int"], 1);
+    const auto all = e2e::readTrace(trace);
+    EXPECT_EQ(countKind(all, "url", json::object()), 0) << "the policy page was never opened";
+    EXPECT_EQ(countKind(all, "scene", {{"index", 1}}), 2) << "the menu, and again after HOME";
+}
+
+}  // namespace
+
+namespace {
+
+// Mission 18 won with fingers on the on-screen GAS, BRAKE and arrow buttons only (the
+// script has no axis, key or pad line), and the next mission unlocked for a player who had
+// reached it.
+TEST(TouchOnly, Mission18IsWonThroughThePedalsAndTheArrows) {
+    const std::string path = e2e::script("mission18_touch_drive.txt");
+    const std::string text = e2e::readFile(path);
+    for (const char* other : {"\naxis ", "\nkey-", "\nbutton-", "\nclick "})
+        ASSERT_EQ(text.find(other), std::string::npos) << other;
+    auto dir = e2e::freshDir("touch_only");
+    e2e::seedProgress(dir / "data", 18);
+    auto trace = dir / "t.jsonl";
+    auto r = e2e::runGame({"--headless", "--mission", "18", "--script", path, "--seconds", "200",
+                           "--trace", trace.string(), "--data-dir", (dir / "data").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto events = e2e::missionEvents(e2e::readTrace(trace));
+    EXPECT_NE(std::find(events.begin(), events.end(), "complete 18"), events.end());
+    EXPECT_NE(std::find(events.begin(), events.end(), "panel victory"), events.end());
+    EXPECT_TRUE(e2e::storedValues(dir / "data").contains("Level19"));
+}
+
+}  // namespace
+
+namespace {
+
+// The Controls panel: accelerate rebound to I, stored; after a restart I drives and W no
+// longer does; DEFAULTS brings the shipped keys back.
+TEST(Rebinding, AKeyChosenInTheControlsPanelIsStoredAndDrivesAfterARestart) {
+    auto dir = e2e::freshDir("rebind");
+    auto data = dir / "data";
+    e2e::seedProgress(data, 18);
+    auto values = e2e::storedValues(data);
+    values["ISPRIVACYPOLICYACCEPTED"] = {{"int", 1}};
+    e2e::writeFile(data / "settings.json", json{{"version", 1}, {"values", values}}.dump(2));
+    auto run = [&](const std::string& name, const std::vector<std::string>& extra,
+                   const std::string& text) {
+        auto script = dir / (name + ".txt");
+        e2e::writeFile(script, text);
+        auto trace = dir / (name + ".jsonl");
+        std::vector<std::string> args = {"--headless",   "--seconds",     "90",
+                                         "--script",     script.string(), "--trace",
+                                         trace.string(), "--data-dir",    data.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto r = e2e::runGame(args);
+        EXPECT_EQ(r.status, 0) << name << ": " << r.err;
+        return e2e::missionEvents(e2e::readTrace(trace), true);
+    };
+    const std::string panel = "/MenuCanvas/Controls_panel";
+    const std::string open =
+        "wait-event analytics name=Main_Menu timeout 15\n"
+        "click /MenuCanvas/Mainmenu_panel/SettingsButton\nwait-frames 1\n"
+        "click /MenuCanvas/Setting_panel/Box/ControlsButton\nwait-frames 1\n"
+        "expect-active " +
+        panel + "\n";
+    run("choose", {},
+        open + "click " + panel + "/Throttle+/Keys\nwait-frames 1\nkey-tap i\n" +
+            "wait-frames 2\n"
+            // Escape leaves the panel for the settings, as its BACK does.
+            "key-tap escape\nwait-frames 2\nexpect-inactive " +
+            panel + "\nexpect-active /MenuCanvas/Setting_panel\nquit\n");
+    EXPECT_EQ(e2e::storedValues(data)["controls.key.Throttle+"]["string"], "I");
+    EXPECT_EQ(e2e::storedValues(data)["controls.key.Vertical+"]["string"], "I");
+
+    const std::string drive =
+        "wait-active /HUD/RCC_Canvas/Instruction_panel/Box/PlayBtn timeout 30\n"
+        "click /HUD/RCC_Canvas/Instruction_panel/Box/PlayBtn\n"
+        "wait-active /HUD/RCC_Canvas/Gameplay_panel timeout 60\nwait 1\n";
+    auto reached = [](const std::vector<std::string>& events) {
+        return std::find(events.begin(), events.end(), "checkpoint 2") != events.end();
+    };
+    EXPECT_TRUE(
+        reached(run("drive_i", {"--mission", "18"}, drive + "key-down i\nwait 15\nquit\n")));
+    EXPECT_FALSE(
+        reached(run("drive_w", {"--mission", "18"}, drive + "key-down w\nwait 15\nquit\n")));
+
+    run("defaults", {}, open + "click " + panel + "/DefaultsButton\nwait-frames 1\nquit\n");
+    EXPECT_EQ(e2e::storedValues(data)["controls.key.Throttle+"]["string"], "W,Up");
+}
+
+}  // namespace
