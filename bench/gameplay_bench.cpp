@@ -11,9 +11,9 @@
 
 #include "alloc_counter.hpp"
 #include "app/game_content.hpp"
-#include "app/game_types.hpp"
 #include "app/preferences.hpp"
 #include "autopilot/register.hpp"
+#include "game_types.hpp"
 #include "levels/level_catalogue.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/machine_gun/machine_gun_mode.hpp"

@@ -9,8 +9,8 @@
 
 #include "alloc_counter.hpp"
 #include "app/game_content.hpp"
-#include "app/game_types.hpp"
 #include "autopilot/register.hpp"
+#include "game_types.hpp"
 #include "levels/level_catalogue.hpp"
 #include "platform/platform.hpp"
 #include "platform/render/materials.hpp"

@@ -11,7 +11,7 @@
 
 #include "alloc_counter.hpp"
 #include "app/game_content.hpp"
-#include "app/game_types.hpp"
+#include "game_types.hpp"
 #include "levels/level_catalogue.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/jet_fight/enemyjet_shooting.hpp"

@@ -27,11 +27,11 @@
 
 #include "app/game_content.hpp"
 #include "app/game_options.hpp"
-#include "app/game_types.hpp"
 #include "app/mission_reload.hpp"
 #include "app/preferences.hpp"
 #include "autopilot/autopilot.hpp"
 #include "autopilot/register.hpp"
+#include "game_types.hpp"
 #include "levels/level_catalogue.hpp"
 #include "platform/core/file_read.hpp"
 #include "platform/core/runtime.hpp"

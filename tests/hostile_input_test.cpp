@@ -203,6 +203,42 @@ TEST(HostileInput, DeeplyNestedChildrenAreRefusedWithTheirPlace) {
     EXPECT_NE(r.err.find("levels deep"), std::string::npos) << r.err;
 }
 
+// A damaged row of a content table beside the scenes stops the game before any scene loads:
+// one line with the file, the JSON path and the cause, and the stored settings untouched.
+TEST(HostileInput, ADamagedContentRowIsOneLineAndNothingSavedChanges) {
+    struct Case {
+        const char* file;
+        const char* text;
+        const char* where;
+    };
+    const Case cases[] = {
+        {"vehicles.json", R"({"vehicles": [{"name": "jeep", "mass": -1}]})",
+         "vehicles.json: /vehicles/0/mass: must be above zero"},
+        {"layers.json", R"({"layers": ["Default", "UI", "UI"]})",
+         "layers.json: /layers/2: \"UI\" names slot 1 already"},
+        {"materials.json", R"({"defaultSky": "night", "materials": []})",
+         "materials.json: /defaultSky: no sky material \"night\""},
+    };
+    const std::string settings =
+        "{\n  \"version\": 1,\n  \"values\": {\n    \"unlockedLevels\": {\"int\":7}\n  }\n}\n";
+    for (const Case& c : cases) {
+        auto dir = e2e::freshDir("content");
+        fs::create_directories(dir / "scenes");
+        fs::create_directories(dir / "data");
+        e2e::writeFile(dir / "scenes" / "splash.json", R"({"objects": []})");
+        e2e::writeFile(dir / "data" / "settings.json", settings);
+        e2e::writeFile(dir / c.file, c.text);
+        auto r = runGame({"--headless", "--frames", "5", "--scene-dir", (dir / "scenes").string(),
+                          "--data-dir", (dir / "data").string()},
+                         kTimeLimit);
+        ASSERT_FALSE(r.timedOut) << c.file;
+        EXPECT_EQ(r.status, 2) << r.err;
+        EXPECT_EQ(lines(r.err), 1) << r.err;
+        EXPECT_NE(r.err.find(c.where), std::string::npos) << r.err;
+        EXPECT_EQ(e2e::readFile(dir / "data" / "settings.json"), settings) << c.file;
+    }
+}
+
 // --- outputs that would destroy inputs -------------------------------------------------
 
 struct Collision {

@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "mission/game_manager.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/services/settings_store.hpp"
@@ -127,11 +126,7 @@ bool AdsManager::isRewardVideoAvailable() const {
 
 void AdsManager::videoRewardDone() {
     // A revive reward outside a mission (no game manager in the menu) has nobody to revive.
-    if (GameManager* gm = GameManager::instance.get()) {
-        gm->videoReward();
-    } else {
-        logWarning("video reward with no game manager: nothing to revive");
-    }
+    if (!Revive || !Revive()) logWarning("video reward with no game manager: nothing to revive");
 }
 
 void AdsManager::ShowRectBannerAd() {}

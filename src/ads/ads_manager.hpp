@@ -3,8 +3,8 @@
 // survives every scene change, initialises the ads SDK once, keeps one interstitial and one
 // rewarded video loaded, shows the standard banner on request and turns a rewarded video's
 // reward into a game action: the caller's action (a mission unlock on the selection screen)
-// or the mission revive (GameManager::videoReward). It also carries LogEvent and starts the
-// analytics SDK.
+// or the mission revive (Revive, which the mission layer above sets to its hub's videoReward).
+// It also carries LogEvent and starts the analytics SDK.
 //
 // Ad events arrive as flags (isRequestInterstitial, isRequestRewarded, isRewarded) that the
 // frame step acts on; the SDK delivers every event on the game thread, so the targeted
@@ -36,6 +36,9 @@ public:
     inline static plat::Ref<AdsManager> Instance;
     // The action to run on the next reward while `reward` is set.
     inline static std::function<void()> GiveReward;
+    // The running mission's revive; false when there is no mission to revive. The mission
+    // layer sets it when its types are registered (the ads sit below it and do not see it).
+    inline static std::function<bool()> Revive;
     // True until the first manager has initialised the SDKs.
     inline static bool init_once = true;
 

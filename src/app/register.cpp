@@ -2,7 +2,6 @@
 
 #include "app/controls_panel.hpp"
 #include "app/fade_in_out.hpp"
-#include "app/main_menu.hpp"
 #include "app/preferences.hpp"
 #include "app/scenes_manager.hpp"
 #include "app/sound_manager.hpp"
@@ -14,11 +13,5 @@ void registerAppTypes(plat::TypeRegistry& types) {
     types.add<fadeInOut>("fadeInOut");
     types.add<ScenesManager>("ScenesManager");
     types.add<SplashController>("SplashController");
-    types.add<MainMenu>("MainMenu");
     types.add<ControlsPanel>("ControlsPanel");
-    types.add<VolumeController>("VolumeController");
-    types.add<QualitySwitch>("QualitySwitch");
-    types.add<PanelSwitch>("PanelSwitch");
-    types.add<ScrollbarHandle>("ScrollbarHandle");
-    types.add<NetCode>("NetCode");
 }

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/game_types.hpp"
+#include "game_types.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/platform.hpp"

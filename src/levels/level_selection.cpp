@@ -1,10 +1,10 @@
 #include "levels/level_selection.hpp"
 
 #include "ads/ads_manager.hpp"
-#include "app/main_menu.hpp"
 #include "app/preferences.hpp"
 #include "app/scenes_manager.hpp"
 #include "levels/level_catalogue.hpp"
+#include "levels/main_menu.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"

@@ -10,12 +10,12 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
-#include "app/main_menu.hpp"
 #include "app/preferences.hpp"
-#include "support/mission_fixture.hpp"
 #include "levels/level_catalogue.hpp"
+#include "levels/main_menu.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/core/object.hpp"
+#include "support/mission_fixture.hpp"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "app/game_content.hpp"
-#include "app/game_types.hpp"
 #include "autopilot/autopilot_route.hpp"
+#include "game_types.hpp"
 #include "levels/level_catalogue.hpp"
 #include "mission/checkpoint_clear.hpp"
 #include "mission/game_manager.hpp"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "app/game_content.hpp"
-#include "app/game_types.hpp"
+#include "game_types.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/platform.hpp"
 #include "platform/render/materials.hpp"

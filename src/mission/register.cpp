@@ -1,5 +1,6 @@
 #include "mission/register.hpp"
 
+#include "ads/ads_manager.hpp"
 #include "mission/game_level_data.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/player_manager.hpp"
@@ -7,6 +8,12 @@
 #include "mission/ui_manager.hpp"
 
 void registerMissionTypes(plat::TypeRegistry& types) {
+    // A rewarded video's revive is the running mission's hub's.
+    AdsManager::Revive = [] {
+        GameManager* gm = GameManager::instance.get();
+        if (gm) gm->videoReward();
+        return gm != nullptr;
+    };
     types.add<GameManager>("GameManager");
     types.add<PlayerManager>("PlayerManager");
     types.add<UiManager>("UiManager");

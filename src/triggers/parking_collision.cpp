@@ -11,10 +11,8 @@
 #include "mission/mission_record.hpp"
 #include "mission/play_mode.hpp"
 #include "mission/player_manager.hpp"
-#include "mission/timer_script.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/machine_gun/machine_gun_shooting.hpp"
-#include "modes/ship/ship_controller.hpp"
 #include "platform/anim/tween.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
@@ -24,6 +22,7 @@
 #include "platform/packages/path_follower.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
+#include "triggers/road_steps.hpp"
 #include "triggers/scene_ops.hpp"
 
 using sceneops::child;
@@ -96,77 +95,13 @@ void ParkingCollision::describe(plat::TypeInfo<ParkingCollision>& t) {
     t.validate(&T::checkConventions);
 }
 
-// The entries of ParkingPoints, their children and the point's siblings the road steps
-// address (P0 is entry 0, P1 entry 1, sibling k is child k of the point's parent). A missing
-// one would make the step switch nothing in the middle of play.
+// The lists and children a road step addresses (its row in road_steps.cpp says which): a
+// missing one would make the step switch nothing in the middle of play.
 void ParkingCollision::checkConventions(const ParkingCollision& c, plat::Validation& v) {
     if (v.standalone()) return;  // a template's references are resolved where it is placed
-    const std::string step =
-        fmt::format("the {}/{} step", kPointNames[static_cast<std::size_t>(c.PPoint)],
-                    kSublevelPointNames[static_cast<std::size_t>(c.SublevelPPoint)]);
-    auto points = [&](std::size_t n) {
-        bool ok = c.ParkingPoints.size() >= n;
-        if (!ok)
-            v.error("ParkingPoints", fmt::format("{} uses P0..P{}; the list has {}", step, n - 1,
-                                                 c.ParkingPoints.size()));
-        for (std::size_t i = 0; ok && i < n; ++i)
-            if (!c.ParkingPoints[i]) {
-                v.error(fmt::format("ParkingPoints/{}", i), step + " uses it; it names no object");
-                ok = false;
-            }
-        return ok;
-    };
-    auto children = [&](std::size_t i, std::size_t n) {
-        const plat::Object* p = c.ParkingPoints[i].get();
-        if (p->childCount() < n)
-            v.error(fmt::format("ParkingPoints/{}", i),
-                    fmt::format("{} uses children 0..{} of P{} ({}); it has {}", step, n - 1, i,
-                                p->path(), p->childCount()));
-    };
-    auto siblings = [&](std::size_t n) {
-        const plat::Object* parent = c.object().parent();
-        const std::size_t have = parent ? parent->childCount() : 0;
-        if (have < n)
-            v.error(
-                fmt::format("{} uses siblings 0..{} (children of the point's parent); "
-                            "there are {}",
-                            step, n - 1, have));
-    };
-    using S = sublevelPoint;
-    switch (c.PPoint) {
-        case point::startingPoint:
-            points(1);
-            siblings(3);
-            break;
-        case point::EndingPoint:
-            if (points(2)) children(1, 3);
-            break;
-        case point::cutscene:
-            if (c.SublevelPPoint == S::oilTanker) points(2);
-            break;
-        case point::trailerTransportJeepLevel:
-            if (c.SublevelPPoint == S::transportCarParked && points(2)) {
-                children(0, 4);
-                children(1, 3);
-            } else if (c.SublevelPPoint == S::timeline && points(2)) {
-                children(0, 3);
-                children(1, 3);
-            } else if (c.SublevelPPoint == S::trailerParked) {
-                siblings(3);
-            } else if (c.SublevelPPoint == S::carParkingGarage && points(1)) {
-                children(0, 4);
-            }
-            break;
-        case point::goodsTransport:
-            if (c.SublevelPPoint == S::levelCompleted && points(2)) {
-                children(1, 3);
-            } else if (c.SublevelPPoint == S::pickup) {
-                points(1);
-                siblings(3);
-            }
-            break;
-        default:
-            break;  // the other modes' categories: their modes check what they use
+    if (const RoadStep* step = findRoadStep(c.PPoint, c.SublevelPPoint); step && step->check) {
+        StepCheck check(c, v);
+        step->check(check);
     }
 }
 
@@ -221,19 +156,12 @@ void ParkingCollision::AfterTrigger() {
     // helicopter, the tank convoy, the train transport, the machine-gun train).
     if (PlayMode* mode = MissionRecord::runningMode(runtime()); mode && mode->runStep(*this))
         return;
+    // The road's steps (the finish line, the oil tanker, trailers, goods).
+    if (const RoadStep* step = findRoadStep(PPoint, SublevelPPoint); step && step->run) {
+        step->run(*this);
+        return;
+    }
     switch (PPoint) {
-        case point::EndingPoint:
-            endingPointStep();
-            break;
-        case point::cutscene:
-            cutsceneStep();
-            break;
-        case point::trailerTransportJeepLevel:
-            trailerTransportStep();
-            break;
-        case point::goodsTransport:
-            goodsTransportStep();
-            break;
         case point::startingPoint:
         case point::Helicargolevel:
         case point::TankLevel:
@@ -243,7 +171,7 @@ void ParkingCollision::AfterTrigger() {
                                  object().path(), kPointNames[static_cast<std::size_t>(PPoint)]));
             break;
         default:
-            break;  // a category outside 0..8 does nothing
+            break;  // another sub-kind of a road category, or a category outside 0..8
     }
 }
 
@@ -343,29 +271,7 @@ void ParkingCollision::Rcc_level() {
     object().setActive(false);
 }
 
-// --- category 1: the finish line -----------------------------------------------------------
-
-void ParkingCollision::endingPointStep() {
-    stopTheCar();
-    audioSourcesStep();
-    if (Timer_Script* timer = Timer_Script::instance.get()) timer->timerStart = false;
-    if (UiManager* u = ui()) {
-        setActive(u->Gameplay_panel, false);
-        setActive(u->pause_panel, false);
-        setActive(u->RCC_Timer, false);
-    }
-    caption(text);
-    if (UiManager* u = ui()) setActive(u->miniMap, false);
-    hideOwnVisuals();
-    carCameraActive(false);
-    if (plat::Object* p1 = parkingPoint(1)) {
-        setActive(child(p1, 0), true);
-        setActive(child(p1, 1), true);
-        setActive(child(p1, 2), false);
-    }
-    if (PlayMode* mode = MissionRecord::runningMode(runtime())) mode->finishLine();
-    invoke("win", kEndingWinDelay);
-}
+// --- what the finish line and the goods delivery schedule by name ---------------------------
 
 void ParkingCollision::win() {
     MachineGunShooting::isfire = false;
@@ -378,28 +284,6 @@ void ParkingCollision::vehicleParked() {
 
 void ParkingCollision::shipParked() {
     if (GameLevelData* d = gld()) d->shipParked = true;
-}
-
-// --- category 2: the oil tanker (the soldiers' steps are the bus mode's) ------------------
-
-void ParkingCollision::cutsceneStep() {
-    switch (SublevelPPoint) {
-        case sublevelPoint::oilTanker: {
-            if (GameManager* g = gm()) g->cutscenestart();
-            setBodyKinematic(true);
-            setActive(parkingPoint(1), true);
-            setActive(parkingPoint(0), false);
-            if (UiManager* u = ui()) {
-                setActive(u->RCC_Canvas, false);
-                setActive(u->miniMap, false);
-            }
-            caption(text);
-            object().setActive(false);
-            break;
-        }
-        default:
-            break;
-    }
 }
 
 // --- categories 3 to 6: the mode's steps ----------------------------------------------------
@@ -420,225 +304,6 @@ void ParkingCollision::runModeStep() {
     if (PlayMode* mode = MissionRecord::runningMode(runtime()); !mode || !mode->runStep(*this))
         logError(fmt::format("ParkingCollision {}: the running mission's mode has no {} step",
                              object().path(), kPointNames[static_cast<std::size_t>(PPoint)]));
-}
-
-// --- category 7: vehicles onto trailers and into garages --------------------------------
-
-void ParkingCollision::trailerTransportStep() {
-    switch (SublevelPPoint) {
-        case sublevelPoint::transportCarParked:
-            transportCarParkedStep();
-            break;
-        case sublevelPoint::timeline:
-            timelineStep();
-            break;
-        case sublevelPoint::trailerParked:
-            trailerParkedStep();
-            break;
-        case sublevelPoint::carParkingGarage:
-            carParkingGarageStep();
-            break;
-        default:
-            break;
-    }
-}
-
-void ParkingCollision::transportCarParkedStep() {
-    UiManager* u = ui();
-    GameLevelData* d = gld();
-    caption(text);
-    if (u) {
-        setActive(u->Gameplay_panel, false);
-        setActive(u->pauseBtn, false);
-        setActive(u->RCC_Timer, false);
-        setActive(u->RCC_Canvas, true);
-    }
-    plat::Object* p0 = parkingPoint(0);
-    removeMarker(p0);
-    if (u) setActive(u->miniMap, false);
-    setActive(child(p0, 0), false);
-    int delivered = 0;
-    if (d) delivered = d->transportcar += 1;
-    if (delivered == 2) {
-        if (plat::Object* p1 = parkingPoint(1)) setActive(child(p1, 2), true);
-    } else if (delivered == 1) {
-        setCutsceneCamera(child(p0, 2));
-    }
-    if (!Timeline.empty()) {
-        setActive(Timeline[0], false);
-        if (Timeline.size() > 1) setActive(Timeline[1], false);
-    }
-    if (PlayerManager* p = pm()) setActive(p->player, false);
-    setActive(child(p0, 3), true);
-    if (u) setActive(u->rcc_Parking_Slider, true);
-    if (d) d->carParked = true;
-    carCameraActive(false);
-    setActive(child(p0, 1), false);
-    if (delivered == 2) {
-        audioSourcesStep();
-        invoke("win", kSecondCarWinDelay);
-    }
-}
-
-void ParkingCollision::timelineStep() {
-    UiManager* u = ui();
-    if (u) {
-        setActive(u->Gameplay_panel, false);
-        setActive(u->miniMap, false);
-    }
-    caption(text);
-    carCameraFirstMode();
-    carCameraActive(false);
-    stopTheCar();
-    const int delivered = gld() ? gld()->transportcar : 0;
-    if (delivered == 1) {
-        if (plat::Object* p1 = parkingPoint(1)) setActive(child(p1, 2), true);
-        if (Timeline.size() > 1)
-            setActive(Timeline[1], true);
-        else
-            logError("ParkingCollision " + object().path() + ": Timeline[1] is missing");
-    } else if (delivered == 0) {
-        setCutsceneCamera(child(parkingPoint(0), 2));
-        if (!Timeline.empty())
-            setActive(Timeline[0], true);
-        else
-            logError("ParkingCollision " + object().path() + ": Timeline[0] is missing");
-    }
-}
-
-void ParkingCollision::trailerParkedStep() {
-    UiManager* u = ui();
-    audioSourcesStep();
-    caption(text);
-    carCameraFirstMode();
-    carCameraActive(false);
-    setCutsceneCamera(sibling(0));
-    stopTheCar();
-    if (u) {
-        setActive(u->Gameplay_panel, false);
-        setActive(u->pauseBtn, false);
-        setActive(u->RCC_Timer, false);
-        setActive(u->miniMap, false);
-        setActive(u->rcc_Parking_Slider, true);
-    }
-    if (GameLevelData* d = gld()) {
-        d->levelComplete = true;
-        d->carParked = true;
-    }
-    setActive(sibling(1), false);
-    setActive(sibling(2), false);
-}
-
-void ParkingCollision::carParkingGarageStep() {
-    UiManager* u = ui();
-    GameLevelData* d = gld();
-    caption(text);
-    if (u) {
-        setActive(u->RCC_Canvas, true);
-        setActive(u->Gameplay_panel, false);
-        setActive(u->pauseBtn, false);
-        setActive(u->RCC_Timer, false);
-        setActive(u->miniMap, false);
-        setActive(u->rcc_Parking_Slider, true);
-    }
-    stopTheCar();
-    plat::Object* p0 = parkingPoint(0);
-    removeMarker(p0);
-    setActive(child(p0, 0), false);
-    if (PlayerManager* p = pm()) setActive(p->player, false);
-    setActive(child(p0, 2), true);
-    int delivered = 0;
-    if (d) {
-        delivered = d->transportcar += 1;
-        d->carParked = true;
-    }
-    setActive(child(p0, 1), false);
-    carCameraFirstMode();
-    if (GameManager* g = gm())
-        g->cutsceneCamera = child(p0, 3) ? child(p0, 3)->ref() : plat::Ref<plat::Object>();
-    carCameraActive(false);
-    if (GameManager* g = gm()) setActive(g->cutsceneCamera, true);
-    if (delivered == 2) {
-        audioSourcesStep();
-        if (d) d->levelComplete = true;
-    }
-}
-
-// --- category 8: goods pick-up and delivery ---------------------------------------------
-
-void ParkingCollision::goodsTransportStep() {
-    switch (SublevelPPoint) {
-        case sublevelPoint::levelCompleted:
-            goodsLevelCompletedStep();
-            break;
-        case sublevelPoint::pickup:
-            pickupStep();
-            break;
-        default:
-            break;
-    }
-}
-
-void ParkingCollision::goodsLevelCompletedStep() {
-    UiManager* u = ui();
-    audioSourcesStep();
-    if (u) {
-        setActive(u->miniMap, false);
-        setActive(u->Gameplay_panel, false);
-        setActive(u->RCC_Timer, false);
-        setActive(u->pauseBtn, false);
-        setActive(u->Ship_Panel, false);
-    }
-    PlayerManager* p = pm();
-    if (p && p->rcc_player) {
-        stopTheCar();
-        invoke("vehicleParked", kVehicleParkedDelay);
-    } else {
-        if (Ship_Controller* ship = Ship_Controller::instance.get()) {
-            ship->left = false;
-            ship->right = false;
-        }
-        shipParked();
-    }
-    audioSourcesStep();
-    if (GameLevelData* d = gld()) d->levelComplete = true;
-    caption(text);
-    carCameraActive(false);
-    plat::Object* p1 = parkingPoint(1);
-    setActive(child(p1, 0), true);
-    setActive(child(p1, 1), false);
-    if (u) setActive(u->rcc_Parking_Slider, true);
-    setActive(child(p1, 2), false);
-}
-
-void ParkingCollision::pickupStep() {
-    UiManager* u = ui();
-    if (u) {
-        setActive(u->Gameplay_panel, false);
-        setActive(u->RCC_Timer, false);
-        setActive(u->pauseBtn, false);
-        setActive(u->rcc_RespawnBtn, false);
-    }
-    caption(text);
-    if (u) setActive(u->RCC_Canvas, true);
-    stopTheCar();
-    setBodyKinematic(true);
-    carCameraActive(false);
-    setActive(sibling(0), true);
-    if (GameManager* g = gm())
-        g->cutsceneCamera = sibling(0) ? sibling(0)->ref() : plat::Ref<plat::Object>();
-    if (u) setActive(u->rcc_Parking_Slider, true);
-    if (GameLevelData* d = gld()) {
-        d->carParked = true;
-        d->pickUp = true;
-    }
-    removeMarker(child(&object(), 0));
-    setActive(parkingPoint(0), false);
-    setActive(sibling(1), false);
-    setActive(sibling(2), false);
-    if (PlayerManager* p = pm()) p->SetPlayerPosition(&object());
-    if (u) setActive(u->miniMap, false);
-    disarm();
 }
 
 // --- officers ---------------------------------------------------------------------------

@@ -5,8 +5,9 @@
 // that switches objects, panels and cameras, writes the mission's progress flags and calls
 // the mission hubs. Most points then disarm themselves (their box trigger goes off) or hide.
 // The road missions' categories (finish line, the oil tanker, trailers, goods) are stepped
-// here; the bus stop and the soldiers' boarding, and the categories of the other modes, are
-// stepped by the running mission's mode (PlayMode::runStep), in its folder under src/modes/.
+// by the road's step table (road_steps.hpp); the bus stop and the soldiers' boarding, and
+// the categories of the other modes, are stepped by the running mission's mode
+// (PlayMode::runStep), in its folder under src/modes/.
 //
 // Terms used in the steps: P0 and P1 are ParkingPoints[0] and [1]; sibling k is child k of
 // the point's parent; to disarm is to disable the point's own box trigger.
@@ -187,17 +188,6 @@ public:
 
 private:
     void runModeStep();
-    void endingPointStep();
-    void cutsceneStep();
-    void trailerTransportStep();
-    void goodsTransportStep();
-
-    void transportCarParkedStep();
-    void timelineStep();
-    void trailerParkedStep();
-    void carParkingGarageStep();
-    void goodsLevelCompletedStep();
-    void pickupStep();
 
     plat::Sequence officerAfter(int i);
 };

@@ -12,6 +12,7 @@
 #include "platform/packages/minimap.hpp"
 #include "platform/scene/scene.hpp"
 #include "support/mission_fixture.hpp"
+#include "triggers/road_steps.hpp"
 
 namespace {
 
@@ -366,3 +367,19 @@ TEST_F(Points, TheListsAndChildrenAStepAddressesAreCheckedAtLoad) {
 }
 
 }  // namespace
+
+// Each category and sub-kind finds at most one row of the road's step table (a second row
+// would never run), and every row steps or checks something.
+TEST(RoadSteps, NoTwoRowsClaimTheSameStep) {
+    for (std::size_t p = 0; p < kPointNames.size(); ++p)
+        for (std::size_t k = 0; k < kSublevelPointNames.size(); ++k) {
+            int claims = 0;
+            for (const RoadStep& row : roadSteps())
+                if (row.category == static_cast<point>(p) &&
+                    (!row.sub || *row.sub == static_cast<sublevelPoint>(k)))
+                    ++claims;
+            EXPECT_LE(claims, 1) << kPointNames[p] << "/" << kSublevelPointNames[k];
+        }
+    for (const RoadStep& row : roadSteps())
+        EXPECT_TRUE(row.run || row.check) << kPointNames[static_cast<std::size_t>(row.category)];
+}

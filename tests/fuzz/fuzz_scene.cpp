@@ -7,8 +7,8 @@
 #include <fstream>
 #include <string>
 
-#include "app/game_types.hpp"
 #include "fuzz_support.hpp"
+#include "game_types.hpp"
 #include "platform/anim/register.hpp"
 #include "platform/audio/audio_clip.hpp"
 #include "platform/audio/audio_system.hpp"

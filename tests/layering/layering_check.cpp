@@ -135,46 +135,19 @@ TEST(Layering, EngineNamesNoGameType) {
     EXPECT_TRUE(found.empty()) << found;
 }
 
-// The game's folders are built as object libraries in one archive because they include each
-// other both ways. This reports every folder-to-folder include that closes a cycle (with a
+// The core's folders are built as object libraries in one archive because they include each
+// other both ways (the layers below and above it are libraries that cannot include upwards,
+// src/CMakeLists.txt). This reports every folder-to-folder include that closes a cycle (with a
 // file and line that makes it) and fails on a cycle not in the list below, so a new one is
 // seen when it is made. Break one with a small move (the declaration the lower folder needs
 // moved into it) and take its line out of the list.
 TEST(Layering, GameFolderIncludeCyclesAreOnlyTheKnownOnes) {
     const std::set<std::string> known = {
-        "ads -> mission",
-        "app -> autopilot",
-        "app -> levels",
-        "app -> mission",
-        "app -> modes",
-        "app -> triggers",
-        "app -> camera_input",
-        "app -> ads",
-        "autopilot -> mission",
-        "camera_input -> mission",
-        "levels -> ads",
-        "levels -> app",
-        "levels -> mission",
-        "mission -> ads",
-        "mission -> app",
-        "mission -> levels",
-        "mission -> modes",
-        "mission -> triggers",
-        "modes -> app",
-        "modes -> camera_input",
-        "modes -> mission",
-        "modes -> triggers",
-        "triggers -> app",
-        "triggers -> levels",
-        "triggers -> mission",
-        "triggers -> modes",
-        "app -> combat",
-        "combat -> app",
-        "camera_input -> app",
-        "modes -> combat",
+        "camera_input -> mission", "levels -> mission",   "mission -> levels",
+        "mission -> modes",        "mission -> triggers", "modes -> camera_input",
+        "modes -> mission",        "modes -> triggers",   "triggers -> levels",
+        "triggers -> mission",     "triggers -> modes",   "modes -> combat",
         "combat -> mission",
-        "autopilot -> combat",
-        "autopilot -> modes",
     };
     const std::size_t n = kGameFolders.size();
     auto indexOf = [&](const std::string& f) -> std::size_t {

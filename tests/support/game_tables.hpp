@@ -19,10 +19,12 @@ inline void loadGameTables(plat::Runtime& rt) {
     auto* layers = rt.find<plat::Layers>();
     if (!layers) layers = &rt.emplace<plat::Layers>();
     EXPECT_EQ(layers->loadFile((gameDataDir() / "layers.json").string()), "");
-    if (auto* kinds = rt.find<plat::VehicleTunings>())
+    if (auto* kinds = rt.find<plat::VehicleTunings>()) {
         EXPECT_EQ(kinds->loadFile((gameDataDir() / "vehicles.json").string()), "");
-    if (auto* materials = rt.find<plat::Materials>())
+    }
+    if (auto* materials = rt.find<plat::Materials>()) {
         EXPECT_EQ(materials->loadFile((gameDataDir() / "materials.json").string()), "");
+    }
 }
 
 }  // namespace app_test

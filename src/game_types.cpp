@@ -1,4 +1,4 @@
-#include "app/game_types.hpp"
+#include "game_types.hpp"
 
 #include "ads/register.hpp"
 #include "app/register.hpp"

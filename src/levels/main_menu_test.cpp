@@ -2,7 +2,7 @@
 // volume sliders and their muted indicators, the first and later visits' volumes, and the
 // share and store links.
 
-#include "app/main_menu.hpp"
+#include "levels/main_menu.hpp"
 
 #include <gtest/gtest.h>
 

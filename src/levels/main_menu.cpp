@@ -1,4 +1,4 @@
-#include "app/main_menu.hpp"
+#include "levels/main_menu.hpp"
 
 #include <cmath>
 
