@@ -205,6 +205,7 @@ void GameManager::levelComplete() {
                         &ui->Jet_panel, &ui->tank_panel, &ui->Gameplay_panel, &ui->MachineGun_Panel,
                         &ui->miniMap, &ui->rcc_Parking_Slider})
             show(*o, false);
+        ui->closeMessages();
     }
     mission::silenceAllAudioSources(rt);
     if (!ui || !mission::isActive(ui->pause_panel)) {
@@ -237,6 +238,7 @@ void GameManager::levelFail() {
                         &ui->tank_panel, &ui->Gameplay_panel, &ui->MachineGun_Panel,
                         &ui->rcc_Parking_Slider, &ui->pauseBtn, &ui->RCC_Timer})
             show(*o, false);
+        ui->closeMessages();
     }
     stopCountdown();
     mission::silenceAllAudioSources(rt);

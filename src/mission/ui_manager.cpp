@@ -115,6 +115,11 @@ void UiManager::closeInstruction() {
     if (PlayMode* mode = MissionRecord::runningMode(runtime())) mode->start();
 }
 
+void UiManager::closeMessages() {
+    for (auto* o : {&Instruction_panel, &RCC_Instruction_Panel, &heli_Instruction_Panel})
+        show(*o, false);
+}
+
 void UiManager::carcontroller() {
     Preferences& prefs = Preferences::instance(runtime());
     auto* mode = runtime().find<plat::CarInputMode>();

@@ -106,6 +106,9 @@ public:
     void PanelActivator(plat::Object* panel, bool status);
     void carcontroller();
     void closeInstruction();
+    // The objective panel and the timed messages, closed when a mission ends: nothing is left
+    // drawn over (or taking the clicks of) the end panels.
+    void closeMessages();
 
     // --- panels and buttons ---
     void Btn_Press(std::string Btn);
