@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -278,6 +279,21 @@ TEST(GameplayScene, HoldsWhatTheMissionCodeLooksFor) {
                     EXPECT_TRUE(apart || exclusive) << "overlaps " << bs[k]->object().name();
                 }
             }
+        }
+        // The driving buttons leave the whole steering wheel to the thumb on it (the arrow
+        // buttons are the other control set, drawn instead of it).
+        Object* wheel = rt.findPath("/HUD/RCC_Canvas/Gameplay_panel/SteeringWheel/Wheel");
+        Object* arrows = rt.findPath("/HUD/RCC_Canvas/Gameplay_panel/ArrowButtons");
+        ASSERT_TRUE(wheel && arrows);
+        const plat::Rect a = plat::layoutRect(*wheel, w, h);
+        std::vector<plat::Button*> bs;
+        collect(rt.findPath("/HUD/RCC_Canvas/Gameplay_panel"), bs);
+        for (auto* b : bs) {
+            if (isUnder(&b->object(), arrows)) continue;
+            const plat::Rect r = plat::layoutRect(b->object(), w, h);
+            EXPECT_TRUE(a.x + a.w <= r.x || r.x + r.w <= a.x || a.y + a.h <= r.y ||
+                        r.y + r.h <= a.y)
+                << b->object().name() << " covers the steering wheel at " << w << "x" << h;
         }
     }
 }

@@ -48,9 +48,14 @@ void UiManager::onFirstFrame() {
     if (GameManager* gm = object().getComponent<GameManager>())
         gameManager = gm->ref<GameManager>();
     levelSettings();
-    const bool wheel = Preferences::instance(runtime()).Rcc_Steering_controls() == 1;
+    showControlSet(Preferences::instance(runtime()).Rcc_Steering_controls() == 1);
+}
+
+void UiManager::showControlSet(bool wheel) {
     show(steeringControl, wheel);
     show(buttonscontrol, !wheel);
+    // The car reads the set that is drawn: the wheel's touch pad, or the arrow buttons.
+    if (auto* mode = runtime().find<plat::CarInputMode>()) mode->mode = wheel ? 2 : 0;
 }
 
 std::uint32_t UiManager::mapMask() const {
@@ -122,18 +127,9 @@ void UiManager::closeMessages() {
 
 void UiManager::carcontroller() {
     Preferences& prefs = Preferences::instance(runtime());
-    auto* mode = runtime().find<plat::CarInputMode>();
-    if (prefs.Rcc_Steering_controls() != 0) {
-        show(buttonscontrol, true);
-        show(steeringControl, false);
-        if (mode) mode->mode = 0;
-        prefs.Rcc_Steering_controls(prefs.Rcc_Steering_controls() - 1);
-    } else {
-        show(buttonscontrol, false);
-        show(steeringControl, true);
-        if (mode) mode->mode = 2;
-        prefs.Rcc_Steering_controls(prefs.Rcc_Steering_controls() + 1);
-    }
+    const bool wheel = prefs.Rcc_Steering_controls() != 1;  // the other set than the drawn one
+    showControlSet(wheel);
+    prefs.Rcc_Steering_controls(wheel ? 1 : 0);
 }
 
 namespace {

@@ -105,6 +105,8 @@ public:
     void SetMiniMapCameraSettings(plat::Object* target, int layerMask);
     void PanelActivator(plat::Object* panel, bool status);
     void carcontroller();
+    // Draws the steering wheel or the arrow buttons, and makes the car read that set.
+    void showControlSet(bool wheel);
     void closeInstruction();
     // The objective panel and the timed messages, closed when a mission ends: nothing is left
     // drawn over (or taking the clicks of) the end panels.
