@@ -445,7 +445,7 @@ int runProgram(int argc, char** argv) {
     auto loaded = settings.load();
     if (loaded.status != plat::SettingsLoadStatus::Ok &&
         loaded.status != plat::SettingsLoadStatus::CreatedFresh)
-        rt.log().warning(loaded.message);
+        rt.log().traceOnly("error", loaded.message);  // the store printed it
 
     if (auto* rec = rt.find<plat::InputRecorder>()) {
         std::string cmd = "brakmoor";
