@@ -295,6 +295,22 @@ TEST(GameplayScene, HoldsWhatTheMissionCodeLooksFor) {
                         r.y + r.h <= a.y)
                 << b->object().name() << " covers the steering wheel at " << w << "x" << h;
         }
+        // The message area: a timed instruction and the checkpoint banner, which may show
+        // at once (a parked car in the checkpoint it clears), each keep a line of their own.
+        const char* messages[] = {
+            "/HUD/RCC_Canvas/RCC_Instruction_Panel", "/HUD/Heli_Canvas/heli_Instruction_Panel",
+            "/HUD/Overlay_Canvas/CheckpointCleared", "/HUD/Overlay_Canvas/HeliCheckpointCleared"};
+        for (const char* line : {messages[0], messages[1]}) {
+            for (const char* banner : {messages[2], messages[3]}) {
+                Object* lo = rt.findPath(line);
+                Object* bo = rt.findPath(banner);
+                ASSERT_TRUE(lo && bo) << line << " " << banner;
+                const plat::Rect m = plat::layoutRect(*lo, w, h);
+                const plat::Rect c = plat::layoutRect(*bo, w, h);
+                EXPECT_TRUE(m.y + m.h <= c.y || c.y + c.h <= m.y)
+                    << banner << " overlaps " << line << " at " << w << "x" << h;
+            }
+        }
     }
 }
 
