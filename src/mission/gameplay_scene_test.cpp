@@ -33,6 +33,7 @@
 #include "platform/ui/layout.hpp"
 #include "platform/ui/widgets.hpp"
 #include "support/temp_dir.hpp"
+#include "triggers/oil_tanker.hpp"
 #include "triggers/parking_collision.hpp"
 #include "triggers/soldiers.hpp"
 
@@ -101,6 +102,28 @@ TEST(GameplayScene, HoldsWhatTheMissionCodeLooksFor) {
         EXPECT_FALSE(levels::findMission(n)->text.empty()) << "objective of mission " << n;
     }
     auto groupOf = [&](int n) { return &records[n]->object(); };
+
+    // Where an oil-tanker scene hands the camera back (the vehicle's child 4) is a pose clear
+    // of the vehicle's body and load, not a part of it.
+    for (int n = 1; n <= 38; ++n) {
+        std::vector<Tanker_Speed*> tankers;
+        collect(groupOf(n), tankers);
+        if (tankers.empty()) continue;
+        SCOPED_TRACE("mission " + std::to_string(n));
+        Object* vehicle = records[n]->vehicle.get();
+        ASSERT_TRUE(vehicle && vehicle->child(Tanker_Speed::kCameraPoseChild));
+        Object* pose = vehicle->child(Tanker_Speed::kCameraPoseChild);
+        EXPECT_EQ(pose->childCount(), 0u) << pose->name();
+        EXPECT_TRUE(pose->components().empty()) << pose->name();
+        auto* box = vehicle->getComponent<plat::BoxCollider>();
+        ASSERT_TRUE(box);
+        const plat::Vec3 p = pose->localPosition() - box->center;
+        const float margin = 1;  // a camera's near plane and a little air
+        EXPECT_TRUE(std::abs(p.x) > box->size.x / 2 + margin ||
+                    std::abs(p.y) > box->size.y / 2 + margin ||
+                    std::abs(p.z) > box->size.z / 2 + margin)
+            << pose->name() << " is inside the vehicle";
+    }
 
     // Each mission's sky, environment objects and water.
     const std::set<int> sky0{4, 5, 6, 9, 10, 13, 15, 16};
