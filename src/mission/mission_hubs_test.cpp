@@ -723,5 +723,23 @@ TEST_F(Hubs, TheStoredControlSetSteersFromTheStartAndOneToggleSwitchesIt) {
     }
 }
 
+// Paused in the middle of a respawn fade, the pause panel is what the player sees: the dark
+// image leaves the screen while paused, the fade runs on, and it is back after the resume.
+TEST_F(Hubs, APauseDuringTheRespawnFadeIsNotHiddenByIt) {
+    build(18);
+    startDriving();
+    plat::Image& dark = *fadeInOut::instance->FadeImage;
+    gm->vehicleFell();
+    frames(10);
+    ASSERT_GT(dark.color.a, 0.3f) << "the screen is darkening";
+    ui->Btn_Press("pause");
+    EXPECT_TRUE(on(ui->pause_panel));
+    EXPECT_FALSE(dark.isActiveAndEnabled());
+    frames(30);
+    EXPECT_FALSE(dark.isActiveAndEnabled());
+    ui->Btn_Press("resume");
+    EXPECT_TRUE(dark.isActiveAndEnabled());
+    EXPECT_FALSE(on(ui->pause_panel));
+}
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/ads_manager.hpp"
+#include "app/fade_in_out.hpp"
 #include "app/preferences.hpp"
 #include "app/scenes_manager.hpp"
 #include "app/sound_manager.hpp"
@@ -211,6 +212,8 @@ void UiManager::pause() {
         show(pause_panel, true);
     }
     if (gm && gm->weaponController) gm->crosshair(false);
+    // A respawn fade is drawn over every HUD canvas: it leaves the screen while paused.
+    if (fadeInOut* fade = fadeInOut::instance.get()) fade->hideUnder(true);
     rt.setTimeScale(0);
 }
 
@@ -235,6 +238,7 @@ void UiManager::resume() {
     Sound_Manager* sm = Sound_Manager::instance.get();
     GameManager* gm = gameManager ? gameManager.get() : GameManager::instance.get();
     rt.setTimeScale(1);
+    if (fadeInOut* fade = fadeInOut::instance.get()) fade->hideUnder(false);
     if (sm) mission::mute(sm->soundObject, false);
     if (gm && gm->weaponController) gm->crosshair(true);
     click();
