@@ -21,6 +21,7 @@
 #include "platform/packages/car_controller.hpp"
 #include "platform/scene/layers.hpp"
 #include "platform/scene/scene_manager.hpp"
+#include "platform/ui/widgets.hpp"
 
 using mission::show;
 
@@ -267,6 +268,13 @@ void UiManager::showOnMain(const plat::Ref<plat::Object>& panel) {
     show(panel, true);
     show(pauseBtn, true);
     show(RCC_Timer, true);
+}
+
+void UiManager::showBar(std::string_view caption) {
+    show(rcc_Parking_Slider, true);
+    plat::Object* label = rcc_Parking_Slider ? rcc_Parking_Slider->find("Label") : nullptr;
+    if (auto* text = label ? label->getComponent<plat::Text>() : nullptr)
+        text->setText(std::string(caption));
 }
 
 void UiManager::instructionPanel(plat::Object* panel, std::string abc, float x, bool rcc) {

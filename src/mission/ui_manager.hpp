@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/anim/animator.hpp"
@@ -115,6 +116,12 @@ public:
     // --- panels and buttons ---
     void Btn_Press(std::string Btn);
     void instructionPanel(plat::Object* panel, std::string abc, float x, bool rcc);
+    // The overlay bar that fills while the vehicle stands on a point, captioned with what it
+    // measures; whatever shows the bar gives its caption.
+    static constexpr std::string_view kParkingCaption = "PARKING";
+    static constexpr std::string_view kLoadingCaption = "LOADING";
+    static constexpr std::string_view kUnloadingCaption = "UNLOADING";
+    void showBar(std::string_view caption);
     void cutscenecanvas(bool x, std::string abc);
     // Opens the mission-failed panel over the HUD. The panel carries the "MISSION FAILED"
     // title itself, so the failure banner that led up to it goes away: one title on screen.

@@ -470,7 +470,7 @@ void ParkingCollision::transportCarParkedStep() {
     }
     if (PlayerManager* p = pm()) setActive(p->player, false);
     setActive(child(p0, 3), true);
-    if (u) setActive(u->rcc_Parking_Slider, true);
+    if (u) u->showBar(UiManager::kParkingCaption);
     if (d) d->carParked = true;
     carCameraActive(false);
     setActive(child(p0, 1), false);
@@ -519,7 +519,7 @@ void ParkingCollision::trailerParkedStep() {
         setActive(u->pauseBtn, false);
         setActive(u->RCC_Timer, false);
         setActive(u->miniMap, false);
-        setActive(u->rcc_Parking_Slider, true);
+        if (u) u->showBar(UiManager::kParkingCaption);
     }
     if (GameLevelData* d = gld()) {
         d->levelComplete = true;
@@ -539,7 +539,7 @@ void ParkingCollision::carParkingGarageStep() {
         setActive(u->pauseBtn, false);
         setActive(u->RCC_Timer, false);
         setActive(u->miniMap, false);
-        setActive(u->rcc_Parking_Slider, true);
+        if (u) u->showBar(UiManager::kParkingCaption);
     }
     stopTheCar();
     plat::Object* p0 = parkingPoint(0);
@@ -607,7 +607,7 @@ void ParkingCollision::goodsLevelCompletedStep() {
     plat::Object* p1 = parkingPoint(1);
     setActive(child(p1, 0), true);
     setActive(child(p1, 1), false);
-    if (u) setActive(u->rcc_Parking_Slider, true);
+    if (u) u->showBar(UiManager::kUnloadingCaption);
     setActive(child(p1, 2), false);
 }
 
@@ -627,7 +627,7 @@ void ParkingCollision::pickupStep() {
     setActive(sibling(0), true);
     if (GameManager* g = gm())
         g->cutsceneCamera = sibling(0) ? sibling(0)->ref() : plat::Ref<plat::Object>();
-    if (u) setActive(u->rcc_Parking_Slider, true);
+    if (u) u->showBar(UiManager::kLoadingCaption);
     if (GameLevelData* d = gld()) {
         d->carParked = true;
         d->pickUp = true;
