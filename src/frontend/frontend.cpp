@@ -26,6 +26,7 @@
 #include "platform/input/virtual_input.hpp"
 #include "platform/packages/minimap.hpp"
 #include "platform/render/render.hpp"
+#include "platform/services/app_services.hpp"
 #include "platform/services/settings_store.hpp"
 #include "platform/ui/notice.hpp"
 #include "platform/ui/ui_system.hpp"
@@ -180,6 +181,11 @@ std::string Frontend::open(const Options& options, Runtime& rt) {
     if (auto* store = rt.find<SettingsStore>())
         for (const std::string& line : applyKeyBindings(*store)) rt.log().warning(line);
     if (auto* ui = rt.find<UiSystem>()) ui->setScreenSize(size.x, size.y);
+    // What the game shares goes to the desktop's clipboard.
+    if (auto* device = rt.find<Device>())
+        device->setClipboard([](std::string_view text) {
+            return SDL_SetClipboardText(std::string(text).c_str()) == 0;
+        });
 
     if (options.audio) {
         if (auto* audio = rt.find<AudioSystem>()) {
@@ -210,6 +216,8 @@ void Frontend::Impl::closeWindow() {
 
 void Frontend::close() {
     Impl& m = *impl_;
+    if (m.rt)
+        if (auto* device = m.rt->find<Device>()) device->setClipboard(nullptr);
     if (m.audioAttached && m.rt) {
         if (auto* audio = m.rt->find<AudioSystem>())
             audio->setBackend(std::make_unique<SilentBackend>());
