@@ -1,5 +1,6 @@
 #include "mission/game_manager.hpp"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -216,7 +217,11 @@ void GameManager::levelComplete() {
             show(ui->RCC_Canvas, true);
             show(ui->victory_Panel, true);
         }
-        mission::traceMission(rt, "complete", {{"number", levelNumber}});
+        plat::Trace::Json fields = {{"number", levelNumber}};
+        // What was left on the clock: how close a race the mission was.
+        if (const Timer_Script* t = Timer_Script::instance.get())
+            fields["clockLeft"] = std::round(static_cast<double>(t->Count) * 10) / 10;
+        mission::traceMission(rt, "complete", fields);
         mission::tracePanel(rt, "victory");
     } else {
         logInfo("levelComplete while paused: nothing recorded");
