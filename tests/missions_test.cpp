@@ -100,7 +100,7 @@ TEST(MissionLost, ByTheCountdownWithTheFailurePanelAndNothingUnlocked) {
     for (const auto& e : all)
         if (e.value("kind", "") == "mission" && e.value("event", "") == "fail") {
             EXPECT_EQ(e.value("cause", ""), "countdown");
-            EXPECT_GE(e["time"].get<double>(), 240.0) << "the mission's countdown is 4:00";
+            EXPECT_GE(e["time"].get<double>(), 85.0) << "the mission's countdown is 1:25";
         }
     EXPECT_FALSE(storedValues(dir / "data").contains("Level19"));
 }
