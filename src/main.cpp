@@ -199,19 +199,28 @@ int runWindowed(plat::Runtime& rt, plat::SceneManager& scenes, const Options& op
                 plat::frontend::Frontend& fe) {
     auto* script = rt.find<plat::ScriptPlayer>();
     long frame = 0;
+    // The game runs at a fixed 60 frames a second; the window draws as often as the
+    // display allows, repeating the last frame when no new one is due.
+    plat::FixedFramePacer pacer;
     while (!rt.quitRequested() && fe.isOpen()) {
         fe.pollEvents(rt);
-        rt.frame(fe.frameSeconds());
-        if (scenes.failed()) {
-            for (auto& e : scenes.errors()) std::fprintf(stderr, "%s\n", e.c_str());
-            return 2;
-        }
-        if (script && script->failed()) {
-            std::fprintf(stderr, "%s\n", script->failure().c_str());
-            return 1;
+        for (int due = pacer.framesDue(fe.frameSeconds()); due > 0; --due) {
+            rt.frame(pacer.step());
+            if (scenes.failed()) {
+                for (auto& e : scenes.errors()) std::fprintf(stderr, "%s\n", e.c_str());
+                return 2;
+            }
+            if (script && script->failed()) {
+                std::fprintf(stderr, "%s\n", script->failure().c_str());
+                return 1;
+            }
+            if (opt.frames > 0 && ++frame >= opt.frames) {
+                fe.draw(rt);
+                return 0;
+            }
+            if (rt.quitRequested()) break;
         }
         fe.draw(rt);
-        if (opt.frames > 0 && ++frame >= opt.frames) break;
     }
     return 0;
 }
@@ -455,7 +464,7 @@ int runProgram(int argc, char** argv) {
     auto loaded = settings.load();
     if (loaded.status != plat::SettingsLoadStatus::Ok &&
         loaded.status != plat::SettingsLoadStatus::CreatedFresh)
-        rt.log().warning(loaded.message);
+        rt.log().traceOnly("error", loaded.message);  // the store printed it
     // The player's key choices, stored with the other settings (headless runs too).
     for (const std::string& line : rt.get<plat::InputBindings>().applyStored(settings))
         rt.log().warning(line);

@@ -172,6 +172,21 @@ TEST(CommandLine, OnlyF9WithCheatsCompletesTheMissionAndFiringNever) {
     }
 }
 
+// The debug completion while the objective panel is still open: the panel closes with the
+// mission, so the complete panel's NEXT button is not covered and goes on to the mission
+// selection, mission 2 unlocked.
+TEST(CommandLine, ACompletionBehindTheObjectivePanelLeavesNextClickable) {
+    auto dir = e2e::freshDir("cheats_objective");
+    auto trace = dir / "t.jsonl";
+    auto r = runGame({"--headless", "--mission", "1", "--cheats", "--script",
+                      e2e::script("mission1_complete_behind_the_objective.txt"), "--trace",
+                      trace.string(), "--data-dir", (dir / "data").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(e2e::missionEvents(e2e::readTrace(trace)),
+              (std::vector<std::string>{"start 1", "complete 1", "panel victory"}));
+    EXPECT_TRUE(e2e::storedValues(dir / "data").contains("Level2"));
+}
+
 }  // namespace
 
 namespace {

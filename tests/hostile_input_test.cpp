@@ -159,6 +159,13 @@ TEST_P(WrongKindTest, IsReportedInOneLineInTime) {
         aside += ".damaged-1";
         std::error_code ec;
         EXPECT_NE(fs::symlink_status(aside, ec).type(), fs::file_type::not_found) << r.err;
+        // Said once on the console, by the store that found it.
+        const std::string console = r.out + r.err;
+        const std::string said = "settings: " + target.string();
+        std::size_t times = 0;
+        for (auto at = console.find(said); at != std::string::npos; at = console.find(said, at + 1))
+            ++times;
+        EXPECT_EQ(times, 1u) << console;
         return;
     }
     EXPECT_EQ(r.status, 2) << r.err;

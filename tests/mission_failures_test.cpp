@@ -167,7 +167,7 @@ TEST(GroundMissionFailure, AFallOffTheWorldRespawnsLikeWater) {
 TEST(GroundMissionFailure, AReviveAfterATimeOutGivesTimeBackAndTheMissionCanBeWon) {
     auto dir = e2e::freshDir("revive18");
     ASSERT_TRUE(
-        copyDataWith(dir, "scenes/missions/mission18.json", R"("Count": 240)", R"("Count": 5)"));
+        copyDataWith(dir, "scenes/missions/mission18.json", R"("Count": 85)", R"("Count": 5)"));
     seedProgress(dir / "data", 18);
     auto run = play(dir, 18,
                     {"--scene-dir", (dir / "game" / "scenes").string(), "--cheats", "--script",

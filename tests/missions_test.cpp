@@ -1,7 +1,7 @@
-// Missions played from start to finish, headless: won by the autopilot, lost by the
-// countdown and by falls into water through input scripts, and the pause panel's resume and
-// restart clicked by a script. Each asserts what a player would see and keep: the outcome
-// in the trace, the panel that ends the run, the progress stored in the settings file.
+// Missions played from start to finish, headless: won by the autopilot and by a hand-driven
+// input script, lost by the countdown and by falls into water through input scripts, and the pause
+// panel's resume and restart clicked by a script. Each asserts what a player would see and keep:
+// the outcome in the trace, the panel that ends the run, the progress stored in the settings file.
 
 #include <gtest/gtest.h>
 
@@ -100,7 +100,7 @@ TEST(MissionLost, ByTheCountdownWithTheFailurePanelAndNothingUnlocked) {
     for (const auto& e : all)
         if (e.value("kind", "") == "mission" && e.value("event", "") == "fail") {
             EXPECT_EQ(e.value("cause", ""), "countdown");
-            EXPECT_GE(e["time"].get<double>(), 240.0) << "the mission's countdown is 4:00";
+            EXPECT_GE(e["time"].get<double>(), 85.0) << "the mission's countdown is 1:25";
         }
     EXPECT_FALSE(storedValues(dir / "data").contains("Level19"));
 }
@@ -142,6 +142,25 @@ TEST(MissionFile, AnUnknownRouteHintStopsTheLoadWithFileAndPath) {
               std::string::npos)
         << r.err;
     EXPECT_EQ(missionEvents(readTrace(trace)), std::vector<std::string>{}) << "nothing played";
+}
+
+// --- driven by hand ----------------------------------------------------------------------------
+
+// A person on a keyboard can win: steady throttle, brake and steering keys, no autopilot. The
+// drive relies on the track being fair (the bridge's rails, brick piles clear of the corners)
+// and on the jeep answering its keys, and it finishes well inside the countdown without a
+// single respawn.
+TEST(DrivenByHand, Mission18IsWonWithSteadyKeysAndNoRespawn) {
+    auto dir = e2e::freshDir("hand18");
+    seedProgress(dir / "data", 18);
+    auto trace = dir / "t.jsonl";
+    auto r = e2e::runGame({"--headless", "--mission", "18", "--script",
+                           script("mission18_driven_by_hand.txt"), "--seconds", "150", "--trace",
+                           trace.string(), "--data-dir", (dir / "data").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(missionEvents(readTrace(trace)),
+              (std::vector<std::string>{"start 18", "complete 18", "panel victory"}));
+    EXPECT_TRUE(storedValues(dir / "data").contains("Level19"));
 }
 
 // --- the pause panel -------------------------------------------------------------------------

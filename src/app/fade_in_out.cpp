@@ -28,6 +28,10 @@ void fadeInOut::FadeOut() {
     fadeout = true;
 }
 
+void fadeInOut::hideUnder(bool hidden) {
+    if (FadeImage) FadeImage->setEnabled(!hidden);
+}
+
 void fadeInOut::FadeIn(float a) {
     time = a;
     startSequence(startFadeIn());

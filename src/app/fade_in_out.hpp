@@ -27,6 +27,9 @@ public:
     void FadeOut();
     // Starts clearing after `a` seconds of game time.
     void FadeIn(float a);
+    // Takes the dark image off the screen while a panel over the game (the pause panel) is
+    // up, and puts it back after; the fade itself runs on as it would.
+    void hideUnder(bool hidden);
 
     static void describe(plat::TypeInfo<fadeInOut>& t) {
         t.field("FadeImage", &fadeInOut::FadeImage)

@@ -26,6 +26,8 @@
 #include "platform/input/virtual_input.hpp"
 #include "platform/packages/minimap.hpp"
 #include "platform/render/render.hpp"
+#include "platform/services/app_services.hpp"
+#include "platform/services/settings_store.hpp"
 #include "platform/ui/notice.hpp"
 #include "platform/ui/shortcuts.hpp"
 #include "platform/ui/ui_system.hpp"
@@ -175,6 +177,11 @@ std::string Frontend::open(const Options& options, Runtime& rt) {
     m.mapper.setWindowSize(size);
     m.mapper.setBindings(rt.find<InputBindings>());
     if (auto* ui = rt.find<UiSystem>()) ui->setScreenSize(size.x, size.y);
+    // What the game shares goes to the desktop's clipboard.
+    if (auto* device = rt.find<Device>())
+        device->setClipboard([](std::string_view text) {
+            return SDL_SetClipboardText(std::string(text).c_str()) == 0;
+        });
 
     if (options.audio) {
         if (auto* audio = rt.find<AudioSystem>()) {
@@ -205,6 +212,8 @@ void Frontend::Impl::closeWindow() {
 
 void Frontend::close() {
     Impl& m = *impl_;
+    if (m.rt)
+        if (auto* device = m.rt->find<Device>()) device->setClipboard(nullptr);
     if (m.audioAttached && m.rt) {
         if (auto* audio = m.rt->find<AudioSystem>())
             audio->setBackend(std::make_unique<SilentBackend>());

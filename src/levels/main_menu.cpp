@@ -14,10 +14,13 @@
 #include "platform/render/render.hpp"
 #include "platform/services/app_services.hpp"
 #include "platform/ui/ui_system.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace {
 
 constexpr std::string_view kShareTitle = "Brakmoor";
+constexpr std::string_view kLinkCopied = "Link copied to the clipboard: ";
+constexpr std::string_view kNoClipboard = "No clipboard here; the link is ";
 
 void show(const plat::Ref<plat::Object>& o, bool on) {
     if (plat::Object* p = o.get()) p->setActive(on);
@@ -117,8 +120,16 @@ void MainMenu::Onbtn_press(std::string Btn) {
         show(Mainmenu_panel, false);
         show(privacypanel, true);
     } else if (Btn == "share") {
-        if (auto* device = runtime().find<plat::Device>())
-            device->share(kShareTitle, web_pages::address(runtime(), web_pages::kStorePage));
+        if (auto* device = runtime().find<plat::Device>()) {
+            const std::string link = web_pages::address(runtime(), web_pages::kStorePage);
+            const bool copied = device->share(kShareTitle, link) == plat::Device::Shared::Copied;
+            plat::Object* note = shareNote.get();
+            if (auto* text = note ? note->getComponent<plat::Text>() : nullptr) {
+                text->setText(std::string(copied ? kLinkCopied : kNoClipboard) + link);
+                show(shareNote, false);  // shown again from the start
+                show(shareNote, true);
+            }
+        }
     } else if (Btn == "more") {
         web_pages::open(runtime(), web_pages::kDeveloperPage);
     } else if (Btn == "rateus") {
@@ -137,6 +148,7 @@ plat::Sequence MainMenu::playSequence() {
 
 void MainMenu::describe(plat::TypeInfo<MainMenu>& t) {
     t.field("Mainmenu_panel", &MainMenu::Mainmenu_panel)
+        .field("shareNote", &MainMenu::shareNote)
         .field("privacypanel", &MainMenu::privacypanel)
         .field("Levelselection_panel", &MainMenu::Levelselection_panel)
         .field("Setting_panel", &MainMenu::Setting_panel)

@@ -18,6 +18,7 @@
 class MainMenu : public plat::Component {
 public:
     plat::Ref<plat::Object> Mainmenu_panel;
+    plat::Ref<plat::Object> shareNote;  // a line that says where the shared link went
     plat::Ref<plat::Object> privacypanel;
     plat::Ref<plat::Object> Levelselection_panel;
     plat::Ref<plat::Object> Setting_panel;

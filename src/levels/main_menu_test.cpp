@@ -12,6 +12,7 @@
 #include "platform/audio/audio_system.hpp"
 #include "platform/core/object.hpp"
 #include "platform/render/render.hpp"
+#include "platform/services/app_services.hpp"
 #include "platform/ui/widgets.hpp"
 #include "support/mission_fixture.hpp"
 
@@ -186,6 +187,42 @@ TEST_F(Menu, ShareAndStoreLinksGoThroughTheDeviceWithTheConfiguredPages) {
     shell->settings().setString("url.storePage", "file:///etc/passwd");
     press("rateus");
     EXPECT_EQ(shell->eventsOf("url").back()["accepted"], false);
+}
+
+// A desktop has no share sheet: SHARE copies the link to the clipboard when the platform
+// has one, and a line on the menu says which happened; it goes away by itself.
+TEST_F(Menu, ShareCopiesTheLinkWhereThereIsAClipboardAndSaysSoOnScreen) {
+    struct Case {
+        bool clipboard;
+        bool accepts;  // the clipboard took the text
+        const char* said;
+    };
+    const Case cases[] = {
+        {false, false, "No clipboard here; the link is https://example.org/store"},
+        {true, true, "Link copied to the clipboard: https://example.org/store"},
+        {true, false, "No clipboard here; the link is https://example.org/store"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.said);
+        open();
+        shell->settings().setString("url.storePage", "https://example.org/store");
+        std::string copied;
+        if (c.clipboard)
+            shell->rt->get<plat::Device>().setClipboard([&](std::string_view t) {
+                if (c.accepts) copied = t;
+                return c.accepts;
+            });
+        ASSERT_TRUE(shell->click(kC + "Mainmenu_panel/ShareButton"));
+        EXPECT_EQ(copied, c.accepts ? "https://example.org/store" : "");
+        EXPECT_EQ(shell->eventsOf("share").back()["copied"], c.accepts);
+        plat::Object* note = shell->rt->findPath(kC + "Mainmenu_panel/ShareNote");
+        ASSERT_TRUE(note);
+        EXPECT_TRUE(note->activeInHierarchy());
+        EXPECT_EQ(note->getComponent<plat::Text>()->text, c.said);
+        shell->frames(200);  // over 3 s
+        EXPECT_FALSE(note->activeInHierarchy()) << "the line goes away by itself";
+        shell->rt->get<plat::Device>().setClipboard(nullptr);
+    }
 }
 
 TEST_F(Menu, ThePrivacyPanelOpensAndCloses) {

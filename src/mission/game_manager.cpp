@@ -1,5 +1,6 @@
 #include "mission/game_manager.hpp"
 
+#include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -205,6 +206,7 @@ void GameManager::levelComplete() {
                         &ui->Jet_panel, &ui->tank_panel, &ui->Gameplay_panel, &ui->MachineGun_Panel,
                         &ui->miniMap, &ui->rcc_Parking_Slider})
             show(*o, false);
+        ui->closeMessages();
     }
     mission::silenceAllAudioSources(rt);
     if (!ui || !mission::isActive(ui->pause_panel)) {
@@ -215,7 +217,11 @@ void GameManager::levelComplete() {
             show(ui->RCC_Canvas, true);
             show(ui->victory_Panel, true);
         }
-        mission::traceMission(rt, "complete", {{"number", levelNumber}});
+        plat::Trace::Json fields = {{"number", levelNumber}};
+        // What was left on the clock: how close a race the mission was.
+        if (const Timer_Script* t = Timer_Script::instance.get())
+            fields["clockLeft"] = std::round(static_cast<double>(t->Count) * 10) / 10;
+        mission::traceMission(rt, "complete", fields);
         mission::tracePanel(rt, "victory");
     } else {
         logInfo("levelComplete while paused: nothing recorded");
@@ -237,6 +243,7 @@ void GameManager::levelFail() {
                         &ui->tank_panel, &ui->Gameplay_panel, &ui->MachineGun_Panel,
                         &ui->rcc_Parking_Slider, &ui->pauseBtn, &ui->RCC_Timer})
             show(*o, false);
+        ui->closeMessages();
     }
     stopCountdown();
     mission::silenceAllAudioSources(rt);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <set>
 #include <string>
@@ -32,6 +33,7 @@
 #include "platform/ui/layout.hpp"
 #include "platform/ui/widgets.hpp"
 #include "support/temp_dir.hpp"
+#include "triggers/oil_tanker.hpp"
 #include "triggers/parking_collision.hpp"
 #include "triggers/soldiers.hpp"
 
@@ -100,6 +102,28 @@ TEST(GameplayScene, HoldsWhatTheMissionCodeLooksFor) {
         EXPECT_FALSE(levels::findMission(n)->text.empty()) << "objective of mission " << n;
     }
     auto groupOf = [&](int n) { return &records[n]->object(); };
+
+    // Where an oil-tanker scene hands the camera back (the vehicle's child 4) is a pose clear
+    // of the vehicle's body and load, not a part of it.
+    for (int n = 1; n <= 38; ++n) {
+        std::vector<Tanker_Speed*> tankers;
+        collect(groupOf(n), tankers);
+        if (tankers.empty()) continue;
+        SCOPED_TRACE("mission " + std::to_string(n));
+        Object* vehicle = records[n]->vehicle.get();
+        ASSERT_TRUE(vehicle && vehicle->child(Tanker_Speed::kCameraPoseChild));
+        Object* pose = vehicle->child(Tanker_Speed::kCameraPoseChild);
+        EXPECT_EQ(pose->childCount(), 0u) << pose->name();
+        EXPECT_TRUE(pose->components().empty()) << pose->name();
+        auto* box = vehicle->getComponent<plat::BoxCollider>();
+        ASSERT_TRUE(box);
+        const plat::Vec3 p = pose->localPosition() - box->center;
+        const float margin = 1;  // a camera's near plane and a little air
+        EXPECT_TRUE(std::abs(p.x) > box->size.x / 2 + margin ||
+                    std::abs(p.y) > box->size.y / 2 + margin ||
+                    std::abs(p.z) > box->size.z / 2 + margin)
+            << pose->name() << " is inside the vehicle";
+    }
 
     // Each mission's sky, environment objects and water.
     const std::set<int> sky0{4, 5, 6, 9, 10, 13, 15, 16};
@@ -277,6 +301,37 @@ TEST(GameplayScene, HoldsWhatTheMissionCodeLooksFor) {
                                      std::string(path).find("complete") != std::string::npos;
                     EXPECT_TRUE(apart || exclusive) << "overlaps " << bs[k]->object().name();
                 }
+            }
+        }
+        // The driving buttons leave the whole steering wheel to the thumb on it (the arrow
+        // buttons are the other control set, drawn instead of it).
+        Object* wheel = rt.findPath("/HUD/RCC_Canvas/Gameplay_panel/SteeringWheel/Wheel");
+        Object* arrows = rt.findPath("/HUD/RCC_Canvas/Gameplay_panel/ArrowButtons");
+        ASSERT_TRUE(wheel && arrows);
+        const plat::Rect a = plat::layoutRect(*wheel, w, h);
+        std::vector<plat::Button*> bs;
+        collect(rt.findPath("/HUD/RCC_Canvas/Gameplay_panel"), bs);
+        for (auto* b : bs) {
+            if (isUnder(&b->object(), arrows)) continue;
+            const plat::Rect r = plat::layoutRect(b->object(), w, h);
+            EXPECT_TRUE(a.x + a.w <= r.x || r.x + r.w <= a.x || a.y + a.h <= r.y ||
+                        r.y + r.h <= a.y)
+                << b->object().name() << " covers the steering wheel at " << w << "x" << h;
+        }
+        // The message area: a timed instruction and the checkpoint banner, which may show
+        // at once (a parked car in the checkpoint it clears), each keep a line of their own.
+        const char* messages[] = {
+            "/HUD/RCC_Canvas/RCC_Instruction_Panel", "/HUD/Heli_Canvas/heli_Instruction_Panel",
+            "/HUD/Overlay_Canvas/CheckpointCleared", "/HUD/Overlay_Canvas/HeliCheckpointCleared"};
+        for (const char* line : {messages[0], messages[1]}) {
+            for (const char* banner : {messages[2], messages[3]}) {
+                Object* lo = rt.findPath(line);
+                Object* bo = rt.findPath(banner);
+                ASSERT_TRUE(lo && bo) << line << " " << banner;
+                const plat::Rect m = plat::layoutRect(*lo, w, h);
+                const plat::Rect c = plat::layoutRect(*bo, w, h);
+                EXPECT_TRUE(m.y + m.h <= c.y || c.y + c.h <= m.y)
+                    << banner << " overlaps " << line << " at " << w << "x" << h;
             }
         }
     }

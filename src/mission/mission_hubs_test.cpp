@@ -698,4 +698,48 @@ TEST_F(Hubs, ARewardedRevivePutsThePlayerBackIntoPlay) {
     }
 }
 
+// The control set stored by the CONTROLS toggle is the one drawn and the one the car reads
+// from the mission's first frame (a restart, the next mission), and one toggle changes both.
+TEST_F(Hubs, TheStoredControlSetSteersFromTheStartAndOneToggleSwitchesIt) {
+    for (bool wheel : {false, true}) {
+        SCOPED_TRACE(wheel ? "wheel stored" : "arrows stored");
+        plat::Ref<plat::Object> drawnWheel, drawnArrows;
+        build(18, [&] {
+            Preferences::instance(*rt).Rcc_Steering_controls(wheel ? 1 : 0);
+            drawnWheel = ui->steeringControl = panel("SteeringWheel", nullptr, !wheel);
+            drawnArrows = ui->buttonscontrol = panel("ArrowButtons", nullptr, wheel);
+        });
+        const auto readsWheel = [&] { return rt->get<plat::CarInputMode>().mode == 2; };
+        EXPECT_EQ(on(drawnWheel), wheel);
+        EXPECT_EQ(on(drawnArrows), !wheel);
+        EXPECT_EQ(readsWheel(), wheel);
+        startDriving();
+        EXPECT_EQ(readsWheel(), wheel);
+
+        ui->carcontroller();
+        EXPECT_EQ(on(drawnWheel), !wheel);
+        EXPECT_EQ(readsWheel(), !wheel);
+        EXPECT_EQ(Preferences::instance(*rt).Rcc_Steering_controls(), wheel ? 0 : 1);
+    }
+}
+
+// Paused in the middle of a respawn fade, the pause panel is what the player sees: the dark
+// image leaves the screen while paused, the fade runs on, and it is back after the resume.
+TEST_F(Hubs, APauseDuringTheRespawnFadeIsNotHiddenByIt) {
+    build(18);
+    startDriving();
+    plat::Image& dark = *fadeInOut::instance->FadeImage;
+    gm->vehicleFell();
+    frames(10);
+    ASSERT_GT(dark.color.a, 0.3f) << "the screen is darkening";
+    ui->Btn_Press("pause");
+    EXPECT_TRUE(on(ui->pause_panel));
+    EXPECT_FALSE(dark.isActiveAndEnabled());
+    frames(30);
+    EXPECT_FALSE(dark.isActiveAndEnabled());
+    ui->Btn_Press("resume");
+    EXPECT_TRUE(dark.isActiveAndEnabled());
+    EXPECT_FALSE(on(ui->pause_panel));
+}
+
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "ads/ads_manager.hpp"
+#include "app/fade_in_out.hpp"
 #include "app/preferences.hpp"
 #include "app/scenes_manager.hpp"
 #include "app/sound_manager.hpp"
@@ -20,6 +21,7 @@
 #include "platform/packages/car_controller.hpp"
 #include "platform/scene/layers.hpp"
 #include "platform/scene/scene_manager.hpp"
+#include "platform/ui/widgets.hpp"
 
 using mission::show;
 
@@ -48,9 +50,14 @@ void UiManager::onFirstFrame() {
     if (GameManager* gm = object().getComponent<GameManager>())
         gameManager = gm->ref<GameManager>();
     levelSettings();
-    const bool wheel = Preferences::instance(runtime()).Rcc_Steering_controls() == 1;
+    showControlSet(Preferences::instance(runtime()).Rcc_Steering_controls() == 1);
+}
+
+void UiManager::showControlSet(bool wheel) {
     show(steeringControl, wheel);
     show(buttonscontrol, !wheel);
+    // The car reads the set that is drawn: the wheel's touch pad, or the arrow buttons.
+    if (auto* mode = runtime().find<plat::CarInputMode>()) mode->mode = wheel ? 2 : 0;
 }
 
 std::uint32_t UiManager::mapMask() const {
@@ -115,20 +122,16 @@ void UiManager::closeInstruction() {
     if (PlayMode* mode = MissionRecord::runningMode(runtime())) mode->start();
 }
 
+void UiManager::closeMessages() {
+    for (auto* o : {&Instruction_panel, &RCC_Instruction_Panel, &heli_Instruction_Panel})
+        show(*o, false);
+}
+
 void UiManager::carcontroller() {
     Preferences& prefs = Preferences::instance(runtime());
-    auto* mode = runtime().find<plat::CarInputMode>();
-    if (prefs.Rcc_Steering_controls() != 0) {
-        show(buttonscontrol, true);
-        show(steeringControl, false);
-        if (mode) mode->mode = 0;
-        prefs.Rcc_Steering_controls(prefs.Rcc_Steering_controls() - 1);
-    } else {
-        show(buttonscontrol, false);
-        show(steeringControl, true);
-        if (mode) mode->mode = 2;
-        prefs.Rcc_Steering_controls(prefs.Rcc_Steering_controls() + 1);
-    }
+    const bool wheel = prefs.Rcc_Steering_controls() != 1;  // the other set than the drawn one
+    showControlSet(wheel);
+    prefs.Rcc_Steering_controls(wheel ? 1 : 0);
 }
 
 namespace {
@@ -210,6 +213,8 @@ void UiManager::pause() {
         show(pause_panel, true);
     }
     if (gm && gm->weaponController) gm->crosshair(false);
+    // A respawn fade is drawn over every HUD canvas: it leaves the screen while paused.
+    if (fadeInOut* fade = fadeInOut::instance.get()) fade->hideUnder(true);
     rt.setTimeScale(0);
 }
 
@@ -234,6 +239,7 @@ void UiManager::resume() {
     Sound_Manager* sm = Sound_Manager::instance.get();
     GameManager* gm = gameManager ? gameManager.get() : GameManager::instance.get();
     rt.setTimeScale(1);
+    if (fadeInOut* fade = fadeInOut::instance.get()) fade->hideUnder(false);
     if (sm) mission::mute(sm->soundObject, false);
     if (gm && gm->weaponController) gm->crosshair(true);
     click();
@@ -262,6 +268,13 @@ void UiManager::showOnMain(const plat::Ref<plat::Object>& panel) {
     show(panel, true);
     show(pauseBtn, true);
     show(RCC_Timer, true);
+}
+
+void UiManager::showBar(std::string_view caption) {
+    show(rcc_Parking_Slider, true);
+    plat::Object* label = rcc_Parking_Slider ? rcc_Parking_Slider->find("Label") : nullptr;
+    if (auto* text = label ? label->getComponent<plat::Text>() : nullptr)
+        text->setText(std::string(caption));
 }
 
 void UiManager::instructionPanel(plat::Object* panel, std::string abc, float x, bool rcc) {

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/anim/animator.hpp"
@@ -105,11 +106,22 @@ public:
     void SetMiniMapCameraSettings(plat::Object* target, int layerMask);
     void PanelActivator(plat::Object* panel, bool status);
     void carcontroller();
+    // Draws the steering wheel or the arrow buttons, and makes the car read that set.
+    void showControlSet(bool wheel);
     void closeInstruction();
+    // The objective panel and the timed messages, closed when a mission ends: nothing is left
+    // drawn over (or taking the clicks of) the end panels.
+    void closeMessages();
 
     // --- panels and buttons ---
     void Btn_Press(std::string Btn);
     void instructionPanel(plat::Object* panel, std::string abc, float x, bool rcc);
+    // The overlay bar that fills while the vehicle stands on a point, captioned with what it
+    // measures; whatever shows the bar gives its caption.
+    static constexpr std::string_view kParkingCaption = "PARKING";
+    static constexpr std::string_view kLoadingCaption = "LOADING";
+    static constexpr std::string_view kUnloadingCaption = "UNLOADING";
+    void showBar(std::string_view caption);
     void cutscenecanvas(bool x, std::string abc);
     // Opens the mission-failed panel over the HUD. The panel carries the "MISSION FAILED"
     // title itself, so the failure banner that led up to it goes away: one title on screen.

@@ -41,6 +41,15 @@ struct Points : ::testing::Test {
     bool armed(const ParkingCollision& pc) const {
         return pc.object().getComponent<plat::BoxCollider>()->enabled();
     }
+    // The overlay bar's caption (blank here: each step that shows the bar sets it).
+    plat::Text& barLabel() {
+        if (plat::Object* l = s.ui->rcc_Parking_Slider->find("Label"))
+            return *l->getComponent<plat::Text>();
+        plat::Object& l = s.rt->createObject("Label", s.ui->rcc_Parking_Slider.get());
+        auto& t = l.addComponent<plat::Text>();
+        t.setText("");
+        return t;
+    }
 };
 
 // Every entry tag fires a point alike; other tags and untagged particles only note Other.
@@ -136,12 +145,14 @@ TEST_F(Points, TwoTrailerVehiclesShowTheNextTargetThenWinFiveSecondsAfterTheSeco
     ParkingCollision& b = makePoint("B", point::trailerTransportJeepLevel,
                                     sublevelPoint::transportCarParked, {30, 0, 30}, &t2);
     b.ParkingPoints = {t2.ref(), fin.ref()};
+    barLabel();
     EXPECT_EQ(ParkingCollision::instance.get(), &a) << "the first point created is shared";
     s.frames(1);
 
     s.driveTo({0, 0.6f, 30});
     EXPECT_EQ(s.data->transportcar, 1);
     EXPECT_TRUE(s.data->carParked) << "the parking bar starts";
+    EXPECT_EQ(barLabel().text, "PARKING");
     EXPECT_EQ(s.gm->cutsceneCamera.get(), t1.child(2)) << "vehicle 1's cut-scene camera";
     EXPECT_TRUE(t1.child(2)->activeSelf());
     EXPECT_TRUE(t1.child(3)->activeSelf()) << "the parked display vehicle";
@@ -179,12 +190,14 @@ TEST_F(Points, GoodsPickupPlacesTheVehicleOnThePointAndStartsTheLoadingBar) {
     plat::Object& icon = s.rt->createObject("Icon", &p.object());
     icon.addComponent<plat::MinimapItem>();
     p.ParkingPoints = {approach.ref(), delivery.ref()};
+    barLabel();
     s.frames(1);
 
     s.driveTo({11, 0.6f, 9});
     EXPECT_FALSE(armed(p));
     EXPECT_TRUE(s.data->carParked);
     EXPECT_TRUE(s.data->pickUp);
+    EXPECT_EQ(barLabel().text, "LOADING") << "the bar says what it measures";
     EXPECT_TRUE(cam.activeSelf());
     EXPECT_EQ(s.gm->cutsceneCamera.get(), &cam);
     EXPECT_FALSE(m1.activeSelf());
@@ -203,6 +216,7 @@ TEST_F(Points, GoodsDeliveryByCarWaitsTwoSecondsAndByShipBrakesAtOnce) {
     ParkingCollision& l =
         makePoint("Delivery", point::goodsTransport, sublevelPoint::levelCompleted, {0, 0, 30});
     l.ParkingPoints = {objective("Marker", 0).ref(), unload.ref()};
+    barLabel();
     s.physicsStep();
     s.driveTo({0, 0.6f, 30});
     EXPECT_TRUE(s.data->levelComplete);
@@ -215,6 +229,7 @@ TEST_F(Points, GoodsDeliveryByCarWaitsTwoSecondsAndByShipBrakesAtOnce) {
     EXPECT_FALSE(s.data->carParked);
     s.seconds(0.2);
     EXPECT_TRUE(s.data->carParked) << "vehicleParked 2 s later";
+    EXPECT_EQ(barLabel().text, "UNLOADING");
 
     plat::Object& shipObj = s.rt->createObject("Ship");
     auto& ship = shipObj.addComponent<Ship_Controller>();

@@ -133,7 +133,7 @@ void transportCarParkedStep(ParkingCollision& point) {
     }
     if (PlayerManager* p = pm()) setActive(p->player, false);
     setActive(child(p0, 3), true);
-    if (u) setActive(u->rcc_Parking_Slider, true);
+    if (u) u->showBar(UiManager::kParkingCaption);
     if (d) d->carParked = true;
     point.carCameraActive(false);
     setActive(child(p0, 1), false);
@@ -184,7 +184,7 @@ void trailerParkedStep(ParkingCollision& point) {
         setActive(u->pauseBtn, false);
         setActive(u->RCC_Timer, false);
         setActive(u->miniMap, false);
-        setActive(u->rcc_Parking_Slider, true);
+        u->showBar(UiManager::kParkingCaption);
     }
     if (GameLevelData* d = gld()) {
         d->levelComplete = true;
@@ -204,7 +204,7 @@ void carParkingGarageStep(ParkingCollision& point) {
         setActive(u->pauseBtn, false);
         setActive(u->RCC_Timer, false);
         setActive(u->miniMap, false);
-        setActive(u->rcc_Parking_Slider, true);
+        u->showBar(UiManager::kParkingCaption);
     }
     point.stopTheCar();
     plat::Object* p0 = point.parkingPoint(0);
@@ -259,7 +259,7 @@ void goodsLevelCompletedStep(ParkingCollision& point) {
     plat::Object* p1 = point.parkingPoint(1);
     setActive(child(p1, 0), true);
     setActive(child(p1, 1), false);
-    if (u) setActive(u->rcc_Parking_Slider, true);
+    if (u) u->showBar(UiManager::kUnloadingCaption);
     setActive(child(p1, 2), false);
 }
 
@@ -279,7 +279,7 @@ void pickupStep(ParkingCollision& point) {
     setActive(point.sibling(0), true);
     if (GameManager* g = gm())
         g->cutsceneCamera = point.sibling(0) ? point.sibling(0)->ref() : plat::Ref<plat::Object>();
-    if (u) setActive(u->rcc_Parking_Slider, true);
+    if (u) u->showBar(UiManager::kLoadingCaption);
     if (GameLevelData* d = gld()) {
         d->carParked = true;
         d->pickUp = true;

@@ -376,7 +376,7 @@ void TrainTransportMode::FinalStation() {
         show(ui->RCC_Timer, false);
         show(ui->Train_Panel, false);
         show(ui->RCC_Instruction_Panel, false);
-        show(ui->rcc_Parking_Slider, true);
+        ui->showBar(UiManager::kParkingCaption);
         if (ui->rcc_Parking_Slider_Fill) ui->rcc_Parking_Slider_Fill->setFillAmount(0);
         if (ui->trainSlid) ui->trainSlid->setValue(kStationThrottle);
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -135,6 +136,38 @@ TEST_F(Clock, AwaitingASequenceRunsItToItsEnd) {
     EXPECT_EQ(c->events, (std::vector<std::string>{"child-begin"}));
     frames(1);
     EXPECT_EQ(c->events, (std::vector<std::string>{"child-begin", "child-end", "parent-end"}));
+}
+
+}  // namespace
+
+namespace {
+
+// The window's game frames come at 60 a second whatever the display's rate: a 144 Hz
+// display gets a frame on some draws only, a 30 Hz one two a draw, and after a long stall
+// the game catches up by a few frames at most instead of racing.
+TEST(FixedFramePacer, GivesSixtyFramesASecondOnEveryDisplay) {
+    struct Case {
+        double hz;
+        int seconds;
+    };
+    for (Case c : {Case{60, 10}, Case{144, 10}, Case{30, 10}, Case{75, 10}, Case{240, 10}}) {
+        SCOPED_TRACE(c.hz);
+        plat::FixedFramePacer pacer;
+        int frames = 0, most = 0;
+        const int draws = static_cast<int>(c.hz) * c.seconds;
+        for (int i = 0; i < draws; ++i) {
+            const int n = pacer.framesDue(1.0 / c.hz);
+            frames += n;
+            most = std::max(most, n);
+        }
+        EXPECT_NEAR(frames, 60 * c.seconds, 1);
+        EXPECT_LE(most, c.hz < 60 ? 2 : 1);
+    }
+    plat::FixedFramePacer pacer;
+    EXPECT_EQ(pacer.framesDue(0.25), 5) << "a stall: five frames, the rest dropped";
+    EXPECT_EQ(pacer.framesDue(1.0 / 60), 1);
+    EXPECT_EQ(pacer.framesDue(0), 0);
+    EXPECT_EQ(pacer.framesDue(-1), 0) << "a clock that went back owes nothing";
 }
 
 }  // namespace

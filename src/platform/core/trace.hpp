@@ -75,6 +75,9 @@ public:
     void info(std::string_view line) const;
     void warning(std::string_view line) const;
     void error(std::string_view line) const;
+    // To the trace only: a line the console has already shown (a report of the layer that
+    // found the problem), so it is printed once.
+    void traceOnly(std::string_view level, std::string_view line) const { write(level, line); }
 
 private:
     void write(std::string_view level, std::string_view line) const;

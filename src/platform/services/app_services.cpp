@@ -211,9 +211,12 @@ bool Device::openUrl(std::string_view address) {
     return true;
 }
 
-void Device::share(std::string_view title, std::string_view link) {
-    rt_.trace().event("share", {{"title", title}, {"link", link}});
-    rt_.log().info("share: " + std::string(title) + " " + std::string(link));
+Device::Shared Device::share(std::string_view title, std::string_view link) {
+    const bool copied = clipboard_ && clipboard_(link);
+    rt_.trace().event("share", {{"title", title}, {"link", link}, {"copied", copied}});
+    rt_.log().info("share: " + std::string(title) + " " + std::string(link) +
+                   (copied ? " (copied to the clipboard)" : " (no clipboard)"));
+    return copied ? Shared::Copied : Shared::NoClipboard;
 }
 
 void Device::quit() {

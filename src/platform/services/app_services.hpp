@@ -139,8 +139,13 @@ public:
     // http:// or https:// URL (spaces, control characters, other schemes, over 2048 bytes)
     // is refused with a log line. Returns true when accepted.
     bool openUrl(std::string_view address);
-    // The share sheet with a title and a link (recorded; a desktop has no share sheet).
-    void share(std::string_view title, std::string_view link);
+    // A desktop has no share sheet: sharing copies the link to the platform's clipboard
+    // when there is one (the window sets how to write it), and says whether it did.
+    // Recorded in the trace either way.
+    enum class Shared : std::uint8_t { Copied, NoClipboard };
+    using ClipboardWriter = std::function<bool(std::string_view text)>;
+    void setClipboard(ClipboardWriter write) { clipboard_ = std::move(write); }
+    Shared share(std::string_view title, std::string_view link);
     void quit();
     // The model string (the setting "device.model", default empty).
     [[nodiscard]] std::string modelName() const;
@@ -160,6 +165,7 @@ private:
     bool launch_ = false;
     bool keepAwake_ = false;
     std::vector<int> children_;  // pids of opener processes not yet reaped
+    ClipboardWriter clipboard_;
 };
 
 }  // namespace plat

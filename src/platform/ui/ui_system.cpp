@@ -328,12 +328,28 @@ void UiSystem::onUiEvents(Runtime& rt) {
                 touches_.erase(e.touchId);
                 break;
             }
+            case K::Scroll:
+                wheel(e.value);
+                break;
             default:
                 break;
         }
     }
     feedTouchPads(rt);
     refreshOverUi();
+}
+
+void UiSystem::wheel(float steps) {
+    if (!mouseSeen_ || steps == 0) return;
+    for (Object* o = hitTest(mouse_.pos); o; o = o->parent()) {
+        if (auto* v = o->getComponent<ScrollView>(); v && v->enabled()) {
+            // Away from the user shows what comes before, as dragging the content on would.
+            const float d = steps * kWheelStepPixels;
+            v->dragBy({d, d}, screenW_, screenH_);
+            return;
+        }
+        if (auto* c = o->getComponent<Canvas>(); c && c->isRoot()) return;
+    }
 }
 
 void UiSystem::feedTouchPads(Runtime& rt) {

@@ -117,6 +117,9 @@ private:
     Ref<Object> selected_;
     bool overUi_ = false;
     float dragThreshold_ = 5;  // pixels before a press turns into a drag
+    // The mouse wheel scrolls the scroll view under the pointer by this much a step.
+    static constexpr float kWheelStepPixels = 120;
+    void wheel(float steps);
     // Scratch lists reused by the queries, so a steady frame allocates nothing.
     mutable std::vector<std::pair<std::uint64_t, Canvas*>> scratchLive_;
     mutable std::vector<Canvas*> scratchCanvases_;

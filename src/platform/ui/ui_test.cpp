@@ -406,6 +406,48 @@ TEST_F(UiScroll, NormalizedPositionMovesTheContentAndDragScrolls) {
     EXPECT_NEAR(ui->screenRect(content).x, 440 - 400, 1e-3);
 }
 
+// The wheel scrolls the view under the pointer, over a button in it too: a step towards the
+// user shows what comes after, away shows what comes before, to the ends and no further; a
+// view the pointer is not over stays.
+TEST_F(UiScroll, TheWheelScrollsTheViewUnderThePointer) {
+    Object& view = makeRect("View", *canvasObj, {640, 360}, {400, 200});  // x 440..840
+    view.addComponent<Image>();
+    Object& content = makeRect("Content", view, {0, 0}, {1400, 200});
+    auto& sv = view.addComponent<ScrollView>();
+    sv.content = content.ref();
+    sv.vertical = false;
+    makeButton("Tile", content, {100, 100}, {100, 100});
+    frame();
+    const float at0 = sv.horizontalNormalizedPosition();
+    ASSERT_FLOAT_EQ(at0, 0);
+
+    in->scroll(-1);  // no pointer seen yet: nothing is under it
+    frame();
+    EXPECT_FLOAT_EQ(sv.horizontalNormalizedPosition(), 0);
+
+    const Vec2 off = screen(1000, 360), over = screen(440 + 100, 360);
+    in->pointerMove(off.x, off.y);
+    in->scroll(-1);
+    frame();
+    EXPECT_FLOAT_EQ(sv.horizontalNormalizedPosition(), 0) << "not over the view";
+
+    in->pointerMove(over.x, over.y);  // over the tile's button inside the view
+    in->scroll(-2);
+    frame();
+    const float step = 120.0f / 1000;  // a step's pixels over the hidden width
+    EXPECT_NEAR(sv.horizontalNormalizedPosition(), 2 * step, 1e-5);
+    in->scroll(1);
+    frame();
+    EXPECT_NEAR(sv.horizontalNormalizedPosition(), step, 1e-5);
+    in->scroll(-20);
+    frame();
+    EXPECT_FLOAT_EQ(sv.horizontalNormalizedPosition(), 1);
+    in->scroll(20);
+    frame();
+    EXPECT_FLOAT_EQ(sv.horizontalNormalizedPosition(), 0);
+    EXPECT_TRUE(take().empty()) << "the wheel clicks nothing";
+}
+
 TEST_F(UiScroll, ButtonInsideAScrollViewLosesItsClickToADrag) {
     Object& view = makeRect("View", *canvasObj, {640, 360}, {400, 200});
     view.addComponent<Image>();
