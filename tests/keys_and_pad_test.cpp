@@ -74,8 +74,8 @@ TEST(MenuKeys, BackOnTheMainMenuOpensTheQuitConfirmationAndASecondPressClosesIt)
 TEST(MissionKeys, KeysAndPadButtonsDrivePauseResumeChangeTheCameraAndReset) {
     auto dir = e2e::freshDir("mission_keys");
     auto trace = dir / "t.jsonl";
-    auto r = e2e::runGame({"--headless", "--mission", "18", "--script",
-                           e2e::script("mission18_keys_and_pad.txt"), "--seconds", "120", "--trace",
+    auto r = e2e::runGame({"--headless", "--mission", "1", "--script",
+                           e2e::script("mission1_keys_and_pad.txt"), "--seconds", "120", "--trace",
                            trace.string(), "--data-dir", (dir / "data").string()});
     ASSERT_EQ(r.status, 0) << r.err;
     const auto all = e2e::readTrace(trace);
@@ -207,9 +207,9 @@ TEST(Rebinding, AKeyChosenInTheControlsPanelIsStoredAndDrivesAfterARestart) {
         return std::find(events.begin(), events.end(), "checkpoint 2") != events.end();
     };
     EXPECT_TRUE(
-        reached(run("drive_i", {"--mission", "18"}, drive + "key-down i\nwait 15\nquit\n")));
+        reached(run("drive_i", {"--mission", "1"}, drive + "key-down i\nwait 15\nquit\n")));
     EXPECT_FALSE(
-        reached(run("drive_w", {"--mission", "18"}, drive + "key-down w\nwait 15\nquit\n")));
+        reached(run("drive_w", {"--mission", "1"}, drive + "key-down w\nwait 15\nquit\n")));
 
     run("defaults", {}, open + "click " + panel + "/DefaultsButton\nwait-frames 1\nquit\n");
     EXPECT_EQ(e2e::storedValues(data)["controls.key.Throttle+"]["string"], "W,Up");
