@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <variant>
 
-#include "platform/core/file_read.hpp"
+#include "platform/core/json_file.hpp"
 #include "platform/core/runtime.hpp"
 
 namespace plat {
@@ -141,17 +141,8 @@ std::string VehicleTunings::loadJson(const nlohmann::json& j, const std::string&
 }
 
 std::string VehicleTunings::loadFile(const std::string& path) {
-    std::string cause;
-    auto bytes = readRegularFile(path, cause);
-    if (!bytes) return path + ": cannot read the file: " + cause;
-    if (jsonTooDeepAt(*bytes) != std::string::npos)
-        return path + ": nested more than " + std::to_string(kMaxJsonDepth) + " levels deep";
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(*bytes);
-    } catch (const nlohmann::json::exception& e) {
-        return path + ": " + e.what();
-    }
+    if (auto err = readJsonFile(path, j); !err.empty()) return err;
     return loadJson(j, path);
 }
 

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/core/file_read.hpp"
+#include "platform/core/json_file.hpp"
 
 namespace plat {
 
@@ -35,17 +35,8 @@ std::string Layers::loadJson(const nlohmann::json& j, const std::string& source)
 }
 
 std::string Layers::loadFile(const std::string& path) {
-    std::string cause;
-    auto bytes = readRegularFile(path, cause);
-    if (!bytes) return path + ": cannot read the file: " + cause;
-    if (jsonTooDeepAt(*bytes) != std::string::npos)
-        return path + ": nested more than " + std::to_string(kMaxJsonDepth) + " levels deep";
     nlohmann::json j;
-    try {
-        j = nlohmann::json::parse(*bytes);
-    } catch (const nlohmann::json::exception& e) {
-        return path + ": " + e.what();
-    }
+    if (auto err = readJsonFile(path, j); !err.empty()) return err;
     return loadJson(j, path);
 }
 
