@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -241,6 +242,55 @@ TEST_F(OffscreenFixture, RoadMarkingsShowAtHighQualityOnly) {
         else
             EXPECT_NEAR(line, asphalt, 30) << "low quality draws the surface flat";
     }
+}
+
+// A block floating over plain ground in a slanting sun: its shadow darkens the ground beside
+// it, and a renderer that says it casts none (a trail, a glow) leaves the ground lit.
+TEST_F(OffscreenFixture, ShadowsFallOnlyFromRenderersThatCastThem) {
+    Object& cam = rt.createObject("Camera");
+    cam.setPosition({0, 30, 0});
+    cam.setEulerAngles({90, 0, 0});
+    auto& c = cam.addComponent<Camera>();
+    c.orthographic = true;
+    c.orthoSize = 10;
+    Object& sun = rt.createObject("Sun");
+    sun.setEulerAngles({50, 30, 0});
+    sun.addComponent<Light>();
+    rt.get<RenderSettings>().sky.ptr = nullptr;
+    rt.get<RenderSettings>().quality = RenderQuality::High;
+    Object& ground = rt.createObject("Ground");
+    ground.setLocalScale({40, 0.1f, 40});
+    auto& g = ground.addComponent<MeshRenderer>();
+    g.color = {0.7f, 0.7f, 0.7f, 1};
+    Object& block = rt.createObject("Block");
+    block.setPosition({0, 5, 0});
+    block.setLocalScale({3, 3, 3});
+    auto& b = block.addComponent<MeshRenderer>();
+    b.color = {1, 0, 0, 1};
+
+    openOrSkip(300, 300);
+    // Ground pixels (not the red block) well darker than the ground's own brightest.
+    auto shadowed = [&] {
+        rt.frame(1.0 / 60);
+        EXPECT_EQ(window.screenshot(rt, path), "");
+        const Png png = readPng(path);
+        int brightest = 0, dark = 0;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int y = 0; y < png.h; ++y)
+                for (int x = 0; x < png.w; ++x) {
+                    const unsigned char* p = png.at(x, y);
+                    if (p[0] > p[1] + 60) continue;  // the block itself
+                    const int v = p[0] + p[1] + p[2];
+                    if (pass == 0)
+                        brightest = std::max(brightest, v);
+                    else if (v < brightest * 3 / 4)
+                        ++dark;
+                }
+        return dark;
+    };
+    EXPECT_GT(shadowed(), 300) << "the block casts a shadow on the ground";
+    b.castShadows = false;
+    EXPECT_EQ(shadowed(), 0) << "a renderer that casts no shadow leaves the ground lit";
 }
 
 }  // namespace

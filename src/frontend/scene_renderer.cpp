@@ -419,6 +419,7 @@ void SceneRenderer::collect(const Runtime& rt) {
             it.shape = static_cast<int>(r->shape);
             it.blended = it.color.a < 0.999f;
             it.mirrored = det3(it.model) < 0;
+            it.castsShadow = r->castShadows;
             items_.push_back(it);
         }
         return true;
@@ -693,7 +694,9 @@ void SceneRenderer::drawShadowMap(const Runtime& rt, const Camera& cam) {
     shadowCasters_.clear();
     const std::uint32_t mask = cam.cullingMask.bits;
     for (const Item& it : items_) {
-        if (it.blended || it.layer < 0 || it.layer >= 32 || !((mask >> it.layer) & 1u)) continue;
+        if (!it.castsShadow || it.blended || it.layer < 0 || it.layer >= 32 ||
+            !((mask >> it.layer) & 1u))
+            continue;
         if (it.material &&
             (it.material->water || it.material->emissive.r + it.material->emissive.g > 0.2f))
             continue;

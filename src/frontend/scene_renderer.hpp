@@ -56,7 +56,8 @@ private:
         int layer;
         int shape;
         bool blended;
-        bool mirrored;  // negative scale: the winding turns around
+        bool mirrored;     // negative scale: the winding turns around
+        bool castsShadow;  // drawn into the sun's shadow map
     };
     // What one instance of an instanced draw carries (matches the vertex layout).
     struct Instance {

@@ -109,7 +109,7 @@ public:
     Color color{0.8f, 0.8f, 0.8f, 1};
     // Materials shared with other renderers: changing one changes every renderer using it.
     std::vector<MaterialRef> sharedMaterials;
-    bool castShadows = true;  // kept for scene data; the window draws no shadows
+    bool castShadows = true;  // drawn into the sun's shadow map (trails and glows say no)
 
     // The material the window draws with (null: plain `color`).
     [[nodiscard]] Material* drawMaterial() const;
