@@ -356,7 +356,8 @@ int runProgram(int argc, char** argv) {
             },
             "WxH"));
     app.add_flag("--fullscreen", opt.fullscreen, "Open the window full screen");
-    app.add_flag("--show-fps", opt.showFps, "Show the frame rate");
+    app.add_flag("--show-fps", opt.showFps,
+                 "Show the frame rate (and print its mean over the run at the end)");
     app.add_option("--mission", opt.mission, "Start mission N (1-38) directly")
         ->check(CLI::Range(1, 38));
     app.add_flag("--autopilot", opt.autopilot, "Let the bot play (with --mission)");
@@ -516,6 +517,8 @@ int runProgram(int argc, char** argv) {
             // With a window open, web pages go to the system browser.
             rt.get<plat::Device>().setLaunchOpener(true);
             status = runWindowed(rt, scenes, opt, fe);
+            if (opt.showFps)
+                std::printf("render: %.1f frames per second over the run\n", fe.meanFps());
         }
     } else {
         status = runHeadless(rt, scenes, opt);

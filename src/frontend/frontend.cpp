@@ -70,6 +70,8 @@ struct Frontend::Impl {
     Uint64 fpsWindowStart = 0;
     int fpsFrames = 0;
     double fps = 0;
+    Uint64 firstDraw = 0;
+    long draws = 0;
 
     [[nodiscard]] Vec2 windowSize() const {
         int w = 0, h = 0;
@@ -97,6 +99,13 @@ bool Frontend::isOpen() const { return impl_->window != nullptr; }
 int Frontend::width() const { return isOpen() ? static_cast<int>(impl_->windowSize().x) : 0; }
 int Frontend::height() const { return isOpen() ? static_cast<int>(impl_->windowSize().y) : 0; }
 void Frontend::setShowFps(bool on) { impl_->options.showFps = on; }
+double Frontend::meanFps() const {
+    const Impl& m = *impl_;
+    if (m.draws < 2) return 0;
+    const double span = static_cast<double>(SDL_GetPerformanceCounter() - m.firstDraw) /
+                        static_cast<double>(SDL_GetPerformanceFrequency());
+    return span > 0 ? static_cast<double>(m.draws - 1) / span : 0;
+}
 void Frontend::setDebugOverlay(bool on) { impl_->overlay.visible = on; }
 
 std::string Frontend::open(const Options& options, Runtime& rt) {
@@ -391,6 +400,7 @@ void Frontend::draw(Runtime& rt) {
     Impl& m = *impl_;
     if (!isOpen()) return;
     Uint64 now = SDL_GetPerformanceCounter();
+    if (m.draws++ == 0) m.firstDraw = now;
     ++m.fpsFrames;
     double span = static_cast<double>(now - m.fpsWindowStart) /
                   static_cast<double>(SDL_GetPerformanceFrequency());

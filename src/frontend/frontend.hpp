@@ -69,6 +69,8 @@ public:
     [[nodiscard]] double frameSeconds();
 
     void setShowFps(bool on);
+    // Frames presented per second since the first frame the window drew (0 before two).
+    [[nodiscard]] double meanFps() const;
     void setDebugOverlay(bool on);
     [[nodiscard]] int width() const;  // window size in UI pixels
     [[nodiscard]] int height() const;

@@ -293,5 +293,48 @@ TEST_F(OffscreenFixture, ShadowsFallOnlyFromRenderersThatCastThem) {
     EXPECT_EQ(shadowed(), 0) << "a renderer that casts no shadow leaves the ground lit";
 }
 
+// Far away a vehicle's body still draws while a part under about three pixels across drops
+// out; the same part nearer, a few pixels wide, draws again.
+TEST_F(OffscreenFixture, PartsTooSmallToSeeAreLeftOutAndNothingBigger) {
+    Object& cam = rt.createObject("Camera");
+    auto& c = cam.addComponent<Camera>();
+    c.clearMode = ClearMode::Color;
+    c.backgroundColor = {0, 0, 0, 1};
+    c.farClip = 500;
+    Object& sun = rt.createObject("Sun");
+    sun.setEulerAngles({10, 180, 0});
+    sun.addComponent<Light>();
+    rt.get<RenderSettings>().sky.ptr = nullptr;
+    auto block = [&](const char* name, Vec3 at, float side, Color color) {
+        Object& o = rt.createObject(name);
+        o.setPosition(at);
+        o.setLocalScale({side, side, side});
+        o.addComponent<MeshRenderer>().color = color;
+        return &o;
+    };
+    // 400 pixels over 60 degrees: a 2 m body at 150 m spans about 5 pixels, a 0.66 m part
+    // about 1.7 (it would cover a pixel, were it drawn).
+    block("Body", {0, 0, 150}, 2, {1, 0, 0, 1});
+    Object* part = block("Part", {-20, 0, 150}, 0.66f, {0, 1, 0, 1});
+    openOrSkip(400, 400);
+    auto countGreen = [&] {
+        rt.frame(1.0 / 60);
+        EXPECT_EQ(window.screenshot(rt, path), "");
+        const Png png = readPng(path);
+        int red = 0, green = 0;
+        for (int y = 0; y < png.h; ++y)
+            for (int x = 0; x < png.w; ++x) {
+                const unsigned char* p = png.at(x, y);
+                red += p[0] > p[1] + 40 && p[0] > p[2] + 40;
+                green += p[1] > p[0] + 40 && p[1] > p[2] + 40;
+            }
+        EXPECT_GT(red, 4) << "the far body is drawn";
+        return green;
+    };
+    EXPECT_EQ(countGreen(), 0) << "the far part is left out";
+    part->setPosition({-4, 0, 30});
+    EXPECT_GT(countGreen(), 20) << "nearer, the part draws";
+}
+
 }  // namespace
 }  // namespace plat::frontend

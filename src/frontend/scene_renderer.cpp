@@ -479,6 +479,10 @@ void SceneRenderer::drawCamera(const Runtime& rt, const Camera& cam, int fbW, in
     v.mask = cam.cullingMask.bits;
     v.clearMode = cam.clearMode;
     v.background = cam.backgroundColor;
+    // A part under about three pixels across is left out: a far vehicle's lamps, hubs and
+    // mirrors drop out, not its body.
+    if (!cam.orthographic)
+        v.detailCull = 1.5f * cam.fieldOfView * kDeg2Rad / static_cast<float>(v.h);
     drawView(rt, v);
 }
 
@@ -535,7 +539,10 @@ void SceneRenderer::drawView(const Runtime& rt, const View& view) {
             if (len > 0)
                 for (float& f : p) f /= len;
         }
+    const float cull2 = view.detailCull * view.detailCull;
     auto visible = [&](const Item& it) {
+        if (it.radius * it.radius < cull2 * (it.position - view.position).lengthSquared())
+            return false;
         for (const auto& p : planes)
             if (p[0] * it.position.x + p[1] * it.position.y + p[2] * it.position.z + p[3] <
                 -it.radius)

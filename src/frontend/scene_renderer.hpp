@@ -37,6 +37,9 @@ public:
         ClearMode clearMode = ClearMode::Sky;
         Color background{0, 0, 0, 1};
         int x = 0, y = 0, w = 0, h = 0;  // framebuffer pixels, bottom-left origin
+        // A part whose bounding radius is below this times its distance covers about a
+        // pixel and is left out (0: everything is drawn, as an orthographic view needs).
+        float detailCull = 0;
     };
     // Draws one extra view outside draw() (the HUD's minimap inset).
     void drawInset(const Runtime& rt, const View& v);
