@@ -146,7 +146,7 @@ TEST(MissionFile, AnUnknownRouteHintStopsTheLoadWithFileAndPath) {
 
 // --- driven by hand ----------------------------------------------------------------------------
 
-// A person on a keyboard can win: steady throttle, brake and steering keys, no autopilot. The
+// A person on a keyboard can win: keys pressed and let go (no axis lines), no autopilot. The
 // drive relies on the track being fair (the bridge's rails, brick piles clear of the corners)
 // and on the jeep answering its keys, and it finishes well inside the countdown without a
 // single respawn.
