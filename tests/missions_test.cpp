@@ -146,21 +146,47 @@ TEST(MissionFile, AnUnknownRouteHintStopsTheLoadWithFileAndPath) {
 
 // --- driven by hand ----------------------------------------------------------------------------
 
-// A person on a keyboard can win: steady throttle, brake and steering keys, no autopilot. The
-// drive relies on the track being fair (the bridge's rails, brick piles clear of the corners)
-// and on the jeep answering its keys, and it finishes well inside the countdown without a
-// single respawn.
-TEST(DrivenByHand, Mission18IsWonWithSteadyKeysAndNoRespawn) {
-    auto dir = e2e::freshDir("hand18");
-    seedProgress(dir / "data", 18);
+// A person on a keyboard can win: keys pressed and let go (no axis lines), no autopilot. The
+// drive relies on the track being fair (the bridges' rails, brick piles clear of the corners)
+// and on the vehicle answering its keys: the brake pressed before the gas is let go still
+// brakes, a held steering key turns the car without spinning it. Each finishes well inside the
+// countdown without a single respawn, shows the victory panel and unlocks the next mission.
+class DrivenByHand : public ::testing::TestWithParam<int> {};
+
+TEST_P(DrivenByHand, WonWithKeysAloneAndNoRespawn) {
+    const int n = GetParam();
+    const std::string path = script("mission" + std::to_string(n) + "_driven_by_hand.txt");
+    const std::string text = e2e::readFile(path);
+    for (const char* other : {"\naxis ", "\nbutton-", "\ntouch-", "\npointer-"})
+        ASSERT_EQ(text.find(other), std::string::npos) << other;
+    auto dir = e2e::freshDir("hand" + std::to_string(n));
+    seedProgress(dir / "data", n);
+    auto trace = dir / "t.jsonl";
+    auto r =
+        e2e::runGame({"--headless", "--mission", std::to_string(n), "--script", path, "--seconds",
+                      "200", "--trace", trace.string(), "--data-dir", (dir / "data").string()});
+    ASSERT_EQ(r.status, 0) << r.err;  // the script's last checks: the victory panel is up
+    const std::string m = std::to_string(n);
+    EXPECT_EQ(missionEvents(readTrace(trace)),
+              (std::vector<std::string>{"start " + m, "complete " + m, "panel victory"}));
+    EXPECT_TRUE(storedValues(dir / "data").contains("Level" + std::to_string(n + 1)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Missions, DrivenByHand, ::testing::Values(1, 18, 22),
+                         [](const auto& info) { return "Mission" + std::to_string(info.param); });
+
+// The brake pressed on top of the held gas (both keys down) brakes: the jeep stops short of
+// the first bend and, the brake let go, drives through it to the second checkpoint without a
+// respawn. (The gas used to win, so the jeep went on at full speed past the bend.)
+TEST(BrakeInPlay, OnTopOfTheHeldGasItStopsTheJeepShortOfTheBend) {
+    auto dir = e2e::freshDir("brake18");
     auto trace = dir / "t.jsonl";
     auto r = e2e::runGame({"--headless", "--mission", "18", "--script",
-                           script("mission18_driven_by_hand.txt"), "--seconds", "150", "--trace",
-                           trace.string(), "--data-dir", (dir / "data").string()});
-    ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(missionEvents(readTrace(trace)),
-              (std::vector<std::string>{"start 18", "complete 18", "panel victory"}));
-    EXPECT_TRUE(storedValues(dir / "data").contains("Level19"));
+                           script("mission18_brake_with_the_gas_held.txt"), "--seconds", "60",
+                           "--trace", trace.string(), "--data-dir", (dir / "data").string()});
+    ASSERT_EQ(r.status, 0) << r.err;  // the second checkpoint was reached in time
+    EXPECT_EQ(missionEvents(readTrace(trace), /*checkpoints=*/true),
+              (std::vector<std::string>{"start 18", "checkpoint 1", "checkpoint 2"}));
 }
 
 // --- the pause panel -------------------------------------------------------------------------

@@ -1,10 +1,12 @@
 // The game's content tables: every vehicle kind of data/vehicles.json drives up a 10-degree
-// ramp and brakes, and a damaged table is one line naming the file, JSON path and cause.
+// ramp, brakes and takes short steering taps at speed, and a damaged table is one line naming
+// the file, JSON path and cause.
 
 #include "app/game_content.hpp"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -120,25 +122,116 @@ TEST(GameVehicles, EveryKindClimbsATenDegreeRampAndBrakes) {
 }
 
 // Full brake from speed on flat ground: the car slows at once and stops in a short distance
-// (an average of at least 4 m/s/s), so a driver can stop before a turn.
+// (an average of at least 4 m/s/s), so a driver can stop before a turn. The same holds when
+// the gas is still held with the brake (a foot rolling from one pedal to the other, W and S
+// down together): the brake wins, and the car stays stopped instead of creeping on.
 TEST(GameVehicles, EveryKindSlowsAtOnceAndStopsShortOnFullBrake) {
     ASSERT_FALSE(gameKinds().empty());
+    for (const bool gasHeld : {false, true}) {
+        for (const VehicleTuning* kind : gameKinds()) {
+            SCOPED_TRACE(kind->name + (gasHeld ? ", gas still held" : ""));
+            ASSERT_TRUE(kChassis.count(kind->name));
+            KindOnGround k(*kind);
+            k.input().setAxis("Throttle", 1);
+            const float cruise = std::min(25.0f, kind->topSpeedKmh / 3.6f * 0.9f);
+            for (int i = 0; i < 3000 && k.metresPerSecond() < cruise; ++i) k.rt.frame(kDt);
+            const float v0 = k.metresPerSecond();
+            ASSERT_GE(v0, cruise);
+            if (!gasHeld) k.input().setAxis("Throttle", 0);
+            k.input().setAxis("Brake", 1);
+            const float z0 = k.car->position().z;
+            k.run(0.5);
+            EXPECT_LT(k.metresPerSecond(), 0.9f * v0) << "no slowing in the first half second";
+            for (int i = 0; i < 1000 && k.cc->speed() > 2; ++i) k.rt.frame(kDt);
+            EXPECT_LT(k.car->position().z - z0, v0 * v0 / (2 * 4.0f)) << "from " << v0 << " m/s";
+            if (gasHeld) {
+                const float stoppedAt = k.car->position().z;
+                k.run(2);
+                EXPECT_LT(std::fabs(k.car->position().z - stoppedAt), 0.5f)
+                    << "held still with both pedals down";
+            }
+        }
+    }
+}
+
+// The car's heading in degrees (0 along +Z, clockwise from above).
+float headingOf(const Object& car) {
+    const Vec3 f = car.forward();
+    return std::atan2(f.x, f.z) * kRad2Deg;
+}
+
+// Short taps of the steering keys at speed: a tap turns the car a few degrees and the car
+// settles on its new heading; it never spins, also when the tap comes under full brake (the
+// light rear used to let go and turn the car round). Held at walking pace, full steering
+// still turns the car sharply.
+TEST(GameVehicles, EveryKindTakesShortSteeringTapsAtSpeedWithoutSpinning) {
+    struct Step {
+        double at, seconds;
+        float steer;
+    };
+    struct Case {
+        const char* name;
+        bool braking;
+        std::vector<Step> taps;
+        float most;  // degrees the heading may turn at most
+    };
+    const std::vector<Case> cases = {
+        {"one tap", false, {{0, 0.1, 1}}, 8},
+        {"one tap under full brake", true, {{0, 0.1, 1}}, 12},
+        {"a held quarter second under full brake", true, {{0, 0.25, -1}}, 20},
+        {"a tap each way", false, {{0, 0.1, 1}, {0.3, 0.1, -1}}, 8},
+        {"four quick taps under full brake",
+         true,
+         {{0, 0.1, 1}, {0.1, 0.1, -1}, {0.2, 0.1, 1}, {0.3, 0.1, -1}},
+         12},
+    };
+    ASSERT_FALSE(gameKinds().empty());
+    for (const Case& c : cases) {
+        for (const VehicleTuning* kind : gameKinds()) {
+            SCOPED_TRACE(kind->name + ": " + c.name);
+            KindOnGround k(*kind);
+            k.input().setAxis("Throttle", 1);
+            const float cruise = std::min(25.0f, kind->topSpeedKmh / 3.6f * 0.9f);
+            for (int i = 0; i < 3000 && k.metresPerSecond() < cruise; ++i) k.rt.frame(kDt);
+            ASSERT_GE(k.metresPerSecond(), cruise);
+            if (c.braking) {
+                k.input().setAxis("Throttle", 0);
+                k.input().setAxis("Brake", 1);
+            }
+            const float start = headingOf(*k.car);
+            float widest = 0;
+            const double end = c.taps.back().at + c.taps.back().seconds + 3;
+            for (double t = 0; t < end; t += kDt) {
+                float steer = 0;
+                for (const Step& s : c.taps)
+                    if (t >= s.at && t < s.at + s.seconds) steer = s.steer;
+                k.input().setAxis("Steer", steer);
+                k.rt.frame(kDt);
+                float turned = std::remainder(headingOf(*k.car) - start, 360.0f);
+                widest = std::max(widest, std::fabs(turned));
+            }
+            EXPECT_LT(widest, c.most) << "degrees turned";
+            EXPECT_LT(
+                std::fabs(dot(k.car->getComponent<RigidBody>()->angularVelocity(), k.car->up())),
+                0.05f)
+                << "still turning after the taps";
+        }
+    }
+    // At walking pace a held full steer still turns the car round a tight corner.
     for (const VehicleTuning* kind : gameKinds()) {
-        SCOPED_TRACE(kind->name);
-        ASSERT_TRUE(kChassis.count(kind->name));
+        SCOPED_TRACE(kind->name + ": held at walking pace");
         KindOnGround k(*kind);
         k.input().setAxis("Throttle", 1);
-        const float cruise = std::min(25.0f, kind->topSpeedKmh / 3.6f * 0.9f);
-        for (int i = 0; i < 3000 && k.metresPerSecond() < cruise; ++i) k.rt.frame(kDt);
-        const float v0 = k.metresPerSecond();
-        ASSERT_GE(v0, cruise);
-        k.input().setAxis("Throttle", 0);
-        k.input().setAxis("Brake", 1);
-        const float z0 = k.car->position().z;
-        k.run(0.5);
-        EXPECT_LT(k.metresPerSecond(), 0.9f * v0) << "no slowing in the first half second";
-        for (int i = 0; i < 1000 && k.cc->speed() > 2; ++i) k.rt.frame(kDt);
-        EXPECT_LT(k.car->position().z - z0, v0 * v0 / (2 * 4.0f)) << "from " << v0 << " m/s";
+        for (int i = 0; i < 3000 && k.metresPerSecond() < 4; ++i) k.rt.frame(kDt);
+        k.input().setAxis("Throttle", 0.3f);
+        k.input().setAxis("Steer", 1);
+        const float start = headingOf(*k.car);
+        float turned = 0;
+        for (int i = 0; i < 400 && turned < 90; ++i) {
+            k.rt.frame(kDt);
+            turned = std::fabs(std::remainder(headingOf(*k.car) - start, 360.0f));
+        }
+        EXPECT_GE(turned, 90) << "a quarter turn within 8 s";
     }
 }
 

@@ -125,8 +125,7 @@ CarDriver::Pedals CarDriver::follow(DriveFrame& f) {
     const plat::VehicleTuning* tuning = car ? &car->tuning() : nullptr;
     const float wheelbase = tuning ? std::max(1.0f, tuning->frontZ - tuning->rearZ) : 2.6f;
     const float topMs = tuning ? tuning->topSpeedKmh / 3.6f : 20.0f;
-    float lock = tuning ? tuning->maxSteerAngle : 35.0f;
-    if (tuning) lock *= plat::lerp(1.0f, tuning->highSpeedSteer, std::fabs(speed) / topMs);
+    const float lock = car ? car->steerLock(speed * 3.6f) : 35.0f;
     const float lookahead = std::max(2.0f, route.lookahead + 0.3f * std::fabs(speed));
     const Vec3 aim = aimPoint(pts, target, pos, lookahead, limit);
 

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
@@ -180,6 +182,60 @@ TEST(MissionFiles, ABrokenConventionFailsTheLoadWithItsFileJsonPathAndCause) {
         e.rt.frame(1.0 / 60);
         EXPECT_TRUE(e.rt.sceneRoots().empty()) << "nothing of a rejected scene is left";
     }
+}
+
+// Every checkpoint a route places (where a vehicle respawns after a fall) stands on the road,
+// facing along it, and not in the last stretch before a bend: a respawn there faces back along
+// the previous stretch and the same fall repeats. A bend counts from 20 degrees; the
+// checkpoint must stand at least 20 m before it, or after it.
+TEST(MissionFiles, NoRouteCheckpointStandsJustBeforeABend) {
+    constexpr double kBendDegrees = 20, kClearMetres = 20;
+    int checked = 0;
+    for (const auto& f : fs::directory_iterator(kData / "scenes" / "missions")) {
+        if (f.path().extension() != ".json") continue;
+        std::ifstream in(f.path());
+        const nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+        ASSERT_FALSE(doc.is_discarded()) << f.path();
+        std::vector<const nlohmann::json*> routes;
+        std::vector<const nlohmann::json*> todo = {&doc};
+        while (!todo.empty()) {
+            const nlohmann::json* j = todo.back();
+            todo.pop_back();
+            if (j->is_object() && j->contains("route")) routes.push_back(&(*j)["route"]);
+            if (j->is_structured())
+                for (const auto& v : *j) todo.push_back(&v);
+        }
+        for (const nlohmann::json* r : routes) {
+            std::vector<std::array<double, 3>> pts;
+            for (const auto& p : (*r)["points"]) pts.push_back(p.get<std::array<double, 3>>());
+            std::vector<double> along = {0};  // metres along the line at each point
+            for (std::size_t i = 1; i < pts.size(); ++i)
+                along.push_back(along.back() + std::hypot(pts[i][0] - pts[i - 1][0],
+                                                          pts[i][1] - pts[i - 1][1],
+                                                          pts[i][2] - pts[i - 1][2]));
+            auto heading = [&](std::size_t i) {  // of the leg from point i to i + 1
+                return std::atan2(pts[i + 1][0] - pts[i][0], pts[i + 1][2] - pts[i][2]) * 180 /
+                       3.14159265358979;
+            };
+            for (const auto& place : r->value("place", nlohmann::json::array())) {
+                if (place.value("template", "") != "checkpoint") continue;
+                ++checked;
+                double at = place.value("at", 0.0);
+                if (at < 0) at += along.back();
+                EXPECT_EQ(place.value("side", 0.0), 0.0) << f.path() << " " << place["name"];
+                EXPECT_EQ(place.value("turn", 0.0), 0.0) << f.path() << " " << place["name"];
+                for (std::size_t i = 1; i + 1 < pts.size(); ++i) {
+                    const double bend = std::fabs(std::remainder(heading(i) - heading(i - 1), 360));
+                    if (bend < kBendDegrees) continue;
+                    const double before = along[i] - at;
+                    EXPECT_FALSE(before > 0 && before < kClearMetres)
+                        << f.path().filename() << " " << place["name"] << " stands " << before
+                        << " m before a bend of " << bend << " degrees";
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 0);
 }
 
 }  // namespace

@@ -407,6 +407,32 @@ TEST_F(Hubs, TheFirstOfTwoTrailerCarsResetsThePlayerOneRealSecondLater) {
     EXPECT_EQ(ui->rcc_Parking_Slider_Fill->fillAmount, 0.0f);
 }
 
+// A timed message hides its panel after its seconds; asked to, it brings the main canvas back,
+// and otherwise it leaves the canvas as it is by then (it used to hide it, taking the driving
+// HUD away from a car that had got it meanwhile).
+TEST_F(Hubs, ATimedMessageShowsTheMainCanvasWhenAskedAndOtherwiseLeavesItAlone) {
+    struct Case {
+        bool rcc;
+        bool canvasWhenItEnds;
+        bool canvasAfter;
+    };
+    const Case cases[] = {{true, false, true}, {true, true, true}, {false, true, true},
+                          {false, false, false}};
+    build(18);
+    startDriving();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string("rcc ") + (c.rcc ? "true" : "false") + ", canvas " +
+                     (c.canvasWhenItEnds ? "up" : "down"));
+        ui->instructionPanel(ui->RCC_Instruction_Panel.get(), "SWIPE TO ROTATE 360 CAM.", 1, c.rcc);
+        frame();
+        EXPECT_TRUE(on(ui->RCC_Instruction_Panel));
+        ui->RCC_Canvas->setActive(c.canvasWhenItEnds);
+        for (int i = 0; i < 70; ++i) frame();  // 1 s of game time and then some
+        EXPECT_FALSE(on(ui->RCC_Instruction_Panel)) << "the message is over";
+        EXPECT_EQ(on(ui->RCC_Canvas), c.canvasAfter);
+    }
+}
+
 TEST_F(Hubs, LoadedGoodsShowTheDeliveryObjectiveOfTheSharedPointWhenItHasOne) {
     for (int entries : {2, 1}) {
         build(29);

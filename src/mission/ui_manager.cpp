@@ -286,7 +286,10 @@ void UiManager::instructionPanel(plat::Object* panel, std::string abc, float x, 
 plat::Sequence UiManager::timedMessage(plat::Ref<plat::Object> panel, float x, bool rcc) {
     co_await plat::GameSeconds(x);
     show(panel, false);
-    show(RCC_Canvas, rcc);
+    // Asked to, the message brings the main canvas back; otherwise the canvas stays as the
+    // game has it now (hiding it would take the driving HUD away from a vehicle that got
+    // it meanwhile, as the car after mission 3's helicopter landing does).
+    if (rcc) show(RCC_Canvas, true);
 }
 
 void UiManager::showFailPanel() {

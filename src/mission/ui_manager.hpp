@@ -115,6 +115,8 @@ public:
 
     // --- panels and buttons ---
     void Btn_Press(std::string Btn);
+    // A timed message: `abc` on `panel` for `x` seconds of game time, then the panel hides;
+    // with `rcc` the main canvas is shown then, else it is left as it is.
     void instructionPanel(plat::Object* panel, std::string abc, float x, bool rcc);
     // The overlay bar that fills while the vehicle stands on a point, captioned with what it
     // measures; whatever shows the bar gives its caption.

@@ -19,6 +19,15 @@ namespace {
 constexpr float kIdleBrake = 0.05f;    // fraction of the brake force while coasting
 constexpr float kReverseBelowKmh = 2;  // brake input reverses below this speed
 constexpr float kSteerRate = 150;      // degrees per second the wheels turn at most
+constexpr float kGravity = 9.81f;
+// The share of the tyres' grip the steering may ask for sideways at speed; the rest is left
+// for braking and bumps.
+constexpr float kCornerGripShare = 0.6f;
+// Yaw steadying: the body may turn this much faster (rad/s) than its front wheels and its
+// grip turn it; an excess is taken out at this rate (1/s).
+constexpr float kYawMargin = 0.15f;
+constexpr float kYawSteadyRate = 30;
+constexpr float kYawSteadyAboveMs = 2;  // below this the car turns as the wheels let it
 
 float larger(float a, float b) { return std::fabs(b) > std::fabs(a) ? b : a; }
 
@@ -210,22 +219,21 @@ void CarController::applyDrive(float throttle, float brake, float steer, bool ha
     float brakeN = 0;  // per wheel
     if (stopped_) {
         brakeN = t.brakeForce;
+    } else if (brake > 0 && (kmh > kReverseBelowKmh || throttle > 0)) {
+        // The brake beats the gas: held together (two keys, a foot rolling from one pedal
+        // to the other) the car brakes and never drives on.
+        brakeN = t.brakeForce * brake;
     } else if (throttle > 0 && kmh < -kReverseBelowKmh) {
         brakeN = t.brakeForce * throttle;  // rolling backwards: brake before driving on
     } else if (throttle > 0) {
         if (kmh < t.topSpeedKmh) engine = t.engineForce * throttle;
-    } else if (brake > 0 && kmh > kReverseBelowKmh) {
-        brakeN = t.brakeForce * brake;
     } else if (brake > 0) {
         if (kmh > -t.reverseSpeedKmh) engine = -t.engineForce * 0.6f * brake;
     } else {
         brakeN = t.brakeForce * kIdleBrake;
     }
 
-    // Less lock at speed keeps fast cars from spinning out.
-    float f = std::clamp(std::fabs(kmh) / t.topSpeedKmh, 0.0f, 1.0f);
-    float lock = t.maxSteerAngle * (1.0f - (1.0f - t.highSpeedSteer) * f);
-    steerAngle_ = moveTowards(steerAngle_, steer * lock, kSteerRate * dt);
+    steerAngle_ = moveTowards(steerAngle_, steer * steerLock(kmh), kSteerRate * dt);
 
     const int axles = wheels / 2;
     for (int i = 0; i < wheels; ++i) {
@@ -236,9 +244,52 @@ void CarController::applyDrive(float throttle, float brake, float steer, bool ha
         w.setBrake(vehicle_, i, locked ? t.brakeForce : brakeN);
         w.setSteering(vehicle_, i, axle == 0 ? steerAngle_ : 0.0f);
     }
+    steadyYaw(kmh);
     throttle_ = throttle;
     brake_ = brake;
     steer_ = steer;
+}
+
+float CarController::steerLock(float kmh) const {
+    const VehicleTuning& t = tuning();
+    // Less lock at speed keeps fast cars from spinning out ...
+    const float f = std::clamp(std::fabs(kmh) / t.topSpeedKmh, 0.0f, 1.0f);
+    float lock = t.maxSteerAngle * (1.0f - (1.0f - t.highSpeedSteer) * f);
+    // ... and never more than the tyres hold sideways at this speed: on a circle of radius
+    // wheelbase / tan(lock) the car needs v*v*tan(lock)/wheelbase of grip.
+    const float v = kmh / 3.6f;
+    if (v * v > 1e-4f) {
+        const float grip = kCornerGripShare * t.frictionSlip * kGravity;
+        lock = std::min(lock, std::atan(grip * wheelbase(t) / (v * v)) * kRad2Deg);
+    }
+    return lock;
+}
+
+float CarController::wheelbase(const VehicleTuning& t) {
+    return std::max(1.0f, t.frontZ - t.rearZ);
+}
+
+void CarController::steadyYaw(float kmh) {
+    // The car turns no faster than its front wheels steer it and its grip holds it, plus a
+    // margin: a rear that lets go under braking or after a tap is caught before it spins.
+    RigidBody* b = body_.get();
+    const float v = kmh / 3.6f;
+    if (!b || std::fabs(v) < kYawSteadyAboveMs) return;
+    PhysicsWorld& w = system_->world();
+    bool grounded = false;
+    for (int i = 0, n = w.wheelCount(vehicle_); i < n && !grounded; ++i)
+        grounded = w.wheelState(vehicle_, i).grounded;
+    if (!grounded) return;
+    const VehicleTuning& t = tuning();
+    const float steered = std::fabs(v * std::tan(steerAngle_ * kDeg2Rad)) / wheelbase(t);
+    const float held = kCornerGripShare * t.frictionSlip * kGravity / std::fabs(v);
+    const float allowed = std::min(steered, held) + kYawMargin;
+    const Vec3 up = b->object().up();
+    const Vec3 spin = b->angularVelocity();
+    const float yaw = dot(spin, up);
+    if (std::fabs(yaw) <= allowed) return;
+    const float k = 1.0f - std::exp(-kYawSteadyRate * static_cast<float>(time().fixedStep));
+    b->setAngularVelocity(spin + up * ((std::copysign(allowed, yaw) - yaw) * k));
 }
 
 void CarController::onFrame() {

@@ -11,11 +11,15 @@
 //   throttle  the larger of virtual axes "Throttle" (0..1) and "Vertical" (> 0), and the
 //             gas pedal;
 //   brake     the larger of "Brake" (0..1) and "Vertical" (< 0), and the brake pedal;
-//             below 2 km/h it reverses instead;
+//             below 2 km/h it reverses instead; held together with the throttle it
+//             brakes (the brake beats the gas);
 //   steering  the larger in size of "Steer" and "Horizontal" (-1..1), and, by the mobile
 //             input mode, the left/right buttons (mode 0) or the steering wheel's axis
-//             "SteeringWheel" (mode 2);
+//             "SteeringWheel" (mode 2); full steering turns the front wheels to
+//             steerLock(), which narrows with speed;
 //   handbrake virtual button "Handbrake": full brake on the last axle.
+// On the ground above 2 m/s the body turns no faster than its wheels and grip turn it (plus
+// a small margin): a rear that lets go under braking or after a tap is caught, not spun.
 // With canControl false or the component disabled the input is ignored (a disabled
 // controller neither drives nor brakes). stop() zeroes the body's velocities and holds the
 // brakes until control is allowed again (if control is allowed at the call, until the
@@ -103,6 +107,10 @@ public:
     [[nodiscard]] float throttleInput() const { return throttle_; }
     [[nodiscard]] float brakeInput() const { return brake_; }
     [[nodiscard]] float steerInput() const { return steer_; }
+    // Degrees the front wheels turn at full steering at `kmh`: the kind's maxSteerAngle,
+    // narrowed towards highSpeedSteer at top speed, and never more sideways grip than 0.6
+    // of what the tyres hold (frictionSlip g) on the circle that angle drives.
+    [[nodiscard]] float steerLock(float kmh) const;
 
     void onEnable() override;
     void onDisable() override;
@@ -118,6 +126,8 @@ private:
     void readInput(float& throttle, float& brake, float& steer, bool& handbrake) const;
     void applyDrive(float throttle, float brake, float steer, bool handbrake);
     void placeWheels();
+    void steadyYaw(float kmh);
+    static float wheelbase(const VehicleTuning& t);
 
     Ref<RigidBody> body_;
     PhysicsSystem* system_ = nullptr;

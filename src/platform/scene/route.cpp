@@ -1,5 +1,6 @@
 #include "platform/scene/route.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <string_view>
 
@@ -141,9 +142,20 @@ json expandRoute(const json& j, std::vector<RouteError>& errors) {
             Vec3 in = legEuler(points[i] - points[i - 1]);
             Vec3 outE = legEuler(points[i + 1] - points[i]);
             float turn = std::remainder(outE.y - in.y, 360.0f);
+            // The joint lies flat: where a leg falls away from the point (a crest, the foot
+            // of a climb seen from above) it would stand above that leg's road as a lip a
+            // wheel catches on, so it sits lower by the most a leg falls within its reach.
+            const float halfTurn = turn * 0.5f / kRadToDeg;
+            const float reach = width * 0.5f / std::max(0.5f, std::cos(halfTurn));
+            auto fall = [](Vec3 away) {
+                const float h = horizontal(away);
+                return h > 1e-4f ? std::max(0.0f, -away.y / h) : 0.0f;
+            };
+            const float drop =
+                reach * std::max(fall(points[i - 1] - points[i]), fall(points[i + 1] - points[i]));
             children.push_back({{"template", joint},
                                 {"name", fmt::format("Joint{}", i)},
-                                {"position", vec(points[i])},
+                                {"position", vec(points[i] - Vec3{0, drop, 0})},
                                 {"rotation", vec({0, in.y + turn * 0.5f, 0})},
                                 {"scale", vec({width, 1, width})}});
         }

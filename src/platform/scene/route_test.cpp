@@ -97,6 +97,35 @@ TEST_F(RouteFixture, SegmentsJointsAndPlacedObjectsFollowTheLine) {
                Vec3{60, 5, 100} - Vec3{50, 5, 0} * (10 / len2), "negative at counts from the end");
 }
 
+// A joint lies flat; at a change of slope it must not stand above the road of a leg that
+// falls away from its point (a lip that flipped a jeep at a crest), and on the level it sits
+// at the point.
+TEST_F(RouteFixture, AJointNeverStandsAboveTheLegsItJoins) {
+    struct Case {
+        const char* points;
+        float jointY;
+    };
+    const Case cases[] = {
+        {"[[0, 0, 0], [0, 4, 60], [0, 4, 120]]", 4 - 4 * 4 / 60.0f},  // a crest
+        {"[[0, 4, 0], [0, 4, 60], [0, 0, 120]]", 4 - 4 * 4 / 60.0f},  // over the top, down
+        {"[[0, 4, 0], [0, 0, 60], [0, 4, 120]]", 0},                  // a dip: both climb away
+        {"[[0, 0, 0], [0, 0, 60], [60, 0, 60]]", 0},                  // a level turn
+        {"[[0, 0, 0], [0, 3, 60], [0, 6, 120]]", 3 - 4 * 3 / 60.0f},  // an even climb
+    };
+    for (const Case& c : cases) {
+        auto path = write("scenes/main.json",
+                          std::string(R"({"objects": [{"name": "Road", "route": {"points": )") +
+                              c.points + R"(, "width": 8, "segment": "seg", "joint": "seg"}}]})");
+        LoadResult r = loadSceneFile(rt, path);
+        ASSERT_TRUE(r.ok()) << r.errors.front();
+        Object* joint = rt.findPath("/Road/Joint1");
+        ASSERT_TRUE(joint);
+        EXPECT_NEAR(joint->position().y, c.jointY, 1e-3) << c.points;
+        rt.destroy(rt.findPath("/Road"));
+        rt.frame(1.0 / 60);
+    }
+}
+
 TEST_F(RouteFixture, BadRoutesNameTheFileThePathAndTheCause) {
     struct Case {
         const char* route;
