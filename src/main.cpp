@@ -38,6 +38,7 @@
 #include "platform/input/bindings.hpp"
 #include "platform/input/register.hpp"
 #include "platform/platform.hpp"
+#include "platform/ui/ui_system.hpp"
 #include "platform/script/register.hpp"
 #include "platform/services/app_services.hpp"
 #include "platform/services/settings_store.hpp"
@@ -344,7 +345,7 @@ int runProgram(int argc, char** argv) {
     app.add_option("--screenshot", opt.screenshotPath,
                    "Write the last frame to a PNG file and exit (after --frames N, by default "
                    "60)");
-    app.add_option("--window", opt.window, "Window size WxH")
+    app.add_option("--window", opt.window, "Window size WxH (headless: the size the HUD lays out for)")
         ->check(CLI::Validator(
             [](std::string& s) {
                 int w = 0, h = 0;
@@ -521,6 +522,9 @@ int runProgram(int argc, char** argv) {
                 std::printf("render: %.1f frames per second over the run\n", fe.meanFps());
         }
     } else {
+        // Laid out as a window of that size would be: a phone-shaped run plays headless.
+        rt.get<plat::UiSystem>().setScreenSize(static_cast<float>(fo.width),
+                                               static_cast<float>(fo.height));
         status = runHeadless(rt, scenes, opt);
     }
 #else

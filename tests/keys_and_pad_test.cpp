@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,53 @@ TEST(TouchOnly, Mission18IsWonThroughThePedalsAndTheArrows) {
     EXPECT_NE(std::find(events.begin(), events.end(), "panel victory"), events.end());
     EXPECT_TRUE(e2e::storedValues(dir / "data").contains("Level19"));
 }
+
+// One mission of every other mode won in a phone held upright by touch alone, on the
+// mode's own on-screen controls: each script is nothing but fingers landing, moving and
+// lifting inside the 720x1280 screen (no axis, key, pad or mouse line), and it ends with
+// the victory panel and the next mission unlocked.
+class TouchOnlyPortrait : public ::testing::TestWithParam<int> {};
+
+TEST_P(TouchOnlyPortrait, TheModesOnScreenControlsAloneWinTheMission) {
+    const int n = GetParam();
+    const std::string path = e2e::script("mission" + std::to_string(n) + "_touch_portrait.txt");
+    std::istringstream lines(e2e::readFile(path));
+    int touches = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string verb;
+        words >> verb;
+        if (verb == "touch-begin" || verb == "touch-move") {
+            int id = 0;
+            float x = -1, y = -1;
+            words >> id >> x >> y;
+            EXPECT_TRUE(x >= 0 && x <= 720 && y >= 0 && y <= 1280) << line;
+            ++touches;
+            continue;
+        }
+        const bool allowed = verb.empty() || verb[0] == '#' || verb == "at-frame" ||
+                             verb == "frame-time" || verb == "touch-end" || verb == "quit";
+        ASSERT_TRUE(allowed) << "not a touch: " << line;
+    }
+    EXPECT_GT(touches, 0);
+    auto dir = e2e::freshDir("touch_portrait" + std::to_string(n));
+    e2e::seedProgress(dir / "data", n);
+    auto trace = dir / "t.jsonl";
+    auto r = e2e::runGame({"--headless", "--window", "720x1280", "--mission", std::to_string(n),
+                           "--script", path, "--seconds", "300", "--trace", trace.string(),
+                           "--data-dir", (dir / "data").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto events = e2e::missionEvents(e2e::readTrace(trace));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "complete " + std::to_string(n)), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "panel victory"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "fail " + std::to_string(n)), 0);
+    EXPECT_TRUE(e2e::storedValues(dir / "data").contains("Level" + std::to_string(n + 1)));
+}
+
+// The bus, the helicopter's landing, the tank, the jet fight, the transport train, the
+// machine-gun train, the jet strike, the warship and an airlift.
+INSTANTIATE_TEST_SUITE_P(Modes, TouchOnlyPortrait, ::testing::Values(1, 3, 4, 5, 6, 7, 8, 10, 11),
+                         [](const auto& info) { return "Mission" + std::to_string(info.param); });
 
 }  // namespace
 
