@@ -38,10 +38,10 @@
 #include "platform/input/bindings.hpp"
 #include "platform/input/register.hpp"
 #include "platform/platform.hpp"
-#include "platform/ui/ui_system.hpp"
 #include "platform/script/register.hpp"
 #include "platform/services/app_services.hpp"
 #include "platform/services/settings_store.hpp"
+#include "platform/ui/ui_system.hpp"
 #ifdef BK_HAS_FRONTEND
 #include "frontend/frontend.hpp"
 #endif
@@ -345,7 +345,8 @@ int runProgram(int argc, char** argv) {
     app.add_option("--screenshot", opt.screenshotPath,
                    "Write the last frame to a PNG file and exit (after --frames N, by default "
                    "60)");
-    app.add_option("--window", opt.window, "Window size WxH (headless: the size the HUD lays out for)")
+    app.add_option("--window", opt.window,
+                   "Window size WxH (headless: the size the HUD lays out for)")
         ->check(CLI::Validator(
             [](std::string& s) {
                 int w = 0, h = 0;

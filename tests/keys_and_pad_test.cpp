@@ -5,8 +5,8 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -211,7 +211,7 @@ INSTANTIATE_TEST_SUITE_P(Modes, TouchOnlyPortrait, ::testing::Values(1, 3, 4, 5,
 namespace {
 
 // The Controls panel: accelerate rebound to I, stored; after a restart I drives and W no
-// longer does; DEFAULTS brings the shipped keys back.
+// longer does; DEFAULTS brings the shipped keys back. Then the same with a controller button.
 TEST(Rebinding, AKeyChosenInTheControlsPanelIsStoredAndDrivesAfterARestart) {
     auto dir = e2e::freshDir("rebind");
     auto data = dir / "data";
@@ -255,13 +255,26 @@ TEST(Rebinding, AKeyChosenInTheControlsPanelIsStoredAndDrivesAfterARestart) {
     auto reached = [](const std::vector<std::string>& events) {
         return std::find(events.begin(), events.end(), "checkpoint 2") != events.end();
     };
-    EXPECT_TRUE(
-        reached(run("drive_i", {"--mission", "1"}, drive + "key-down i\nwait 15\nquit\n")));
+    EXPECT_TRUE(reached(run("drive_i", {"--mission", "1"}, drive + "key-down i\nwait 15\nquit\n")));
     EXPECT_FALSE(
         reached(run("drive_w", {"--mission", "1"}, drive + "key-down w\nwait 15\nquit\n")));
 
     run("defaults", {}, open + "click " + panel + "/DefaultsButton\nwait-frames 1\nquit\n");
     EXPECT_EQ(e2e::storedValues(data)["controls.key.Throttle+"]["string"], "W,Up");
+
+    // The same for a controller button: the right shoulder (which only climbs as shipped)
+    // chosen for accelerating drives after a restart, and no longer after DEFAULTS.
+    const std::string shoulder =
+        drive + "pad-down RightShoulder\nwait 15\npad-up RightShoulder\nquit\n";
+    EXPECT_FALSE(reached(run("pad_before", {"--mission", "1"}, shoulder)));
+    run("choose_pad", {},
+        open + "click " + panel +
+            "/Throttle+/Pad\nwait-frames 1\n"
+            "pad-down RightShoulder\nwait-frames 1\npad-up RightShoulder\nwait-frames 2\nquit\n");
+    EXPECT_EQ(e2e::storedValues(data)["controls.pad.Throttle+"]["string"], "RightShoulder");
+    EXPECT_TRUE(reached(run("pad_after", {"--mission", "1"}, shoulder)));
+    run("defaults_pad", {}, open + "click " + panel + "/DefaultsButton\nwait-frames 1\nquit\n");
+    EXPECT_FALSE(reached(run("pad_defaults", {"--mission", "1"}, shoulder)));
 }
 
 }  // namespace

@@ -128,11 +128,13 @@ TEST(HudLayout, EveryModesControlsFitLandscapeAndPortrait) {
     const char* timer = "/HUD/RCC_Canvas/RCC_Timer";
     const char* map = "/HUD/miniMap_Canvas/miniMap";
     const Mode modes[] = {
-        {"ground", {"/HUD/RCC_Canvas/Gameplay_panel", timer, map},
+        {"ground",
+         {"/HUD/RCC_Canvas/Gameplay_panel", timer, map},
          {"/HUD/RCC_Canvas/Gameplay_panel/SteeringWheel"}},
         {"tank", {"/HUD/RCC_Canvas/tank_panel", timer, map}, {}},
         {"jet fight", {"/HUD/RCC_Canvas/Jet_panel", timer, map}, {}},
-        {"train", {"/HUD/RCC_Canvas/Train_Panel", timer, map, "/HUD/Overlay_Canvas/train_Dis_Panel"},
+        {"train",
+         {"/HUD/RCC_Canvas/Train_Panel", timer, map, "/HUD/Overlay_Canvas/train_Dis_Panel"},
          {}},
         {"machine gun", {"/HUD/RCC_Canvas/MachineGun_Panel", timer, map}, {}},
         {"jet strike", {"/HUD/RCC_Canvas/Level8_Panel", timer, map}, {}},
@@ -218,7 +220,8 @@ TEST(HudLayout, EveryModesControlsFitLandscapeAndPortrait) {
                                              << "/" << f->name() << str(b);
                 }
             }
-            for (Object* f : furniture) EXPECT_TRUE(inside(plat::layoutRect(*f, w, h))) << f->name();
+            for (Object* f : furniture)
+                EXPECT_TRUE(inside(plat::layoutRect(*f, w, h))) << f->name();
         }
     }
 }
