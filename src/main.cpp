@@ -364,7 +364,7 @@ int runProgram(int argc, char** argv) {
         ->check(CLI::Range(1, 38));
     app.add_flag("--autopilot", opt.autopilot, "Let the bot play (with --mission)");
     app.add_flag("--by-touch", opt.byTouch,
-                 "With --autopilot: drive the car through the on-screen pedals and arrows");
+                 "With --autopilot: play on the on-screen controls only, as by touch");
     app.add_flag("--cheats", opt.cheats,
                  "Debug shortcuts: F9 completes the running mission, F1 the debug overlay");
     app.add_option("--frame-time", opt.frameTime, "Headless frame time in seconds")
