@@ -135,6 +135,42 @@ TEST(PadOnly, FromTheConsentToAMissionAndBackToTheMenu) {
     EXPECT_EQ(countKind(all, "scene", {{"index", 1}}), 2) << "the menu, and again after HOME";
 }
 
+// With every mission open, the selection screen shows the last tiles; the d-pad walks the
+// focus left over the tiles scrolled out of view, each scrolled in, down to mission 1, whose
+// briefing A opens and starts: in landscape and in a phone held upright.
+TEST(PadOnly, TheFocusReachesTheFirstTileScrolledOutOfViewAndStartsIt) {
+    auto pad = [](const std::string& b, int times = 1) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += "button-down " + b + "\nwait-frames 1\nbutton-up " + b + "\nwait-frames 1\n";
+        return out;
+    };
+    const std::string script =
+        "wait-event analytics name=Main_Menu timeout 15\nwait-frames 2\n" + pad("Submit", 2) +
+        "wait-active /MenuCanvas/Levelselection_panel timeout 10\nwait 1\n" +
+        // BACK first, down onto the tiles, then left past the first (it stays there).
+        pad("Submit") + pad("MenuDown") + pad("MenuLeft", 40) + pad("Submit") + "wait 1\n" +
+        pad("MenuDown") + pad("Submit") + "wait-event mission event=start timeout 20\nquit\n";
+    for (const char* window : {"1280x720", "720x1280"}) {
+        SCOPED_TRACE(window);
+        auto dir = e2e::freshDir(std::string("pad_tiles_") + window);
+        e2e::seedProgress(dir / "data", 38);
+        auto values = e2e::storedValues(dir / "data");
+        values["ISPRIVACYPOLICYACCEPTED"] = {{"int", 1}};
+        e2e::writeFile(dir / "data" / "settings.json",
+                       json{{"version", 1}, {"values", values}}.dump(2));
+        e2e::writeFile(dir / "s.txt", script);
+        auto trace = dir / "t.jsonl";
+        auto r = e2e::runGame({"--headless", "--window", window, "--seconds", "120", "--script",
+                               (dir / "s.txt").string(), "--trace", trace.string(), "--data-dir",
+                               (dir / "data").string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto all = e2e::readTrace(trace);
+        EXPECT_EQ(countKind(all, "mission", {{"event", "start"}, {"number", 1}}), 1);
+        EXPECT_EQ(countKind(all, "mission", {{"event", "start"}}), 1);
+    }
+}
+
 }  // namespace
 
 namespace {
