@@ -85,10 +85,10 @@ bool reachable(plat::Runtime& rt, plat::Object* o) {
 bool Controls::press(Finger& f, plat::Object* control, bool down) {
     auto* in = rt_.find<plat::Input>();
     if (!in) return false;
-    if (f.down && (!down || f.on != control)) {
+    if (f.down && (!down || f.on.get() != control)) {
         in->touchEnd(f.id);
         f.down = false;
-        f.on = nullptr;
+        f.on.reset();
     }
     if (!down || f.down) return true;
     if (!reachable(rt_, control)) return false;
@@ -97,7 +97,7 @@ bool Controls::press(Finger& f, plat::Object* control, bool down) {
     const plat::Vec2 c = rt_.find<plat::UiSystem>()->screenRect(*control).center();
     in->touchBegin(f.id, c.x, c.y);
     f.down = true;
-    f.on = control;
+    f.on = control->ref();
     return true;
 }
 
@@ -143,7 +143,7 @@ bool Controls::buttonAxis(std::string_view name, float value) {
             if (k == i || !kPairs[k].stick) continue;
             for (Finger* other : {&pairs_[k].minus, &pairs_[k].plus}) {
                 if (!other->down) continue;
-                plat::Object* on = other->on;
+                plat::Object* on = other->on.get();
                 press(*other, nullptr, false);
                 press(*other, on, true);
             }

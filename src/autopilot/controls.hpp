@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "platform/core/math.hpp"
+#include "platform/core/object.hpp"
+#include "platform/core/ref.hpp"
 
 namespace plat {
 class Object;
@@ -51,7 +53,7 @@ private:
     struct Finger {
         int id;
         bool down = false;
-        plat::Object* on = nullptr;  // the control it holds (while down)
+        plat::Ref<plat::Object> on;  // the control it holds (while down)
     };
     bool touchAxis(std::string_view name, float value);
     bool buttonAxis(std::string_view name, float value);
