@@ -51,6 +51,7 @@ public:
 private:
     // A finger on one on-screen control, held or not.
     struct Finger {
+        explicit Finger(int touchId) : id(touchId) {}
         int id;
         bool down = false;
         plat::Ref<plat::Object> on;  // the control it holds (while down)

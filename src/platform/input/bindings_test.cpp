@@ -228,9 +228,15 @@ TEST_F(RebindFixture, AChosenPadButtonIsStoredReloadedAndReplacesOnlyTheButtons)
         SCOPED_TRACE(std::string(padButtonName(c.button)));
         bindings->padButton(c.button, true, *vin);
         frame();
-        if (c.held) EXPECT_TRUE(vin->isHeld(c.held));
-        if (c.axis) EXPECT_FLOAT_EQ(vin->axis(c.axis), 1);
-        if (c.notHeld) EXPECT_FALSE(vin->isHeld(c.notHeld));
+        if (c.held) {
+            EXPECT_TRUE(vin->isHeld(c.held));
+        }
+        if (c.axis) {
+            EXPECT_FLOAT_EQ(vin->axis(c.axis), 1);
+        }
+        if (c.notHeld) {
+            EXPECT_FALSE(vin->isHeld(c.notHeld));
+        }
         bindings->padButton(c.button, false, *vin);
         frame();
     }
