@@ -198,7 +198,10 @@ TEST(TouchOnly, Mission18IsWonThroughThePedalsAndTheArrows) {
 // One mission of every other mode won in a phone held upright by touch alone, on the
 // mode's own on-screen controls: each script is nothing but fingers landing, moving and
 // lifting inside the 720x1280 screen (no axis, key, pad or mouse line), and it ends with
-// the victory panel and the next mission unlocked.
+// the victory panel and the next mission unlocked. The scripts are recordings: when a
+// vehicle's build or tuning changes what the same touches do, record the mission again with
+// `brakmoor --headless --window 720x1280 --mission N --autopilot --by-touch --record FILE`
+// (and keep the file's comment lines).
 class TouchOnlyPortrait : public ::testing::TestWithParam<int> {};
 
 TEST_P(TouchOnlyPortrait, TheModesOnScreenControlsAloneWinTheMission) {
