@@ -104,8 +104,8 @@ bool Controls::press(Finger& f, plat::Object* control, bool down) {
 bool Controls::buttonAxis(std::string_view name, float value) {
     if (pairs_.empty())
         for (std::size_t i = 0; i < std::size(kPairs); ++i)
-            pairs_.push_back({Finger(static_cast<int>(9200 + 2 * i)),
-                              Finger(static_cast<int>(9201 + 2 * i))});
+            pairs_.push_back(
+                {Finger(static_cast<int>(9200 + 2 * i)), Finger(static_cast<int>(9201 + 2 * i))});
     bool served = false;
     for (std::size_t i = 0; i < std::size(kPairs); ++i) {
         const ButtonPair& row = kPairs[i];
