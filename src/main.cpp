@@ -41,6 +41,7 @@
 #include "platform/script/register.hpp"
 #include "platform/services/app_services.hpp"
 #include "platform/services/settings_store.hpp"
+#include "platform/ui/ui_system.hpp"
 #ifdef BK_HAS_FRONTEND
 #include "frontend/frontend.hpp"
 #endif
@@ -344,7 +345,8 @@ int runProgram(int argc, char** argv) {
     app.add_option("--screenshot", opt.screenshotPath,
                    "Write the last frame to a PNG file and exit (after --frames N, by default "
                    "60)");
-    app.add_option("--window", opt.window, "Window size WxH")
+    app.add_option("--window", opt.window,
+                   "Window size WxH (headless: the size the HUD lays out for)")
         ->check(CLI::Validator(
             [](std::string& s) {
                 int w = 0, h = 0;
@@ -362,7 +364,7 @@ int runProgram(int argc, char** argv) {
         ->check(CLI::Range(1, 38));
     app.add_flag("--autopilot", opt.autopilot, "Let the bot play (with --mission)");
     app.add_flag("--by-touch", opt.byTouch,
-                 "With --autopilot: drive the car through the on-screen pedals and arrows");
+                 "With --autopilot: play on the on-screen controls only, as by touch");
     app.add_flag("--cheats", opt.cheats,
                  "Debug shortcuts: F9 completes the running mission, F1 the debug overlay");
     app.add_option("--frame-time", opt.frameTime, "Headless frame time in seconds")
@@ -521,6 +523,9 @@ int runProgram(int argc, char** argv) {
                 std::printf("render: %.1f frames per second over the run\n", fe.meanFps());
         }
     } else {
+        // Laid out as a window of that size would be: a phone-shaped run plays headless.
+        rt.get<plat::UiSystem>().setScreenSize(static_cast<float>(fo.width),
+                                               static_cast<float>(fo.height));
         status = runHeadless(rt, scenes, opt);
     }
 #else

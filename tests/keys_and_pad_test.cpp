@@ -5,8 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -133,6 +135,42 @@ TEST(PadOnly, FromTheConsentToAMissionAndBackToTheMenu) {
     EXPECT_EQ(countKind(all, "scene", {{"index", 1}}), 2) << "the menu, and again after HOME";
 }
 
+// With every mission open, the selection screen shows the last tiles; the d-pad walks the
+// focus left over the tiles scrolled out of view, each scrolled in, down to mission 1, whose
+// briefing A opens and starts: in landscape and in a phone held upright.
+TEST(PadOnly, TheFocusReachesTheFirstTileScrolledOutOfViewAndStartsIt) {
+    auto pad = [](const std::string& b, int times = 1) {
+        std::string out;
+        for (int i = 0; i < times; ++i)
+            out += "button-down " + b + "\nwait-frames 1\nbutton-up " + b + "\nwait-frames 1\n";
+        return out;
+    };
+    const std::string script =
+        "wait-event analytics name=Main_Menu timeout 15\nwait-frames 2\n" + pad("Submit", 2) +
+        "wait-active /MenuCanvas/Levelselection_panel timeout 10\nwait 1\n" +
+        // BACK first, down onto the tiles, then left past the first (it stays there).
+        pad("Submit") + pad("MenuDown") + pad("MenuLeft", 40) + pad("Submit") + "wait 1\n" +
+        pad("MenuDown") + pad("Submit") + "wait-event mission event=start timeout 20\nquit\n";
+    for (const char* window : {"1280x720", "720x1280"}) {
+        SCOPED_TRACE(window);
+        auto dir = e2e::freshDir(std::string("pad_tiles_") + window);
+        e2e::seedProgress(dir / "data", 38);
+        auto values = e2e::storedValues(dir / "data");
+        values["ISPRIVACYPOLICYACCEPTED"] = {{"int", 1}};
+        e2e::writeFile(dir / "data" / "settings.json",
+                       json{{"version", 1}, {"values", values}}.dump(2));
+        e2e::writeFile(dir / "s.txt", script);
+        auto trace = dir / "t.jsonl";
+        auto r = e2e::runGame({"--headless", "--window", window, "--seconds", "120", "--script",
+                               (dir / "s.txt").string(), "--trace", trace.string(), "--data-dir",
+                               (dir / "data").string()});
+        ASSERT_EQ(r.status, 0) << r.err;
+        const auto all = e2e::readTrace(trace);
+        EXPECT_EQ(countKind(all, "mission", {{"event", "start"}, {"number", 1}}), 1);
+        EXPECT_EQ(countKind(all, "mission", {{"event", "start"}}), 1);
+    }
+}
+
 }  // namespace
 
 namespace {
@@ -157,12 +195,62 @@ TEST(TouchOnly, Mission18IsWonThroughThePedalsAndTheArrows) {
     EXPECT_TRUE(e2e::storedValues(dir / "data").contains("Level19"));
 }
 
+// One mission of every other mode won in a phone held upright by touch alone, on the
+// mode's own on-screen controls: each script is nothing but fingers landing, moving and
+// lifting inside the 720x1280 screen (no axis, key, pad or mouse line), and it ends with
+// the victory panel and the next mission unlocked. The scripts are recordings: when a
+// vehicle's build or tuning changes what the same touches do, record the mission again with
+// `brakmoor --headless --window 720x1280 --mission N --autopilot --by-touch --record FILE`
+// (and keep the file's comment lines).
+class TouchOnlyPortrait : public ::testing::TestWithParam<int> {};
+
+TEST_P(TouchOnlyPortrait, TheModesOnScreenControlsAloneWinTheMission) {
+    const int n = GetParam();
+    const std::string path = e2e::script("mission" + std::to_string(n) + "_touch_portrait.txt");
+    std::istringstream lines(e2e::readFile(path));
+    int touches = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string verb;
+        words >> verb;
+        if (verb == "touch-begin" || verb == "touch-move") {
+            int id = 0;
+            float x = -1, y = -1;
+            words >> id >> x >> y;
+            EXPECT_TRUE(x >= 0 && x <= 720 && y >= 0 && y <= 1280) << line;
+            ++touches;
+            continue;
+        }
+        const bool allowed = verb.empty() || verb[0] == '#' || verb == "at-frame" ||
+                             verb == "frame-time" || verb == "touch-end" || verb == "quit";
+        ASSERT_TRUE(allowed) << "not a touch: " << line;
+    }
+    EXPECT_GT(touches, 0);
+    auto dir = e2e::freshDir("touch_portrait" + std::to_string(n));
+    e2e::seedProgress(dir / "data", n);
+    auto trace = dir / "t.jsonl";
+    auto r = e2e::runGame({"--headless", "--window", "720x1280", "--mission", std::to_string(n),
+                           "--script", path, "--seconds", "300", "--trace", trace.string(),
+                           "--data-dir", (dir / "data").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto events = e2e::missionEvents(e2e::readTrace(trace));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "complete " + std::to_string(n)), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "panel victory"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "fail " + std::to_string(n)), 0);
+    EXPECT_TRUE(e2e::storedValues(dir / "data").contains("Level" + std::to_string(n + 1)));
+}
+
+// The bus, the helicopter's landing, the tank, the jet fight, the transport train, the
+// machine-gun train, the jet strike, the warship and an airlift.
+INSTANTIATE_TEST_SUITE_P(Modes, TouchOnlyPortrait, ::testing::Values(1, 3, 4, 5, 6, 7, 8, 10, 11),
+                         [](const auto& info) { return "Mission" + std::to_string(info.param); });
+
 }  // namespace
 
 namespace {
 
 // The Controls panel: accelerate rebound to I, stored; after a restart I drives and W no
-// longer does; DEFAULTS brings the shipped keys back.
+// longer does; DEFAULTS brings the shipped keys back. Then the same with a controller button.
 TEST(Rebinding, AKeyChosenInTheControlsPanelIsStoredAndDrivesAfterARestart) {
     auto dir = e2e::freshDir("rebind");
     auto data = dir / "data";
@@ -206,13 +294,26 @@ TEST(Rebinding, AKeyChosenInTheControlsPanelIsStoredAndDrivesAfterARestart) {
     auto reached = [](const std::vector<std::string>& events) {
         return std::find(events.begin(), events.end(), "checkpoint 2") != events.end();
     };
-    EXPECT_TRUE(
-        reached(run("drive_i", {"--mission", "1"}, drive + "key-down i\nwait 15\nquit\n")));
+    EXPECT_TRUE(reached(run("drive_i", {"--mission", "1"}, drive + "key-down i\nwait 15\nquit\n")));
     EXPECT_FALSE(
         reached(run("drive_w", {"--mission", "1"}, drive + "key-down w\nwait 15\nquit\n")));
 
     run("defaults", {}, open + "click " + panel + "/DefaultsButton\nwait-frames 1\nquit\n");
     EXPECT_EQ(e2e::storedValues(data)["controls.key.Throttle+"]["string"], "W,Up");
+
+    // The same for a controller button: the right shoulder (which only climbs as shipped)
+    // chosen for accelerating drives after a restart, and no longer after DEFAULTS.
+    const std::string shoulder =
+        drive + "pad-down RightShoulder\nwait 15\npad-up RightShoulder\nquit\n";
+    EXPECT_FALSE(reached(run("pad_before", {"--mission", "1"}, shoulder)));
+    run("choose_pad", {},
+        open + "click " + panel +
+            "/Throttle+/Pad\nwait-frames 1\n"
+            "pad-down RightShoulder\nwait-frames 1\npad-up RightShoulder\nwait-frames 2\nquit\n");
+    EXPECT_EQ(e2e::storedValues(data)["controls.pad.Throttle+"]["string"], "RightShoulder");
+    EXPECT_TRUE(reached(run("pad_after", {"--mission", "1"}, shoulder)));
+    run("defaults_pad", {}, open + "click " + panel + "/DefaultsButton\nwait-frames 1\nquit\n");
+    EXPECT_FALSE(reached(run("pad_defaults", {"--mission", "1"}, shoulder)));
 }
 
 }  // namespace

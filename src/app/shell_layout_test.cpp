@@ -1,6 +1,6 @@
-// The shell's screens (splash and consent, the menu's panels) lay out inside the window in
-// landscape and in a phone held upright: every button is on screen, big enough for a thumb
-// and clear of the others, and every panel box fits.
+// The shell's screens (splash and consent, the menu's panels) and each mode's HUD lay out
+// inside the window in landscape and in a phone held upright: every button is on screen,
+// big enough for a thumb and clear of the others, and every panel box fits.
 
 #include <gtest/gtest.h>
 
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/game_content.hpp"
 #include "game_types.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
@@ -95,6 +96,132 @@ TEST(ShellLayout, EveryScreenFitsLandscapeAndPortrait) {
                     }
                 }
             }
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+std::string str(const plat::Rect& r) {
+    return "[" + std::to_string(int(r.x)) + "," + std::to_string(int(r.y)) + " " +
+           std::to_string(int(r.w)) + "x" + std::to_string(int(r.h)) + "]";
+}
+
+bool under(const Object* o, const Object* root) {
+    for (; o; o = o->parent())
+        if (o == root) return true;
+    return false;
+}
+
+// Each mode's HUD in play, in landscape and in a phone held upright: every control (button,
+// slider, the helicopter's hold buttons) is on screen, big enough for a thumb and clear of
+// the other controls and of what the HUD shows beside them (the countdown, the minimap, the
+// panel's captions and counts).
+TEST(HudLayout, EveryModesControlsFitLandscapeAndPortrait) {
+    struct Mode {
+        const char* name;
+        std::vector<const char*> shown;   // shown together in play
+        std::vector<const char*> others;  // never shown with the rest (the other set)
+    };
+    const char* timer = "/HUD/RCC_Canvas/RCC_Timer";
+    const char* map = "/HUD/miniMap_Canvas/miniMap";
+    const Mode modes[] = {
+        {"ground",
+         {"/HUD/RCC_Canvas/Gameplay_panel", timer, map},
+         {"/HUD/RCC_Canvas/Gameplay_panel/SteeringWheel"}},
+        {"tank", {"/HUD/RCC_Canvas/tank_panel", timer, map}, {}},
+        {"jet fight", {"/HUD/RCC_Canvas/Jet_panel", timer, map}, {}},
+        {"train",
+         {"/HUD/RCC_Canvas/Train_Panel", timer, map, "/HUD/Overlay_Canvas/train_Dis_Panel"},
+         {}},
+        {"machine gun", {"/HUD/RCC_Canvas/MachineGun_Panel", timer, map}, {}},
+        {"jet strike", {"/HUD/RCC_Canvas/Level8_Panel", timer, map}, {}},
+        {"ship", {"/HUD/RCC_Canvas/Ship_Panel", timer, map}, {}},
+        {"helicopter", {"/HUD/Heli_Canvas", map}, {"/HUD/Heli_Canvas/heli_Instructions_Tutorial"}},
+    };
+    app_test::TempDir dataDir;
+    plat::Runtime rt;
+    plat::registerPlatformTypes(rt.types());
+    registerGameTypes(rt.types());
+    plat::PlatformConfig pc;
+    pc.dataDir = dataDir.path().string();
+    pc.scenes.sceneDir = (kData / "scenes").string();
+    pc.scenes.templateDir = (kData / "templates").string();
+    auto& scenes = plat::installPlatform(rt, pc);
+    ASSERT_EQ(loadGameContent(rt, kData), "");
+    ASSERT_TRUE(scenes.loadNow(2)) << scenes.errors().front();
+    for (auto [w, h] : {std::pair{1280.0f, 720.0f}, {720.0f, 1280.0f}}) {
+        auto inside = [&](const plat::Rect& r) {
+            return r.x >= 0 && r.y >= 0 && r.x + r.w <= w && r.y + r.h <= h;
+        };
+        auto apart = [](const plat::Rect& a, const plat::Rect& b) {
+            return a.x + a.w <= b.x || b.x + b.w <= a.x || a.y + a.h <= b.y || b.y + b.h <= a.y;
+        };
+        for (const Mode& m : modes) {
+            SCOPED_TRACE(std::string(m.name) + " at " + std::to_string(int(w)) + "x" +
+                         std::to_string(int(h)));
+            std::vector<Object*> others;
+            for (const char* p : m.others) {
+                ASSERT_TRUE(rt.findPath(p)) << p;
+                others.push_back(rt.findPath(p));
+            }
+            auto skipped = [&](const Object* o) {
+                for (const Object* x : others)
+                    if (under(o, x)) return true;
+                return false;
+            };
+            // The controls, and what else shows: a whole object given, or a panel's texts.
+            std::vector<Object*> controls, furniture;
+            for (const char* p : m.shown) {
+                Object* root = rt.findPath(p);
+                ASSERT_TRUE(root) << p;
+                std::vector<plat::UiRect*> rects;
+                collect(root, rects);
+                bool any = false;
+                for (plat::UiRect* r : rects) {
+                    Object* o = &r->object();
+                    if (skipped(o)) continue;
+                    const bool control = o->getComponent<plat::Button>() ||
+                                         o->getComponent<plat::Slider>() ||
+                                         o->getComponent<plat::PointerEvents>();
+                    if (control) {
+                        controls.push_back(o);
+                        any = true;
+                    }
+                }
+                if (any) {
+                    for (plat::UiRect* r : rects) {
+                        Object* o = &r->object();
+                        bool inControl = false;
+                        for (Object* c : controls) inControl = inControl || under(o, c);
+                        if (!inControl && !skipped(o) && o->getComponent<plat::Text>())
+                            furniture.push_back(o);
+                    }
+                } else {
+                    furniture.push_back(root);
+                }
+            }
+            ASSERT_FALSE(controls.empty());
+            for (std::size_t i = 0; i < controls.size(); ++i) {
+                const plat::Rect a = plat::layoutRect(*controls[i], w, h);
+                const std::string name = controls[i]->name();
+                EXPECT_TRUE(inside(a)) << name;
+                EXPECT_GE(std::min(a.w, a.h), 44) << name;
+                for (std::size_t k = i + 1; k < controls.size(); ++k) {
+                    const plat::Rect b = plat::layoutRect(*controls[k], w, h);
+                    EXPECT_TRUE(apart(a, b))
+                        << name << str(a) << " overlaps " << controls[k]->name() << str(b);
+                }
+                for (Object* f : furniture) {
+                    const plat::Rect b = plat::layoutRect(*f, w, h);
+                    EXPECT_TRUE(apart(a, b)) << name << str(a) << " covers " << f->parent()->name()
+                                             << "/" << f->name() << str(b);
+                }
+            }
+            for (Object* f : furniture)
+                EXPECT_TRUE(inside(plat::layoutRect(*f, w, h))) << f->name();
         }
     }
 }

@@ -9,6 +9,7 @@
 #include "platform/input/input.hpp"
 #include "platform/input/virtual_input.hpp"
 #include "platform/packages/car_controller.hpp"
+#include "platform/packages/swipe.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "platform/ui/widgets.hpp"
 
@@ -31,7 +32,188 @@ float next(const plat::CarPedal& p, bool held, float dt) {
     return held ? std::min(1.0f, p.input + step) : std::max(0.0f, p.input - step);
 }
 
+// The axes that a pair of on-screen buttons gives, a row for each panel; the first row of
+// the axis whose two buttons are live serves.
+struct ButtonPair {
+    const char* axis;
+    const char* minus;  // held for a value below zero
+    const char* plus;
+    // The jets' stick: a direction counts as held past a third of the way, as the keys do,
+    // instead of a part value given by holding every other frame. Lifting one of its
+    // buttons lets go of the whole stick, so the others held are pressed again.
+    bool stick;
+};
+constexpr ButtonPair kPairs[] = {
+    {"Lift", "/HUD/Heli_Canvas/Heli_Controls/Down", "/HUD/Heli_Canvas/Heli_Controls/Up", false},
+    {"Pitch", "/HUD/Heli_Canvas/heli_joyStickControls/Back",
+     "/HUD/Heli_Canvas/heli_joyStickControls/Forward", false},
+    {"Roll", "/HUD/Heli_Canvas/heli_joyStickControls/Left",
+     "/HUD/Heli_Canvas/heli_joyStickControls/Right", false},
+    {"Yaw", "/HUD/Heli_Canvas/heli_joyStickControls/TurnLeft",
+     "/HUD/Heli_Canvas/heli_joyStickControls/TurnRight", false},
+    {"Pitch", "/HUD/RCC_Canvas/Jet_panel/Up", "/HUD/RCC_Canvas/Jet_panel/Down", true},
+    {"Roll", "/HUD/RCC_Canvas/Jet_panel/Left", "/HUD/RCC_Canvas/Jet_panel/Right", true},
+    {"Pitch", "/HUD/RCC_Canvas/Level8_Panel/Up", "/HUD/RCC_Canvas/Level8_Panel/Down", true},
+    {"Roll", "/HUD/RCC_Canvas/Level8_Panel/Left", "/HUD/RCC_Canvas/Level8_Panel/Right", true},
+    {"Steer", "/HUD/RCC_Canvas/Ship_Panel/Left", "/HUD/RCC_Canvas/Ship_Panel/Right", false},
+};
+constexpr float kStickHeld = 0.3f;
+
+// Each mode's FIRE button; the first live one is held for "Fire" (or, when it fires on a
+// click only, tapped every frame "Fire" is held).
+constexpr const char* kFireButtons[] = {
+    "/HUD/RCC_Canvas/MachineGun_Panel/Fire", "/HUD/RCC_Canvas/Ship_Panel/Fire",
+    "/HUD/RCC_Canvas/tank_panel/tankFireBtn", "/HUD/RCC_Canvas/Jet_panel/Fire",
+    "/HUD/RCC_Canvas/Level8_Panel/Fire"};
+
+// Pixels a swiping finger moves in a frame for a view axis at full deflection: with the
+// pointer's 0.1 axis per pixel and a swipe's 2 degrees per unit, about as fast as the right
+// stick turns a gun (70 degrees a second).
+constexpr float kSwipePixels = 6;
+
+// The control a finger on the object's centre would press, when that is the object itself.
+bool reachable(plat::Runtime& rt, plat::Object* o) {
+    auto* ui = rt.find<plat::UiSystem>();
+    if (!ui || !o || !o->activeInHierarchy() || o->isDestroying()) return false;
+    if (auto* b = o->getComponent<plat::Button>(); b && (!b->enabled() || !b->interactable))
+        return false;
+    return ui->widgetAt(ui->screenRect(*o).center()) == o;
+}
+
 }  // namespace
+
+bool Controls::press(Finger& f, plat::Object* control, bool down) {
+    auto* in = rt_.find<plat::Input>();
+    if (!in) return false;
+    if (f.down && (!down || f.on.get() != control)) {
+        in->touchEnd(f.id);
+        f.down = false;
+        f.on.reset();
+    }
+    if (!down || f.down) return true;
+    if (!reachable(rt_, control)) return false;
+    // A fresh id for each touch, so that a lift and a press in one frame are two touches.
+    f.id ^= 0x10000;
+    const plat::Vec2 c = rt_.find<plat::UiSystem>()->screenRect(*control).center();
+    in->touchBegin(f.id, c.x, c.y);
+    f.down = true;
+    f.on = control->ref();
+    return true;
+}
+
+bool Controls::buttonAxis(std::string_view name, float value) {
+    if (pairs_.empty())
+        for (std::size_t i = 0; i < std::size(kPairs); ++i)
+            pairs_.push_back(
+                {Finger(static_cast<int>(9200 + 2 * i)), Finger(static_cast<int>(9201 + 2 * i))});
+    bool served = false;
+    for (std::size_t i = 0; i < std::size(kPairs); ++i) {
+        const ButtonPair& row = kPairs[i];
+        if (name != row.axis) continue;
+        PairState& st = pairs_[i];
+        plat::Object* minus = rt_.findPath(row.minus);
+        plat::Object* plus = rt_.findPath(row.plus);
+        if (served || !reachable(rt_, minus) || !reachable(rt_, plus)) {
+            press(st.minus, nullptr, false);
+            press(st.plus, nullptr, false);
+            st.carry = 0;
+            continue;
+        }
+        served = true;
+        int side = 0;  // -1 minus, +1 plus, 0 neither
+        if (row.stick) {
+            side = value > kStickHeld ? 1 : value < -kStickHeld ? -1 : 0;
+        } else {
+            // Held in as many frames as the value asks, spread out (a part value).
+            st.carry += std::clamp(value, -1.0f, 1.0f);
+            if (st.carry >= 0.5f) {
+                side = 1;
+                st.carry -= 1;
+            } else if (st.carry <= -0.5f) {
+                side = -1;
+                st.carry += 1;
+            }
+        }
+        const bool lifted = (st.minus.down && side != -1) || (st.plus.down && side != 1);
+        press(side == 1 ? st.minus : st.plus, nullptr, false);
+        press(st.minus, minus, side == -1);
+        press(st.plus, plus, side == 1);
+        if (!row.stick || !lifted) continue;
+        // The stick let go of everything: press again what the other rows hold.
+        for (std::size_t k = 0; k < std::size(kPairs); ++k) {
+            if (k == i || !kPairs[k].stick) continue;
+            for (Finger* other : {&pairs_[k].minus, &pairs_[k].plus}) {
+                if (!other->down) continue;
+                plat::Object* on = other->on.get();
+                press(*other, nullptr, false);
+                press(*other, on, true);
+            }
+        }
+    }
+    return served;
+}
+
+bool Controls::swipeAxis(std::string_view name, float value) {
+    if (name != "Mouse X" && name != "Mouse Y") return false;
+    auto* in = rt_.find<plat::Input>();
+    auto* ui = rt_.find<plat::UiSystem>();
+    std::vector<plat::Swipe*> all;
+    rt_.findComponents(all);
+    plat::Swipe* swipe = nullptr;
+    for (plat::Swipe* s : all)
+        if (s->isActiveAndEnabled()) swipe = s;
+    if (!in || !ui || !swipe) {
+        if (swipe_.down && in) in->touchEnd(swipe_.id);
+        swipe_.down = false;
+        return false;
+    }
+    const plat::Rect r = ui->screenRect(swipe->object());
+    if (!swipe_.down) {
+        // Land in the middle of the swipe area; the landing frame moves nothing.
+        swipe_.id ^= 0x10000;
+        swipeAt_ = r.center();
+        in->touchBegin(swipe_.id, swipeAt_.x, swipeAt_.y);
+        swipe_.down = true;
+        return true;
+    }
+    const float step = std::clamp(value, -1.0f, 1.0f) * kSwipePixels;
+    plat::Vec2 to = swipeAt_;
+    if (name == "Mouse X")
+        to.x += step;
+    else
+        to.y -= step;  // screen y is down; the axis is up
+    if (to.x < r.x || to.x > r.x + r.w || to.y < r.y || to.y > r.y + r.h) {
+        // At the edge of the area: lift, and land in the middle again next frame.
+        in->touchEnd(swipe_.id);
+        swipe_.down = false;
+        return true;
+    }
+    if (step != 0) in->touchMove(swipe_.id, to.x, to.y);
+    swipeAt_ = to;
+    return true;
+}
+
+bool Controls::touchButton(std::string_view name, bool held) {
+    if (name != "Fire") return false;
+    plat::Object* button = nullptr;
+    for (const char* path : kFireButtons)
+        if (plat::Object* o = rt_.findPath(path); !button && reachable(rt_, o)) button = o;
+    if (!button) {
+        press(fire_, nullptr, false);
+        return false;
+    }
+    const auto* b = button->getComponent<plat::Button>();
+    const bool clickOnly = b && b->onPress.empty() && b->onRelease.empty();
+    if (clickOnly) {
+        // Every frame held, a tap (lifted again at once).
+        press(fire_, nullptr, false);
+        if (held) press(fire_, button, true);
+        press(fire_, nullptr, false);
+        return true;
+    }
+    press(fire_, button, held);
+    return true;
+}
 
 void Controls::hold(Finger& f, int role, bool down) {
     auto* in = rt_.find<plat::Input>();
@@ -93,7 +275,11 @@ bool Controls::touchAxis(std::string_view name, float value) {
 }
 
 void Controls::axis(std::string_view name, float value) {
-    if (byTouch_ && touchAxis(name, value)) return;
+    if (byTouch_) {
+        // A touch player has no other way to give an axis than its on-screen control.
+        if (!touchAxis(name, value) && !buttonAxis(name, value)) swipeAxis(name, value);
+        return;
+    }
     auto* vi = rt_.find<plat::VirtualInput>();
     if (!vi) return;
     vi->setAxis(name, value);
@@ -102,6 +288,7 @@ void Controls::axis(std::string_view name, float value) {
 
 void Controls::button(std::string_view name, bool held) {
     if (byTouch_ && name == "Handbrake") return;  // no on-screen handbrake
+    if (byTouch_ && touchButton(name, held)) return;
     auto* vi = rt_.find<plat::VirtualInput>();
     if (!vi) return;
     auto it = std::find(held_.begin(), held_.end(), name);
@@ -116,6 +303,11 @@ void Controls::button(std::string_view name, bool held) {
 }
 
 bool Controls::click(plat::Object& widget) {
+    if (byTouch_) {
+        const bool ok = press(tap_, &widget, true);
+        press(tap_, nullptr, false);
+        return ok;
+    }
     auto* uis = rt_.find<plat::UiSystem>();
     return uis && uis->clickButton(widget);
 }
@@ -143,6 +335,12 @@ bool Controls::dragSlider(plat::Slider& slider, float value) {
             y = r.y + t * r.h;
             break;
     }
+    if (byTouch_) {
+        tap_.id ^= 0x10000;
+        in->touchBegin(tap_.id, x, y);
+        in->touchEnd(tap_.id);
+        return true;
+    }
     in->pointerMove(x, y);
     in->pointerDown();
     in->pointerUp();
@@ -154,6 +352,14 @@ void Controls::releaseAll() {
     hold(brake_, 1, false);
     hold(left_, 2, false);
     hold(right_, 3, false);
+    for (PairState& st : pairs_) {
+        press(st.minus, nullptr, false);
+        press(st.plus, nullptr, false);
+        st.carry = 0;
+    }
+    press(fire_, nullptr, false);
+    if (auto* in = rt_.find<plat::Input>(); in && swipe_.down) in->touchEnd(swipe_.id);
+    swipe_.down = false;
     auto* vi = rt_.find<plat::VirtualInput>();
     if (!vi) return;
     for (const auto& a : axes_) vi->setAxis(a, 0);

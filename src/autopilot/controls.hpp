@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/core/math.hpp"
+#include "platform/core/object.hpp"
+#include "platform/core/ref.hpp"
+
 namespace plat {
 class Object;
 class Runtime;
@@ -19,11 +23,16 @@ class Controls {
 public:
     explicit Controls(plat::Runtime& rt) : rt_(rt) {}
 
-    // Drives the car as a touch player does: "Throttle", "Brake" and "Steer" are given by
-    // holding fingers on the on-screen GAS, BRAKE and arrow buttons (each answers with its
-    // own ramp, so the finger is held or lifted frame by frame to follow the value asked
-    // for), and "Handbrake", which has no on-screen button, is never pressed. Other axes
-    // and buttons, and the axes while no pedal or arrow is on screen, are as without it.
+    // Plays as a touch player does, on the on-screen controls of the mode on screen only:
+    // - the car's "Throttle", "Brake" and "Steer" by holding fingers on GAS, BRAKE and the
+    //   arrows (each answers with its own ramp, so the finger is held or lifted frame by
+    //   frame to follow the value asked for); "Handbrake", which has no button, never;
+    // - axes that a pair of on-screen buttons gives (the helicopter's, the jets' stick, the
+    //   ship's rudder) by holding one of the two, every other frame or so for a part value;
+    // - "Mouse X" / "Mouse Y" by a finger swiping over the scene, where a swipe aims;
+    // - "Fire" by holding (or tapping, frame after frame) the mode's FIRE button;
+    // - clicks and slider drags by a tap of a finger instead of the mouse.
+    // Axes and buttons with no control of theirs on screen are set as without it.
     void setByTouch(bool on) { byTouch_ = on; }
 
     // Sets a virtual axis (-1..1) as a stick or key would.
@@ -40,17 +49,33 @@ public:
     void releaseAll();
 
 private:
-    // The finger on one on-screen pedal or arrow (CarPedal role), held or not.
+    // A finger on one on-screen control, held or not.
     struct Finger {
+        explicit Finger(int touchId) : id(touchId) {}
         int id;
         bool down = false;
+        plat::Ref<plat::Object> on;  // the control it holds (while down)
     };
     bool touchAxis(std::string_view name, float value);
+    bool buttonAxis(std::string_view name, float value);
+    bool swipeAxis(std::string_view name, float value);
+    bool touchButton(std::string_view name, bool held);
     void hold(Finger& f, int role, bool down);
+    // Puts the finger down on the control (or lifts it); false when it is not live.
+    bool press(Finger& f, plat::Object* control, bool down);
 
     plat::Runtime& rt_;
     bool byTouch_ = false;
     Finger gas_{9101}, brake_{9102}, left_{9103}, right_{9104};
+    Finger tap_{9105}, fire_{9106}, swipe_{9107};
+    plat::Vec2 swipeAt_{};  // where the swiping finger is
+    // Two fingers (minus, plus) and the part value carried to the next frame, for each row
+    // of the table of button pairs.
+    struct PairState {
+        Finger minus, plus;
+        float carry = 0;
+    };
+    std::vector<PairState> pairs_;
     std::vector<std::string> axes_;  // axes set so far (releaseAll zeroes them)
     std::vector<std::string> held_;  // buttons held now
 };

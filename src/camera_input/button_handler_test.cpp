@@ -7,7 +7,10 @@
 
 #include <functional>
 
+#include "autopilot/register.hpp"
+#include "camera_input/orbital_mouse.hpp"
 #include "camera_input/register.hpp"
+#include "levels/level_catalogue.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/register.hpp"
@@ -15,6 +18,7 @@
 #include "platform/ui/register.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "platform/ui/widgets.hpp"
+#include "support/mission_fixture.hpp"
 
 namespace {
 
@@ -138,6 +142,53 @@ TEST(myButtonHandler, OnScreenButtonsCallItByName) {
     s.seconds(0.1);
     EXPECT_FLOAT_EQ(s.vi().axis("Mouse X"), 0);
     EXPECT_FALSE(myButtonHandler::turning);
+}
+
+}  // namespace
+
+namespace {
+
+// Mission 3 once the swipe camera is on: the helicopter canvas shows the camera's turn
+// buttons (myButtonHandler's left and right turns); holding CAM > sweeps the camera round
+// the helicopter, and after the turn delay up over it as well; let go, it settles.
+TEST(myButtonHandlerInAMission, TheHelicopterCameraTurnButtonsSweepTheOrbit) {
+    app_test::TempDir store;
+    AutopilotOptions options;
+    options.endRunWithMission = false;
+    app_test::Shell shell(store.path(), {},
+                          [&](plat::Runtime& rt) { installAutopilot(rt, options); });
+    ASSERT_TRUE(shell.start(0));
+    levels::chooseMission(*shell.rt, 3);
+    shell.scenes->loadScene(2);
+    const std::string buttons = "/HUD/Heli_Canvas/CameraTurn";
+    shell.framesUntil([&] { return OrbitalMouse::instance && OrbitalMouse::instance->swipe; },
+                      60 * 200);
+    ASSERT_TRUE(OrbitalMouse::instance && OrbitalMouse::instance->swipe)
+        << "the mission turned the swipe camera on";
+    shell.frames(2);
+    ASSERT_TRUE(shell.active(buttons)) << "shown with the swipe camera";
+    // The autopilot flies on (by the helicopter's axes) while the test holds the button.
+    OrbitalMouse& orbit = *OrbitalMouse::instance;
+    auto& ui = shell.rt->get<plat::UiSystem>();
+    const float yaw0 = orbit.rotationYAxis, pitch0 = orbit.rotationXAxis;
+    ASSERT_TRUE(ui.pressAt(*shell.find(buttons + "/Right")));
+    shell.seconds(0.2);
+    EXPECT_GT(orbit.rotationYAxis, yaw0 + 1) << "round at once";
+    EXPECT_NEAR(orbit.rotationXAxis, pitch0, 0.01f) << "not up before the turn delay";
+    shell.seconds(0.5);
+    EXPECT_TRUE(myButtonHandler::turning);
+    EXPECT_NE(orbit.rotationXAxis, pitch0) << "and up once the turn runs";
+    ui.releasePointer();
+    shell.seconds(3);
+    EXPECT_FALSE(myButtonHandler::turning);
+    EXPECT_EQ(shell.rt->get<plat::VirtualInput>().axis("Mouse X"), 0);
+    const float settled = orbit.rotationYAxis;
+    shell.seconds(0.5);
+    EXPECT_NEAR(orbit.rotationYAxis, settled, 0.5f) << "let go, the sweep dies down";
+
+    OrbitalMouse::instance->swipe = false;
+    shell.frames(1);
+    EXPECT_FALSE(shell.active(buttons)) << "hidden with the swipe camera";
 }
 
 }  // namespace

@@ -17,6 +17,7 @@ void OrbitalMouse::describe(plat::TypeInfo<OrbitalMouse>& t) {
         .field("yMinLimit", &T::yMinLimit)
         .field("yMaxLimit", &T::yMaxLimit)
         .field("smoothTime", &T::smoothTime)
+        .field("turnButtons", &T::turnButtons)
         .field("rotationYAxis", &T::rotationYAxis)
         .field("rotationXAxis", &T::rotationXAxis)
         .field("velocityX", &T::velocityX)
@@ -58,6 +59,7 @@ void OrbitalMouse::onFirstFrame() {
 }
 
 void OrbitalMouse::onAfterFrame() {
+    if (plat::Object* b = turnButtons.get(); b && b->activeSelf() != swipe) b->setActive(swipe);
     plat::Object* centre = target.get();
     if (!centre || !swipe) return;
     float mx = 0, my = 0;
@@ -77,4 +79,7 @@ void OrbitalMouse::onAfterFrame() {
     velocityY += (0 - velocityY) * k;
 }
 
-void OrbitalMouse::onDisable() { rotationYAxis = rotationXAxis = velocityX = velocityY = 0; }
+void OrbitalMouse::onDisable() {
+    rotationYAxis = rotationXAxis = velocityX = velocityY = 0;
+    if (plat::Object* b = turnButtons.get()) b->setActive(false);
+}

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include "autopilot/register.hpp"
+#include "levels/level_catalogue.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/register.hpp"
+#include "support/mission_fixture.hpp"
 
 namespace {
 
@@ -85,6 +88,54 @@ TEST(TestingRotation, FliesItsSpeedEveryFrameWhateverTheFrameTime) {
     s.input().setAcceleration({3, 0, 0});
     s.frames(10);
     EXPECT_NEAR(s.jet->eulerAngles().y, 30, 1e-2);
+}
+
+}  // namespace
+
+namespace {
+
+// Mission 8's intro: a wingman flies past the train while the intro camera runs, and the
+// player can roll it: D rolls it once round its nose in a second (a second press meanwhile
+// changes nothing); at the hand-over to the player's jet it is gone.
+TEST(TestingRotationInAMission, TheStrikeIntrosWingmanFliesPastAndRollsOnAKey) {
+    app_test::TempDir store;
+    AutopilotOptions options;
+    options.endRunWithMission = false;
+    app_test::Shell shell(store.path(), {},
+                          [&](plat::Runtime& rt) { installAutopilot(rt, options); });
+    ASSERT_TRUE(shell.start(0));
+    levels::chooseMission(*shell.rt, 8);
+    shell.scenes->loadScene(2);
+    const std::string path = "/Level8/Wingman";
+    shell.framesUntil([&] { return shell.active(path); }, 60 * 60);
+    ASSERT_TRUE(shell.active(path)) << "shown when the intro starts";
+    plat::Object& jet = *shell.find(path);
+    shell.frames(1);
+    const plat::Vec3 at = jet.position();
+    shell.frames(10);
+    EXPECT_NEAR(jet.position().x - at.x, 3, 0.01f) << "0.3 m a frame along its nose (+x)";
+    EXPECT_NEAR(jet.up().y, 1, 1e-3f);
+
+    auto& in = shell.rt->get<plat::Input>();
+    const auto& rig = *jet.getComponent<TestingRotation>();
+    in.keyDown(plat::Key::D);
+    shell.frames(1);
+    in.keyUp(plat::Key::D);
+    ASSERT_TRUE(rig.isRotating);
+    const int half = shell.framesUntil([&] { return jet.up().y < -0.99f; }, 120);
+    EXPECT_LT(jet.up().y, -0.99f) << "half way round: upside down";
+    in.keyDown(plat::Key::A);  // ignored: the roll is running
+    shell.frames(1);
+    in.keyUp(plat::Key::A);
+    const int rest = shell.framesUntil([&] { return !rig.isRotating; }, 120);
+    EXPECT_NEAR(rest + 1, half, 3) << "the second half as long as the first: A started nothing";
+    shell.frames(5);
+    EXPECT_FALSE(rig.isRotating);
+    EXPECT_NEAR(jet.up().y, 1, 1e-3f) << "once round, level again";
+    EXPECT_NEAR(jet.forward().x, 1, 1e-3f) << "still heading along the train";
+
+    shell.framesUntil([&] { return !shell.active(path); }, 60 * 20);
+    EXPECT_FALSE(shell.active(path)) << "gone at the hand-over";
 }
 
 }  // namespace

@@ -69,6 +69,7 @@ void CameraScript::onFrame() {
     if (!isgamestarted) return;
     cameratimer += static_cast<float>(time().delta());
     const double t = cameratimer;
+    if (flyby && c && t < kHandOver && !flyby->activeSelf()) flyby->setActive(true);
     auto child = [](const plat::Ref<plat::Object>& o, std::size_t i) {
         return o ? o->child(i) : nullptr;
     };
@@ -95,6 +96,7 @@ void CameraScript::onFrame() {
 }
 
 void CameraScript::handOver() {
+    if (flyby) flyby->setActive(false);
     UiManager* ui = UiManager::instance.get();
     GameManager* gm = GameManager::instance.get();
     if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->jet_Pilot)
@@ -124,6 +126,7 @@ void CameraScript::describe(plat::TypeInfo<CameraScript>& t) {
         .field("Camera", &T::Camera)
         .field("JetCamera", &T::JetCamera)
         .field("CamStart_Pos", &T::CamStart_Pos)
+        .field("flyby", &T::flyby)
         .field("jetPos", &T::jetPos)
         .field("Tanks", &T::Tanks)
         .field("train", &T::train)

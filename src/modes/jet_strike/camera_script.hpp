@@ -27,7 +27,10 @@ public:
     plat::Ref<plat::Object> Camera;  // the intro camera
     plat::Ref<plat::Object> JetCamera;
     plat::Ref<plat::Object> CamStart_Pos;
-    plat::Ref<plat::Object> jetPos;                    // where the jet is put back on a respawn
+    plat::Ref<plat::Object> jetPos;  // where the jet is put back on a respawn
+    // Shown while the intro camera runs (a wingman flying past, which the keys and the tilt
+    // roll and steer), hidden at the hand-over.
+    plat::Ref<plat::Object> flyby;
     std::vector<plat::Ref<plat::PathFollower>> Tanks;  // child 2 of each: its aim point
     std::vector<plat::Ref<plat::PathFollower>> train;  // the train's parts
     std::vector<plat::Ref<plat::Object>> tanksCameraPos;

@@ -156,11 +156,40 @@ std::string_view padButtonName(PadButton b) {
     return i < kPadButtonNames.size() ? kPadButtonNames[i] : "";
 }
 
+std::optional<PadButton> padButtonFromName(std::string_view name) {
+    auto same = [](std::string_view a, std::string_view b) {
+        return a.size() == b.size() &&
+               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+                   return std::tolower(static_cast<unsigned char>(x)) ==
+                          std::tolower(static_cast<unsigned char>(y));
+               });
+    };
+    for (std::size_t i = 0; i < kPadButtonNames.size(); ++i)
+        if (same(kPadButtonNames[i], name)) return static_cast<PadButton>(i);
+    return std::nullopt;
+}
+
 namespace {
 
-bool sameAction(const Binding& b, const KeyAction& a) {
-    return b.source == S::Key && b.target == a.target && std::string_view(b.name) == a.name &&
+bool sameAction(const Binding& b, const KeyAction& a, S source = S::Key) {
+    return b.source == source && b.target == a.target && std::string_view(b.name) == a.name &&
            (a.target == T::Button || b.value == a.value);
+}
+
+// "X,RightShoulder" -> buttons; nullopt when a name is unknown or the list is empty.
+std::optional<std::vector<PadButton>> parsePadButtons(std::string_view text) {
+    std::vector<PadButton> out;
+    size_t start = 0;
+    while (start <= text.size()) {
+        size_t end = text.find(',', start);
+        if (end == std::string_view::npos) end = text.size();
+        const auto b = padButtonFromName(text.substr(start, end - start));
+        if (!b) return std::nullopt;
+        if (std::find(out.begin(), out.end(), *b) == out.end()) out.push_back(*b);
+        start = end + 1;
+    }
+    if (out.empty()) return std::nullopt;
+    return out;
 }
 
 // "W,Left Shift" -> keys; nullopt when a name is unknown or the list is empty.
@@ -217,30 +246,87 @@ std::string InputBindings::keysOf(const KeyAction& action) const {
 
 std::vector<std::string> InputBindings::applyStored(const SettingsStore& store) {
     std::vector<std::string> problems;
-    std::vector<std::pair<const KeyAction*, std::vector<Key>>> chosen;
-    for (const KeyAction& a : keyActions()) {
-        if (!store.hasKey(a.setting)) continue;
-        const auto* v = store.find(a.setting);
+    // A stored text, or a line saying why the entry is set aside.
+    auto stored = [&](const std::string& setting, const char* what) -> const std::string* {
+        if (!store.hasKey(setting)) return nullptr;
+        const auto* v = store.find(setting);
         const auto* text = v ? std::get_if<std::string>(v) : nullptr;
-        auto keys = text ? parseKeys(*text) : std::nullopt;
-        if (!keys) {
-            problems.push_back(fmt::format(
-                "{}: {} \"{}\": {}, the default keys stay", store.filePath().string(), a.setting,
-                text ? *text : std::string(), text ? "not a list of key names" : "not a string"));
-            continue;
+        if (!text)
+            problems.push_back(fmt::format("{}: {} \"\": not a string, the default {} stay",
+                                           store.filePath().string(), setting, what));
+        return text;
+    };
+    std::vector<std::pair<const KeyAction*, std::vector<Key>>> chosen;
+    std::vector<std::pair<const KeyAction*, std::vector<PadButton>>> chosenPad;
+    for (const KeyAction& a : keyActions()) {
+        if (const std::string* text = stored(a.setting, "keys")) {
+            if (auto keys = parseKeys(*text))
+                chosen.emplace_back(&a, std::move(*keys));
+            else
+                problems.push_back(
+                    fmt::format("{}: {} \"{}\": not a list of key names, the "
+                                "default keys stay",
+                                store.filePath().string(), a.setting, *text));
         }
-        chosen.emplace_back(&a, std::move(*keys));
+        const std::string padKey = padSetting(a);
+        if (const std::string* text = stored(padKey, "buttons"); text && !text->empty()) {
+            if (auto buttons = parsePadButtons(*text))
+                chosenPad.emplace_back(&a, std::move(*buttons));
+            else
+                problems.push_back(
+                    fmt::format("{}: {} \"{}\": not a list of controller "
+                                "buttons, the default buttons stay",
+                                store.filePath().string(), padKey, *text));
+        }
     }
     std::vector<Binding> table;
     for (const Binding& b : defaults()) {
         bool replaced = false;
         for (auto& [action, keys] : chosen) replaced = replaced || sameAction(b, *action);
+        for (auto& [action, buttons] : chosenPad)
+            replaced = replaced || sameAction(b, *action, S::PadButton);
         if (!replaced) table.push_back(b);
     }
     for (auto& [action, keys] : chosen)
         for (Key k : keys) table.push_back(keyRow(k, action->target, action->name, action->value));
+    for (auto& [action, buttons] : chosenPad)
+        for (PadButton p : buttons)
+            table.push_back(pad(p, action->target, action->name, action->value));
     table_ = std::move(table);
     return problems;
+}
+
+std::string InputBindings::padButtonsOf(const KeyAction& action) const {
+    std::string out;
+    for (const Binding& b : table_) {
+        if (!sameAction(b, action, S::PadButton)) continue;
+        if (!out.empty()) out += ",";
+        out += padButtonName(static_cast<PadButton>(b.code));
+    }
+    return out;
+}
+
+std::string InputBindings::padSetting(const KeyAction& action) {
+    constexpr std::string_view kKey = "controls.key.";
+    std::string_view rest = action.setting;
+    if (rest.starts_with(kKey)) rest.remove_prefix(kKey.size());
+    return "controls.pad." + std::string(rest);
+}
+
+bool InputBindings::storePadButtons(SettingsStore& store, std::string_view setting,
+                                    std::string_view buttons) {
+    const KeyAction* a = findAction(setting);
+    if (!a || !parsePadButtons(buttons)) return false;
+    const bool ok = store.setString(padSetting(*a), buttons);
+    (void)applyStored(store);
+    return ok;
+}
+
+std::optional<PadButton> InputBindings::takePadPress() {
+    std::optional<PadButton> first;
+    if (!padPresses_.empty()) first = padPresses_.front();
+    padPresses_.clear();
+    return first;
 }
 
 bool InputBindings::storeKeys(SettingsStore& store, std::string_view setting,
@@ -253,9 +339,12 @@ bool InputBindings::storeKeys(SettingsStore& store, std::string_view setting,
 
 void InputBindings::restoreDefaults(SettingsStore& store) {
     table_ = defaults();
-    // The store has no removal: an action once chosen is stored again with its shipped keys.
-    for (const KeyAction& a : keyActions())
+    // The store has no removal: an action once chosen is stored again with its shipped keys,
+    // and its buttons as empty (which reads as the shipped ones: some actions have none).
+    for (const KeyAction& a : keyActions()) {
         if (store.hasKey(a.setting)) (void)store.setString(a.setting, keysOf(a));
+        if (store.hasKey(padSetting(a))) (void)store.setString(padSetting(a), "");
+    }
 }
 
 void InputBindings::reset() { table_ = defaults(); }
@@ -305,6 +394,7 @@ void InputBindings::key(Key k, bool down, VirtualInput& vin) {
 }
 
 void InputBindings::padButton(PadButton button, bool down, VirtualInput& vin) {
+    if (down && padPresses_.size() < 16) padPresses_.push_back(button);
     const int code = static_cast<int>(button);
     const int id = kPadButtonBase + code;
     for (const Binding& b : table_) {

@@ -10,7 +10,10 @@
 //
 // Keys (or a stick and keys) on one axis add up, clamped to -1..1: A and D held give 0.
 // The player may choose other keys per action; the choice is stored in the settings as
-// `controls.key.<action>` ("controls.key.Throttle+" = "W,Up").
+// `controls.key.<action>` ("controls.key.Throttle+" = "W,Up"), and other controller buttons
+// as `controls.pad.<action>` ("controls.pad.Fire" = "A"). A choice of controller buttons
+// replaces the action's buttons only: its sticks and triggers stay; an empty one stands for
+// the shipped buttons.
 
 #include <cstdint>
 #include <map>
@@ -64,8 +67,10 @@ struct KeyAction {
 // A key's name as the bindings write it ("W", "Up", "Space", "Shift"); keyFromName reads
 // it back, as it reads the longer names ("Left Shift", "Return").
 [[nodiscard]] std::string keyLabel(Key k);
-// "Start", "DpadUp", ... (docs and the controls panel).
+// "Start", "DpadUp", ... (docs and the controls panel); padButtonFromName reads it back
+// (any case).
 [[nodiscard]] std::string_view padButtonName(PadButton b);
+[[nodiscard]] std::optional<PadButton> padButtonFromName(std::string_view name);
 
 class InputBindings : public System {
 public:
@@ -86,7 +91,16 @@ public:
     // Stores the player's keys for an action ("I,Up") and applies them at once. False
     // (nothing stored) for an unknown action or key name.
     bool storeKeys(SettingsStore& store, std::string_view setting, std::string_view keys);
-    // The shipped keys again: the stored choices are removed and the table reset.
+    // The controller buttons of an action (named by its key setting) in the table in use
+    // ("A", "LeftShoulder,RightShoulder"); empty when only a stick or trigger gives it.
+    [[nodiscard]] std::string padButtonsOf(const KeyAction& action) const;
+    // Where the controller buttons of an action are stored ("controls.pad.Fire").
+    [[nodiscard]] static std::string padSetting(const KeyAction& action);
+    // Stores the player's controller buttons for an action (named by its key setting,
+    // "controls.key.Fire"; buttons "X" or "X,Y") and applies them at once. False (nothing
+    // stored) for an unknown action or button name.
+    bool storePadButtons(SettingsStore& store, std::string_view setting, std::string_view buttons);
+    // The shipped keys and buttons again: the stored choices are removed and the table reset.
     void restoreDefaults(SettingsStore& store);
     // The shipped table, the store left alone.
     void reset();
@@ -97,6 +111,9 @@ public:
     void padAxis(PadAxis a, float value, VirtualInput& vin);
     // Lets go of every pad input and key contribution (focus lost, controller removed).
     void releaseAll(VirtualInput& vin);
+    // The first controller button pressed since the last call, if any (the controls panel
+    // waiting for a button); the others are dropped.
+    [[nodiscard]] std::optional<PadButton> takePadPress();
 
     // The keys that went down or up in this frame, applied to the virtual input.
     void latch(const Input& in, VirtualInput& vin);
@@ -111,6 +128,7 @@ private:
 
     std::vector<Binding> table_;
     std::set<Key> heldKeys_;
+    std::vector<PadButton> padPresses_;  // pressed since takePadPress
     // axis -> (source id -> value); the axis is their clamped sum.
     std::map<std::string, std::map<int, float>> axes_;
     // button -> source ids holding it; pressed while any holds it.

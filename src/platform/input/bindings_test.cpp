@@ -189,6 +189,71 @@ TEST_F(RebindFixture, AChosenKeyIsStoredReloadedAndDrives) {
     EXPECT_EQ(bindings->keysOf(*throttle), "W,Up");
 }
 
+// A controller button chosen for an action replaces its buttons, not its stick or trigger,
+// is stored, read back after a restart, and DEFAULTS bring the shipped buttons back.
+TEST_F(RebindFixture, AChosenPadButtonIsStoredReloadedAndReplacesOnlyTheButtons) {
+    const KeyAction* throttle = InputBindings::findAction("controls.key.Throttle+");
+    const KeyAction* fire = InputBindings::findAction("controls.key.Fire");
+    ASSERT_TRUE(throttle && fire);
+    {
+        SettingsStore store(dir);
+        (void)store.load();
+        ASSERT_TRUE(bindings->storePadButtons(store, "controls.key.Throttle+", "RightShoulder"));
+        ASSERT_TRUE(bindings->storePadButtons(store, "controls.key.Fire", "x,Y"));
+        EXPECT_FALSE(bindings->storePadButtons(store, "controls.key.Fire", "Z"));
+        EXPECT_FALSE(bindings->storePadButtons(store, "controls.key.Nothing", "A"));
+        EXPECT_EQ(store.find("controls.pad.Fire")
+                      ? std::get<std::string>(*store.find("controls.pad.Fire"))
+                      : "",
+                  "x,Y");
+    }
+    bindings->reset();
+    SettingsStore store(dir);
+    (void)store.load();
+    EXPECT_TRUE(bindings->applyStored(store).empty());
+    EXPECT_EQ(bindings->padButtonsOf(*throttle), "RightShoulder");
+    EXPECT_EQ(bindings->padButtonsOf(*fire), "X,Y");
+    struct Case {
+        PadButton button;
+        const char* held;     // virtual button held by it, or null
+        const char* axis;     // virtual axis it moves, or null
+        const char* notHeld;  // no longer held by it, or null
+    };
+    const Case cases[] = {
+        {PadButton::RightShoulder, nullptr, "Throttle", nullptr},
+        {PadButton::Y, "Fire", nullptr, nullptr},
+        {PadButton::A, "Submit", nullptr, "Fire"},  // A still clicks in menus
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(padButtonName(c.button)));
+        bindings->padButton(c.button, true, *vin);
+        frame();
+        if (c.held) {
+            EXPECT_TRUE(vin->isHeld(c.held));
+        }
+        if (c.axis) {
+            EXPECT_FLOAT_EQ(vin->axis(c.axis), 1);
+        }
+        if (c.notHeld) {
+            EXPECT_FALSE(vin->isHeld(c.notHeld));
+        }
+        bindings->padButton(c.button, false, *vin);
+        frame();
+    }
+    // The trigger still accelerates.
+    bindings->padAxis(PadAxis::TriggerRight, 1, *vin);
+    EXPECT_FLOAT_EQ(vin->axis("Throttle"), 1);
+    bindings->padAxis(PadAxis::TriggerRight, 0, *vin);
+
+    bindings->restoreDefaults(store);
+    EXPECT_EQ(bindings->padButtonsOf(*fire), "A");
+    EXPECT_EQ(bindings->padButtonsOf(*throttle), "");
+    SettingsStore again(dir);
+    (void)again.load();
+    EXPECT_TRUE(bindings->applyStored(again).empty()) << "the cleared entries read as defaults";
+    EXPECT_EQ(bindings->padButtonsOf(*fire), "A");
+}
+
 TEST_F(RebindFixture, StoredNamesInTheWindowsSpellingStillRead) {
     SettingsStore store(dir);
     (void)store.load();
@@ -207,10 +272,13 @@ TEST_F(RebindFixture, ADamagedEntryKeepsItsDefaultWithOneLine) {
     ASSERT_TRUE(store.setString("controls.key.Fire", "Space,Bogus Key"));
     ASSERT_TRUE(store.setInt("controls.key.Pause", 3));
     ASSERT_TRUE(store.setString("controls.key.Camera", "V"));
+    ASSERT_TRUE(store.setString("controls.pad.Camera", "Y,Trigger"));
     const auto lines = bindings->applyStored(store);
-    ASSERT_EQ(lines.size(), 2u);
+    ASSERT_EQ(lines.size(), 3u);
     EXPECT_NE(lines[0].find("controls.key.Fire"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("controls.key.Pause"), std::string::npos) << lines[1];
+    EXPECT_NE(lines[2].find("controls.pad.Camera"), std::string::npos) << lines[2];
+    EXPECT_EQ(bindings->padButtonsOf(*InputBindings::findAction("controls.key.Camera")), "Y");
     EXPECT_EQ(bindings->keysOf(*InputBindings::findAction("controls.key.Fire")), "Space,Ctrl");
     EXPECT_EQ(bindings->keysOf(*InputBindings::findAction("controls.key.Pause")), "Escape,P");
     EXPECT_EQ(bindings->keysOf(*InputBindings::findAction("controls.key.Camera")), "V");

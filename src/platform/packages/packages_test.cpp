@@ -191,6 +191,26 @@ TEST_F(SwipeGesture, IgnoresAFingerOnTheHud) {
     drag({100, 100}, {40, 0});
     EXPECT_FALSE(swipe->isSwiping());
     EXPECT_EQ(rig->localRotation(), Quat{});
+    in->pointerUp();
+    frame();
+
+    // A thumb held on the button, whichever lands first, leaves the other finger free to aim.
+    for (bool buttonFirst : {true, false}) {
+        SCOPED_TRACE(buttonFirst ? "button first" : "swipe first");
+        rig->setLocalRotation(Quat{});
+        if (buttonFirst) in->touchBegin(1, 100, 100);
+        in->touchBegin(2, 600, 400);
+        if (!buttonFirst) in->touchBegin(1, 100, 100);
+        frame();
+        ASSERT_TRUE(btn.getComponent<Button>()->isPressed());
+        in->touchMove(2, 630, 400);
+        frame();
+        EXPECT_TRUE(swipe->isSwiping());
+        EXPECT_NEAR(rig->localEulerAngles().y, 30 * in->pointerAxisScale(), 1e-3);
+        in->touchEnd(1);
+        in->touchEnd(2);
+        frame();
+    }
 }
 
 }  // namespace

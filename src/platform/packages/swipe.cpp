@@ -47,12 +47,12 @@ void Swipe::onFrame() {
     delta_ = {};
     swiping_ = false;
     const Input* in = runtime().find<Input>();
-    if (!in || !in->pointerHeld()) return;
-    if (const UiSystem* ui = runtime().find<UiSystem>(); ui && ui->pointerOverUi()) return;
+    const UiSystem* ui = runtime().find<UiSystem>();
+    Vec2 moved;
+    if (!in || !ui || !ui->freeContact(moved)) return;
     swiping_ = true;
-    // The movement of the frame the finger lands in is where it landed, not a swipe.
-    if (in->pointerWentDown()) return;
-    delta_ = {in->axis("Mouse X"), in->axis("Mouse Y")};
+    // As the "Mouse X" / "Mouse Y" axes read a pointer's movement (screen y is down).
+    delta_ = Vec2{moved.x, -moved.y} * in->pointerAxisScale();
     Object* t = target.get();
     if (!t || (delta_.x == 0 && delta_.y == 0)) return;
     const Vec3 e = t->localEulerAngles();

@@ -1,8 +1,10 @@
 #pragma once
-// A swipe gesture: while the finger (or the mouse button) is down and not over the HUD,
-// delta() is this frame's pointer movement as the "Mouse X" / "Mouse Y" axes read it;
-// otherwise it is zero (also in the frame the finger lands). When a target is set, the swipe turns it: yaw by the horizontal
-// movement, pitch (clamped) by the vertical one. Disabled, it reads and turns nothing.
+// A swipe gesture: while a finger (or the mouse button) is down that landed off the HUD,
+// delta() is this frame's movement of it as the "Mouse X" / "Mouse Y" axes read a
+// pointer's; otherwise it is zero (also in the frame the finger lands). Other fingers
+// holding HUD buttons meanwhile (FIRE) do not stop it. When a target is set, the swipe
+// turns it: yaw by the horizontal movement, pitch (clamped) by the vertical one. Disabled,
+// it reads and turns nothing.
 // It samples in the frame step, after input and HUD routing.
 
 #include "platform/core/component.hpp"
@@ -13,9 +15,9 @@ namespace plat {
 
 class Swipe : public Component {
 public:
-    Ref<Object> target;          // empty: only report the delta
-    Vec2 sensitivity{2, 2};      // degrees per axis unit (yaw, pitch)
-    float minPitch = -30;        // degrees, local x rotation of the target
+    Ref<Object> target;      // empty: only report the delta
+    Vec2 sensitivity{2, 2};  // degrees per axis unit (yaw, pitch)
+    float minPitch = -30;    // degrees, local x rotation of the target
     float maxPitch = 30;
     bool turnPitch = true;
     bool invertY = false;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "platform/core/file_read.hpp"
+#include "platform/input/bindings.hpp"
 
 namespace plat {
 
@@ -31,6 +32,8 @@ constexpr ActionWord kWords[] = {
     {"button-down", ActionKind::ButtonDown},
     {"button-up", ActionKind::ButtonUp},
     {"axis", ActionKind::Axis},
+    {"pad-down", ActionKind::PadDown},
+    {"pad-up", ActionKind::PadUp},
     {"pointer-move", ActionKind::PointerMove},
     {"pointer-down", ActionKind::PointerDown},
     {"pointer-up", ActionKind::PointerUp},
@@ -169,6 +172,14 @@ public:
         if (out.front() != '/') return fail("object path " + ticked(out) + " must start with '/'");
         return true;
     }
+    bool padButton(std::string& out) {
+        if (!more()) return missing("controller button");
+        const std::string& t = next();
+        const auto b = padButtonFromName(t);
+        if (!b) return fail("unknown controller button " + ticked(t));
+        out = std::string(padButtonName(*b));
+        return true;
+    }
     bool key(Key& out) {
         if (!more()) return missing("key");
         const std::string& t = next();
@@ -279,6 +290,10 @@ std::string parseLine(const std::vector<std::string>& toks, Action& a) {
             break;
         case K::Axis:
             ok = r.text(a.name, "axis name") && r.number(a.value);
+            break;
+        case K::PadDown:
+        case K::PadUp:
+            ok = r.padButton(a.name);
             break;
         case K::PointerMove:
             ok = r.number(a.vec.x, "x") && r.number(a.vec.y, "y");
@@ -426,6 +441,8 @@ std::string formatAction(const Action& a) {
             break;
         case K::ButtonDown:
         case K::ButtonUp:
+        case K::PadDown:
+        case K::PadUp:
         case K::Click:
         case K::ExpectActive:
         case K::ExpectInactive:

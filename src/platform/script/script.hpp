@@ -34,6 +34,8 @@ enum class ActionKind : std::uint8_t {
     ButtonDown,  // button-down NAME
     ButtonUp,    // button-up NAME
     Axis,        // axis NAME VALUE
+    PadDown,     // pad-down BUTTON   a game controller's button (A, Start, LeftShoulder ...)
+    PadUp,       // pad-up BUTTON
     // pointer, touches, wheel, tilt
     PointerMove,   // pointer-move X Y
     PointerDown,   // pointer-down

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <nlohmann/json.hpp>
 
+#include "platform/input/bindings.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/virtual_input.hpp"
 #include "platform/ui/ui_system.hpp"
@@ -223,6 +224,13 @@ bool ScriptPlayer::step(Runtime& rt, const Action& a) {
             return true;
         case K::Axis:
             if (VirtualInput* in = virtualInput()) in->setAxis(a.name, a.value);
+            return true;
+        case K::PadDown:
+        case K::PadUp:
+            // As the window feeds a controller: through the bindings.
+            if (auto* b = rt.find<InputBindings>(); b && virtualInput())
+                if (auto button = padButtonFromName(a.name))
+                    b->padButton(*button, a.kind == K::PadDown, *virtualInput());
             return true;
         case K::PointerMove:
             if (Input* in = input()) in->pointerMove(a.vec.x, a.vec.y);

@@ -51,6 +51,8 @@ TEST(ScriptParse, MalformedLinesNameFileLineAndCause) {
         {"key-tap", "t.txt:1: missing key after 'key-tap'"},
         {"button-down", "t.txt:1: missing button name after 'button-down'"},
         {"button-up \"\"", "t.txt:1: empty button name after 'button-up'"},
+        {"pad-down", "t.txt:1: missing controller button after 'pad-down'"},
+        {"pad-up Z", "t.txt:1: unknown controller button 'Z'"},
         {"axis Vertical", "t.txt:1: missing number after 'axis'"},
         {"axis Vertical full", "t.txt:1: bad number 'full' after 'axis'"},
         {"pointer-move 10", "t.txt:1: missing y after 'pointer-move'"},

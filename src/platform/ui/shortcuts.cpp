@@ -19,6 +19,25 @@ bool reachable(const UiSystem& ui, Object& o) {
     return ui.widgetAt(ui.screenRect(o).center()) == &o;
 }
 
+// The scroll view that hides a button's centre outside its viewport, when that viewport
+// itself can be reached (no panel covers it): the focus may go there and scroll it in.
+ScrollView* scrolledAway(const UiSystem& ui, Object& o) {
+    const auto* b = o.getComponent<Button>();
+    if (!b || !b->isActiveAndEnabled() || !b->interactable) return nullptr;
+    const Vec2 c = ui.screenRect(o).center();
+    for (Object* a = o.parent(); a; a = a->parent()) {
+        auto* v = a->getComponent<ScrollView>();
+        if (!v || !v->enabled()) continue;
+        const Object& port = v->viewport ? *v->viewport : *a;
+        const Rect r = ui.screenRect(port);
+        if (r.contains(c)) continue;
+        for (Object* hit = ui.hitTest(r.center()); hit; hit = hit->parent())
+            if (hit == a) return v;
+        return nullptr;
+    }
+    return nullptr;
+}
+
 bool inMenu(const Object& o) {
     for (const Object* p = &o; p; p = p->parent())
         if (const auto* area = p->getComponent<MenuArea>(); area && area->enabled()) return true;
@@ -61,7 +80,15 @@ void ShortcutSystem::collectReachable(const UiSystem& ui, bool menusOnly) {
     ui.drawOrder(order_);
     reachable_.clear();
     for (Object* o : order_)
-        if (reachable(ui, *o) && (!menusOnly || inMenu(*o))) reachable_.push_back(o);
+        if ((reachable(ui, *o) || scrolledAway(ui, *o)) && (!menusOnly || inMenu(*o)))
+            reachable_.push_back(o);
+}
+
+void ShortcutSystem::focusOn(const UiSystem& ui, Object& o) {
+    focus_ = o.ref();
+    // A button scrolled (partly) out of its view comes whole into it.
+    for (Object* a = o.parent(); a; a = a->parent())
+        if (auto* v = a->getComponent<ScrollView>(); v && v->enabled()) v->reveal(ui.screenRect(o));
 }
 
 void ShortcutSystem::stepFocus(Runtime& rt, bool backwards) {
@@ -76,7 +103,7 @@ void ShortcutSystem::stepFocus(Runtime& rt, bool backwards) {
     std::ptrdiff_t i = it == reachable_.end() ? (backwards ? 0 : -1) : it - reachable_.begin();
     const auto n = static_cast<std::ptrdiff_t>(reachable_.size());
     i = ((backwards ? i - 1 : i + 1) % n + n) % n;
-    focus_ = reachable_[static_cast<std::size_t>(i)]->ref();
+    focusOn(*ui, *reachable_[static_cast<std::size_t>(i)]);
 }
 
 void ShortcutSystem::moveFocus(Runtime& rt, Vec2 dir) {
@@ -96,7 +123,7 @@ void ShortcutSystem::moveFocus(Runtime& rt, Vec2 dir) {
                 best = c;
             }
         }
-        focus_ = first->ref();
+        focusOn(*ui, *first);
         return;
     }
     const Vec2 from = ui->screenRect(*current).center();
@@ -119,7 +146,7 @@ void ShortcutSystem::moveFocus(Runtime& rt, Vec2 dir) {
             bestScore = score;
         }
     }
-    if (next) focus_ = next->ref();
+    if (next) focusOn(*ui, *next);
 }
 
 void ShortcutSystem::submit(Runtime& rt) {

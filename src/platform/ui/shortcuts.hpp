@@ -15,7 +15,9 @@
 // to the nearest reachable button that way inside an active MenuArea (a menu panel, so
 // that the d-pad drives in play and only moves the focus on menus); "Submit" (Enter, the
 // pad's A) clicks the focused button, or, with none focused, focuses the first of the
-// menu. The focus is dropped when its button can no longer be reached.
+// menu. The focus is dropped when its button can no longer be reached. A button of a scroll
+// view's content that is scrolled out of view can take the focus too (a mission tile far
+// down the list): the view scrolls it in.
 //
 // Runs in the UI step (after the pointer and touches were routed), also at time scale 0.
 
@@ -67,6 +69,7 @@ public:
 private:
     void clickShortcuts(Runtime& rt, const UiSystem& ui);
     void collectReachable(const UiSystem& ui, bool menusOnly);
+    void focusOn(const UiSystem& ui, Object& o);
 
     std::vector<Ref<ButtonShortcut>> live_;
     Ref<Object> focus_;

@@ -157,6 +157,15 @@ Vec2 UiSystem::dragDelta(const Object& widget) const {
     return {};
 }
 
+bool UiSystem::freeContact(Vec2& delta) const {
+    const Contact* free = mouse_.down && !mouse_.taken ? &mouse_ : nullptr;
+    if (!free)
+        for (const auto& [id, c] : touches_)
+            if (c.down && !c.taken && (!free || c.order < free->order)) free = &c;
+    delta = free && !free->landed ? free->frameDelta : Vec2{};
+    return free != nullptr;
+}
+
 // --- routing ---------------------------------------------------------------------------
 
 void UiSystem::updateSlider(Slider& s, Vec2 p) const {
@@ -187,6 +196,8 @@ void UiSystem::contactDown(Runtime& rt, Contact& c) {
     fresh.frameDelta = c.frameDelta;
     c = fresh;
     c.down = true;
+    c.landed = true;
+    c.order = ++contactSerial_;
     c.taken = w != nullptr;
     if (!w) {
         selected_.reset();
@@ -292,7 +303,11 @@ void UiSystem::onUiEvents(Runtime& rt) {
     // Drop canvases whose components died without a disable (destroyed inactive).
     std::erase_if(canvases_, [](const auto& p) { return !p.second; });
     mouse_.frameDelta = {};
-    for (auto& [id, c] : touches_) c.frameDelta = {};
+    mouse_.landed = false;
+    for (auto& [id, c] : touches_) {
+        c.frameDelta = {};
+        c.landed = false;
+    }
     const Input* in = rt.find<Input>();
     if (!in) return;
     using K = InputEvent::Kind;

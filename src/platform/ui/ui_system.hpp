@@ -58,6 +58,11 @@ public:
     void clearSelection() { selected_.reset(); }
     // The movement (pixels) of the contact dragging `widget` this frame, or zero.
     [[nodiscard]] Vec2 dragDelta(const Object& widget) const;
+    // True while the mouse button or a finger is held that landed on no widget (a swipe
+    // over the scene), with `delta` its movement this frame (zero in the frame it lands).
+    // Fingers holding HUD buttons meanwhile do not count: a thumb on FIRE leaves the other
+    // free to aim. The mouse first, then the touch that landed first.
+    [[nodiscard]] bool freeContact(Vec2& delta) const;
 
     // Objects under active screen-space canvases in draw order (back to front), for the
     // window. World-space canvases are listed separately.
@@ -93,6 +98,8 @@ private:
         bool taken = false;      // the press landed on a widget (interactable or not)
         bool cancelled = false;  // a drag went to another widget: no click
         bool down = false;
+        bool landed = false;      // went down this frame
+        std::uint64_t order = 0;  // when it went down (the first finger first)
     };
     void sortedCanvases(std::vector<Canvas*>& out) const;
     void contactDown(Runtime& rt, Contact& c);
@@ -108,6 +115,7 @@ private:
     float screenW_, screenH_;
     std::vector<std::pair<std::uint64_t, Ref<Canvas>>> canvases_;  // enable order
     std::uint64_t canvasSerial_ = 0;
+    std::uint64_t contactSerial_ = 0;
     void feedTouchPads(Runtime& rt);
 
     std::vector<Ref<TouchPad>> touchPads_;

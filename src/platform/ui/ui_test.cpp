@@ -700,6 +700,65 @@ TEST_F(UiFixture, TheDpadMovesTheFocusInsideMenusAndSubmitClicksIt) {
     EXPECT_EQ(focused(), "none");
 }
 
+// A column of tiles in a scroll view shows two at a time: the d-pad walks the focus down to
+// the ones scrolled out of view and each comes whole into the view, so Submit clicks it;
+// up again, the first comes back. A popup over the view keeps the hidden tiles out of reach.
+TEST_F(UiFixture, TheFocusScrollsATileOutOfViewIntoIt) {
+    auto& vin = rt.get<VirtualInput>();
+    auto& nav = rt.get<ShortcutSystem>();
+    Object& menu = makeRect("Menu", *canvasObj, {640, 360}, {1280, 720});
+    menu.addComponent<MenuArea>();
+    Object& view = makeRect("View", menu, {640, 400}, {300, 220});  // y 290..510 (layout)
+    view.addComponent<Image>();
+    auto& sv = view.addComponent<ScrollView>();
+    sv.horizontal = false;
+    Object& content = rt.createObject("Content", &view);
+    auto& cr = content.addComponent<UiRect>();
+    cr.anchorMin = cr.anchorMax = cr.pivot = {0, 1};  // the top of the view
+    cr.sizeDelta = {300, 660};
+    sv.content = content.ref();
+    for (int i = 0; i < 6; ++i)  // 100 tall, 110 apart, from the top
+        makeButton("Tile" + std::to_string(i + 1), content, {150, 660 - 55 - 110.0f * i},
+                   {200, 100});
+    frame();
+    take();
+    auto press = [&](const char* name) {
+        vin.press(name);
+        frame();
+        vin.release(name);
+        frame();
+    };
+    auto focused = [&] { return nav.focus() ? nav.focus()->name() : std::string("none"); };
+    const Rect port = ui->screenRect(view);
+    auto inView = [&](const std::string& name) {
+        const Rect r = ui->screenRect(*rt.findPath("/HUD/Menu/View/Content/" + name));
+        return r.y >= port.y - 0.01f && r.y + r.h <= port.y + port.h + 0.01f;
+    };
+    ASSERT_FALSE(inView("Tile5"));
+
+    press("Submit");
+    EXPECT_EQ(focused(), "Tile1");
+    for (int i = 2; i <= 5; ++i) {
+        press("MenuDown");
+        EXPECT_EQ(focused(), "Tile" + std::to_string(i));
+        EXPECT_TRUE(inView(focused())) << focused();
+    }
+    EXPECT_FALSE(inView("Tile1"));
+    press("Submit");
+    EXPECT_EQ(take(), (std::vector<std::string>{"Tile5.click"}));
+    for (int i = 0; i < 4; ++i) press("MenuUp");
+    EXPECT_EQ(focused(), "Tile1");
+    EXPECT_TRUE(inView("Tile1"));
+
+    // A popup covering the view: the tiles below cannot be focused through it.
+    Object& popup = makeRect("Popup", *canvasObj, {640, 400}, {600, 400});
+    popup.addComponent<Image>();
+    frame();
+    press("MenuDown");
+    EXPECT_EQ(focused(), "Tile1");
+    EXPECT_TRUE(inView("Tile1"));
+}
+
 // --- the steering wheel ---
 
 // A finger that takes the wheel at its top and goes a quarter round to the right steers

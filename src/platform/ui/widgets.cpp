@@ -281,6 +281,20 @@ void ScrollView::setVerticalNormalizedPosition(float v) {
     applyPosition();
 }
 
+void ScrollView::reveal(const Rect& r) {
+    ScrollGeometry g;
+    if (!geometry(*this, content.get(), viewport.get(), g)) return;
+    // How far the content moves (screen pixels, y down) to bring r inside the view.
+    auto shift = [](float lo, float size, float viewLo, float viewSize) {
+        if (lo < viewLo) return viewLo - lo;
+        if (lo + size > viewLo + viewSize)
+            return std::max(viewLo - lo, viewLo + viewSize - lo - size);
+        return 0.0f;
+    };
+    const Vec2 d{shift(r.x, r.w, g.view.x, g.view.w), shift(r.y, r.h, g.view.y, g.view.h)};
+    if (d.x != 0 || d.y != 0) dragBy(d, 0, 0);
+}
+
 void ScrollView::dragBy(Vec2 d, float, float) {
     ScrollGeometry g;
     if (!geometry(*this, content.get(), viewport.get(), g)) return;

@@ -219,6 +219,9 @@ public:
     [[nodiscard]] float verticalNormalizedPosition() const { return v_; }
     void setHorizontalNormalizedPosition(float h);
     void setVerticalNormalizedPosition(float v);
+    // Scrolls the least that brings `r` (screen pixels, a rect of the content) whole into
+    // the viewport, or as far as the content goes.
+    void reveal(const Rect& r);
 
     void onCreate() override;
 
