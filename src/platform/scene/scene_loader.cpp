@@ -716,7 +716,7 @@ void SceneBuilder::buildComponents(const json& list, Object& o,
             errorAt("type", "unknown component type " + quoteToken(type));
             continue;
         }
-        auto made = info->create();
+        auto made = info->create(rt_.componentStore());
         if (!made) {
             errorAt("type",
                     "component type " + quoteToken(type) + " cannot be made from a scene file");
