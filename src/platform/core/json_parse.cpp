@@ -6,6 +6,7 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 namespace plat {
 
@@ -106,15 +107,18 @@ private:
         if (depth > maxDepth_) return false;
         ++p_;  // '['
         out = json::array();
-        auto& items = *out.get_ptr<json::array_t*>();
         skipSpace();
         if (p_ != end_ && *p_ == ']') {
             ++p_;
             return true;
         }
+        // The items gather in a list kept for this depth, then move into an array of their
+        // exact size: one block per array instead of one per doubling.
+        if (scratch_.size() <= static_cast<std::size_t>(depth)) scratch_.resize(depth + 1);
         for (;;) {
             skipSpace();
-            if (!value(items.emplace_back(), depth)) return false;
+            json& item = scratch_[depth].emplace_back();
+            if (!value(item, depth)) return false;
             skipSpace();
             if (p_ == end_) return false;
             if (*p_ == ',') {
@@ -123,8 +127,14 @@ private:
             }
             if (*p_ != ']') return false;
             ++p_;
-            return true;
+            break;
         }
+        auto& gathered = scratch_[depth];
+        auto& items = *out.get_ptr<json::array_t*>();
+        items.reserve(gathered.size());
+        for (auto& v : gathered) items.push_back(std::move(v));
+        gathered.clear();
+        return true;
     }
 
     // One well-formed UTF-8 sequence of two to four bytes at p_ (RFC 3629, as the library
@@ -272,6 +282,7 @@ private:
     const char* p_;
     const char* end_;
     int maxDepth_;
+    std::vector<std::vector<json>> scratch_;  // by depth
 };
 
 }  // namespace
