@@ -34,6 +34,7 @@
 #include "game_types.hpp"
 #include "levels/level_catalogue.hpp"
 #include "platform/core/file_read.hpp"
+#include "platform/core/heap.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/bindings.hpp"
 #include "platform/input/register.hpp"
@@ -548,6 +549,7 @@ int main(int argc, char** argv) {
     // A closed standard output (a pipe into `head`) must not kill the game: writes then
     // fail with EPIPE and the run goes on.
     std::signal(SIGPIPE, SIG_IGN);
+    plat::tuneHeap();
     int status = runProgram(argc, argv);
     // The trace reported its write error when it closed; a run with a lost trace is no
     // success.

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/core/file_read.hpp"
+#include "platform/core/json_parse.hpp"
 
 namespace plat {
 
@@ -10,6 +11,7 @@ std::string readJsonFile(const std::string& path, nlohmann::json& out) {
     std::string cause;
     auto bytes = readRegularFile(path, cause);
     if (!bytes) return path + ": cannot read the file: " + cause;
+    if (parseJsonQuick(*bytes, out, kMaxJsonDepth)) return {};
     if (jsonTooDeepAt(*bytes) != std::string::npos)
         return path + ": nested more than " + std::to_string(kMaxJsonDepth) + " levels deep";
     try {

@@ -156,7 +156,9 @@ void Object::translate(Vec3 d, Space space) {
     setPosition(position() + d);
 }
 
-Component& Object::attach(std::unique_ptr<Component> c) {
+ComponentStore& Object::store() const { return runtime_->componentStore(); }
+
+Component& Object::attach(ComponentPtr<> c) {
     Component& ref = *c;
     c->object_ = this;
     components_.push_back(std::move(c));

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/core/component.hpp"
+#include "platform/core/component_store.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/ref.hpp"
 
@@ -96,9 +97,7 @@ public:
     }
 
     // --- components ---
-    [[nodiscard]] const std::vector<std::unique_ptr<Component>>& components() const {
-        return components_;
-    }
+    [[nodiscard]] const std::vector<ComponentPtr<>>& components() const { return components_; }
     template <class T>
     [[nodiscard]] T* getComponent() const {
         for (auto& c : components_)
@@ -139,7 +138,7 @@ public:
     // Adds a component; on an active object its creation and enable run at once.
     template <class T, class... A>
     T& addComponent(A&&... args) {
-        auto c = std::make_unique<T>(std::forward<A>(args)...);
+        auto c = store().make<T>(std::forward<A>(args)...);
         detail::ComponentAccess::setHooks(*c, detail::hookMask<T>());
         T& ref = *c;
         attach(std::move(c));
@@ -147,10 +146,12 @@ public:
     }
     // Adds a component made elsewhere (the scene loader); no hooks run yet when the object
     // is not active in the hierarchy.
-    Component& attach(std::unique_ptr<Component> c);
+    Component& attach(ComponentPtr<> c);
 
 private:
     friend class Runtime;
+
+    [[nodiscard]] ComponentStore& store() const;
 
     Runtime* runtime_;
     std::shared_ptr<detail::Anchor> anchor_;
@@ -163,7 +164,7 @@ private:
     bool survives_ = false;
     Object* parent_ = nullptr;
     std::vector<std::unique_ptr<Object>> children_;
-    std::vector<std::unique_ptr<Component>> components_;
+    std::vector<ComponentPtr<>> components_;
     Vec3 localPosition_{};
     Quat localRotation_{};
     Vec3 localScale_ = Vec3::one();

@@ -264,7 +264,7 @@ void Runtime::unloadScene() {
 void Runtime::flushDestroyed() {
     if (destroyQueue_.empty() && componentDestroyQueue_.empty()) return;
     std::vector<std::unique_ptr<Object>> doomed;
-    std::vector<std::unique_ptr<Component>> doomedComponents;
+    std::vector<ComponentPtr<>> doomedComponents;
     // onDestroy may destroy more; keep going until nothing is left.
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
         auto objects = std::move(destroyQueue_);

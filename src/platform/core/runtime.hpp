@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/core/component.hpp"
+#include "platform/core/component_store.hpp"
 #include "platform/core/field_codec.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/random.hpp"
@@ -39,13 +40,13 @@ class Runtime;
 class System {
 public:
     virtual ~System() = default;
-    virtual void onFrameBegin(Runtime&) {}                          // step 2
-    virtual void onPhysicsSimulate(Runtime&, double) {}             // step 4, after hooks
-    virtual void onPhysicsEvents(Runtime&) {}                       // step 4, contacts
-    virtual void onUiEvents(Runtime&) {}                            // step 5
-    virtual void onMovers(Runtime&, double, double) {}              // step 6 (game, real dt)
-    virtual void onSceneChange(Runtime&) {}                         // step 11
-    virtual void onFrameEnd(Runtime&) {}                            // step 12
+    virtual void onFrameBegin(Runtime&) {}               // step 2
+    virtual void onPhysicsSimulate(Runtime&, double) {}  // step 4, after hooks
+    virtual void onPhysicsEvents(Runtime&) {}            // step 4, contacts
+    virtual void onUiEvents(Runtime&) {}                 // step 5
+    virtual void onMovers(Runtime&, double, double) {}   // step 6 (game, real dt)
+    virtual void onSceneChange(Runtime&) {}              // step 11
+    virtual void onFrameEnd(Runtime&) {}                 // step 12
 };
 
 struct RuntimeConfig {
@@ -103,6 +104,7 @@ public:
     [[nodiscard]] Trace& trace() { return trace_; }
     [[nodiscard]] const Log& log() const { return log_; }
     [[nodiscard]] Scheduler& scheduler() { return scheduler_; }
+    [[nodiscard]] ComponentStore& componentStore() { return componentStore_; }
 
     // --- objects ---
     // A new object, a root of the current scene when `parent` is null.
@@ -203,10 +205,12 @@ private:
     TypeRegistry types_;
     Scheduler scheduler_{*this};
 
-    std::vector<std::shared_ptr<void>> context_;        // by slot
-    std::vector<std::shared_ptr<void>> contextOrder_;   // for destruction in reverse order
+    std::vector<std::shared_ptr<void>> context_;       // by slot
+    std::vector<std::shared_ptr<void>> contextOrder_;  // for destruction in reverse order
     std::vector<System*> systems_;
 
+    // Declared before the objects: every component's slot outlives it.
+    ComponentStore componentStore_;
     std::vector<std::unique_ptr<Object>> survivorRoots_;
     std::vector<std::unique_ptr<Object>> sceneRoots_;
     int sceneIndex_ = -1;

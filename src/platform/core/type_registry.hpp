@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "platform/core/component.hpp"
+#include "platform/core/component_store.hpp"
 #include "platform/core/field_codec.hpp"
 #include "platform/core/value.hpp"
 
@@ -76,8 +77,8 @@ public:
     [[nodiscard]] const MethodInfo* findMethod(std::string_view n) const;
     [[nodiscard]] const std::vector<FieldInfo>& fields() const { return fields_; }
     [[nodiscard]] const std::vector<MethodInfo>& methods() const { return methods_; }
-    // Creates a fresh instance (not yet attached to an object).
-    [[nodiscard]] virtual std::unique_ptr<Component> create() const = 0;
+    // Creates a fresh instance in `store` (not yet attached to an object).
+    [[nodiscard]] virtual ComponentPtr<> create(ComponentStore& store) const = 0;
     // True when the component is of this type or derived from it.
     [[nodiscard]] virtual bool isInstance(const Component& c) const = 0;
     // The type's validation hooks (in the order declared); the loader runs them.
@@ -150,9 +151,9 @@ public:
         return *this;
     }
 
-    [[nodiscard]] std::unique_ptr<Component> create() const override {
+    [[nodiscard]] ComponentPtr<> create(ComponentStore& store) const override {
         if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
-            auto c = std::make_unique<T>();
+            auto c = store.make<T>();
             detail::ComponentAccess::setHooks(*c, detail::hookMask<T>());
             return c;
         } else {

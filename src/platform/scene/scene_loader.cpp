@@ -7,6 +7,7 @@
 #include <unordered_set>
 
 #include "platform/core/file_read.hpp"
+#include "platform/core/json_parse.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/scene/layers.hpp"
 #include "platform/scene/route.hpp"
@@ -54,6 +55,9 @@ bool readJsonFile(const std::string& path, json& out, std::vector<std::string>& 
         return false;
     }
     const std::string& text = *bytes;
+    // The quick reader takes a sound file nested within the limit; anything else is checked
+    // and parsed again below for its error.
+    if (parseJsonQuick(text, out, kMaxJsonDepth)) return true;
     // Checked before parsing: the loaders below walk the document recursively.
     if (auto at = jsonTooDeepAt(text); at != std::string::npos) {
         std::size_t line = 1, col = 1;
@@ -716,7 +720,7 @@ void SceneBuilder::buildComponents(const json& list, Object& o,
             errorAt("type", "unknown component type " + quoteToken(type));
             continue;
         }
-        auto made = info->create();
+        auto made = info->create(rt_.componentStore());
         if (!made) {
             errorAt("type",
                     "component type " + quoteToken(type) + " cannot be made from a scene file");

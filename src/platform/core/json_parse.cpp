@@ -1,0 +1,298 @@
+#include "platform/core/json_parse.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+namespace plat {
+
+namespace {
+
+using json = nlohmann::json;
+
+class QuickReader {
+public:
+    QuickReader(std::string_view text, int maxDepth)
+        : p_(text.data()), end_(text.data() + text.size()), maxDepth_(maxDepth) {}
+
+    bool document(json& out) {
+        skipSpace();
+        if (!value(out, 0)) return false;
+        skipSpace();
+        return p_ == end_;
+    }
+
+private:
+    void skipSpace() {
+        while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
+    }
+
+    bool literal(std::string_view word) {
+        if (static_cast<std::size_t>(end_ - p_) < word.size() ||
+            std::memcmp(p_, word.data(), word.size()) != 0)
+            return false;
+        p_ += word.size();
+        return true;
+    }
+
+    bool value(json& out, int depth) {
+        if (p_ == end_) return false;
+        switch (*p_) {
+            case '{':
+                return object(out, depth + 1);
+            case '[':
+                return array(out, depth + 1);
+            case '"': {
+                std::string s;
+                if (!string(s)) return false;
+                out = std::move(s);
+                return true;
+            }
+            case 't':
+                if (!literal("true")) return false;
+                out = true;
+                return true;
+            case 'f':
+                if (!literal("false")) return false;
+                out = false;
+                return true;
+            case 'n':
+                if (!literal("null")) return false;
+                out = nullptr;
+                return true;
+            default:
+                return number(out);
+        }
+    }
+
+    bool object(json& out, int depth) {
+        if (depth > maxDepth_) return false;
+        ++p_;  // '{'
+        out = json::object();
+        auto& members = *out.get_ptr<json::object_t*>();
+        skipSpace();
+        if (p_ != end_ && *p_ == '}') {
+            ++p_;
+            return true;
+        }
+        std::string key;
+        for (;;) {
+            skipSpace();
+            if (p_ == end_ || *p_ != '"' || !string(key)) return false;
+            skipSpace();
+            if (p_ == end_ || *p_ != ':') return false;
+            ++p_;
+            skipSpace();
+            json v;
+            if (!value(v, depth)) return false;
+            members.insert_or_assign(std::move(key), std::move(v));  // the last one wins
+            key.clear();
+            skipSpace();
+            if (p_ == end_) return false;
+            if (*p_ == ',') {
+                ++p_;
+                continue;
+            }
+            if (*p_ != '}') return false;
+            ++p_;
+            return true;
+        }
+    }
+
+    bool array(json& out, int depth) {
+        if (depth > maxDepth_) return false;
+        ++p_;  // '['
+        out = json::array();
+        skipSpace();
+        if (p_ != end_ && *p_ == ']') {
+            ++p_;
+            return true;
+        }
+        // The items gather in a list kept for this depth, then move into an array of their
+        // exact size: one block per array instead of one per doubling.
+        if (scratch_.size() <= static_cast<std::size_t>(depth)) scratch_.resize(depth + 1);
+        for (;;) {
+            skipSpace();
+            json& item = scratch_[depth].emplace_back();
+            if (!value(item, depth)) return false;
+            skipSpace();
+            if (p_ == end_) return false;
+            if (*p_ == ',') {
+                ++p_;
+                continue;
+            }
+            if (*p_ != ']') return false;
+            ++p_;
+            break;
+        }
+        auto& gathered = scratch_[depth];
+        auto& items = *out.get_ptr<json::array_t*>();
+        items.reserve(gathered.size());
+        for (auto& v : gathered) items.push_back(std::move(v));
+        gathered.clear();
+        return true;
+    }
+
+    // One well-formed UTF-8 sequence of two to four bytes at p_ (RFC 3629, as the library
+    // checks it); advances past it.
+    bool utf8() {
+        const auto byte = [this](std::ptrdiff_t i) { return static_cast<unsigned char>(p_[i]); };
+        const auto in = [](unsigned char c, unsigned lo, unsigned hi) {
+            return c >= lo && c <= hi;
+        };
+        const std::ptrdiff_t left = end_ - p_;
+        const unsigned char c = byte(0);
+        int n = 0;
+        unsigned lo = 0x80, hi = 0xBF;  // the range of the second byte
+        if (in(c, 0xC2, 0xDF)) {
+            n = 2;
+        } else if (c == 0xE0) {
+            n = 3, lo = 0xA0;
+        } else if (in(c, 0xE1, 0xEC) || in(c, 0xEE, 0xEF)) {
+            n = 3;
+        } else if (c == 0xED) {
+            n = 3, hi = 0x9F;
+        } else if (c == 0xF0) {
+            n = 4, lo = 0x90;
+        } else if (in(c, 0xF1, 0xF3)) {
+            n = 4;
+        } else if (c == 0xF4) {
+            n = 4, hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (left < n || !in(byte(1), lo, hi)) return false;
+        for (int i = 2; i < n; ++i)
+            if (!in(byte(i), 0x80, 0xBF)) return false;
+        p_ += n;
+        return true;
+    }
+
+    bool string(std::string& out) {
+        ++p_;  // '"'
+        for (;;) {
+            const char* run = p_;
+            while (p_ != end_ && static_cast<unsigned char>(*p_) >= 0x20 && *p_ != '"' &&
+                   *p_ != '\\' && static_cast<unsigned char>(*p_) < 0x80)
+                ++p_;
+            out.append(run, p_);
+            if (p_ == end_) return false;
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                return true;
+            }
+            if (c < 0x20) return false;  // a control character must be escaped
+            if (c >= 0x80) {
+                const char* start = p_;
+                if (!utf8()) return false;
+                out.append(start, p_);
+                continue;
+            }
+            // A backslash.
+            if (end_ - p_ < 2) return false;
+            char e = p_[1];
+            switch (e) {
+                case '"':
+                    out += '"';
+                    break;
+                case '\\':
+                    out += '\\';
+                    break;
+                case '/':
+                    out += '/';
+                    break;
+                case 'b':
+                    out += '\b';
+                    break;
+                case 'f':
+                    out += '\f';
+                    break;
+                case 'n':
+                    out += '\n';
+                    break;
+                case 'r':
+                    out += '\r';
+                    break;
+                case 't':
+                    out += '\t';
+                    break;
+                default:
+                    return false;  // \u and bad escapes: the library's
+            }
+            p_ += 2;
+        }
+    }
+
+    static bool digit(char c) { return c >= '0' && c <= '9'; }
+
+    bool number(json& out) {
+        const char* start = p_;
+        bool negative = false;
+        if (p_ != end_ && *p_ == '-') {
+            negative = true;
+            ++p_;
+        }
+        if (p_ == end_ || !digit(*p_)) return false;
+        if (*p_ == '0') {
+            ++p_;
+        } else {
+            while (p_ != end_ && digit(*p_)) ++p_;
+        }
+        bool integral = true;
+        if (p_ != end_ && *p_ == '.') {
+            integral = false;
+            ++p_;
+            if (p_ == end_ || !digit(*p_)) return false;
+            while (p_ != end_ && digit(*p_)) ++p_;
+        }
+        if (p_ != end_ && (*p_ == 'e' || *p_ == 'E')) {
+            integral = false;
+            ++p_;
+            if (p_ != end_ && (*p_ == '+' || *p_ == '-')) ++p_;
+            if (p_ == end_ || !digit(*p_)) return false;
+            while (p_ != end_ && digit(*p_)) ++p_;
+        }
+        if (integral) {
+            // The library keeps a whole number unsigned unless it has a minus.
+            if (negative) {
+                std::int64_t v = 0;
+                auto r = std::from_chars(start, p_, v);
+                if (r.ec != std::errc() || r.ptr != p_) return false;
+                out = v;
+            } else {
+                std::uint64_t v = 0;
+                auto r = std::from_chars(start, p_, v);
+                if (r.ec != std::errc() || r.ptr != p_) return false;
+                out = v;
+            }
+            return true;
+        }
+        double v = 0;
+        auto r = std::from_chars(start, p_, v);
+        if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(v)) return false;
+        out = v;
+        return true;
+    }
+
+    const char* p_;
+    const char* end_;
+    int maxDepth_;
+    std::vector<std::vector<json>> scratch_;  // by depth
+};
+
+}  // namespace
+
+bool parseJsonQuick(std::string_view text, nlohmann::json& out, int maxDepth) {
+    QuickReader r(text, maxDepth);
+    nlohmann::json doc;
+    if (!r.document(doc)) return false;
+    out = std::move(doc);
+    return true;
+}
+
+}  // namespace plat
