@@ -86,6 +86,10 @@ public:
     [[nodiscard]] bool drawsLayer(int layer) const {
         return layer >= 0 && layer < 32 && ((cullingMask.bits >> layer) & 1u);
     }
+    // The vertical field drawn in a view of `aspect` (width / height): `fieldOfView` in a
+    // wide or square view; a tall one (a phone held upright) opens it by 1 / sqrt(aspect) in
+    // tangent, so the road around what the camera follows still shows beside it.
+    [[nodiscard]] float verticalFieldOfView(float aspect) const;
     // World to view (view space looks along +Z, Y up).
     [[nodiscard]] Mat4 viewMatrix() const;
     [[nodiscard]] Mat4 projectionMatrix(float aspect) const;
