@@ -11,6 +11,7 @@
 #include "frontend/textures.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/render/particles.hpp"
 
 namespace plat::frontend {
 
@@ -424,6 +425,25 @@ void SceneRenderer::collect(const Runtime& rt) {
         }
         return true;
     });
+    // Dust and spray: soft blended puffs, in no shadow.
+    if (const auto* particles = rt.find<Particles>())
+        particles->forEachLive([&](Vec3 p, float size, Color c) {
+            Item it{};
+            it.material = &puffLook_;
+            it.color = c;
+            it.model = Mat4::trs(p, Quat{}, {size, size, size});
+            normalMatrix(it.model, it.normal);
+            it.scale = {size, size, size};
+            it.position = p;
+            it.radius = 0.5f * size;
+            it.layer = 0;
+            it.shape = static_cast<int>(MeshShape::Sphere);
+            it.blended = true;
+            it.mirrored = false;
+            it.castsShadow = false;
+            it.particle = true;
+            items_.push_back(it);
+        });
 }
 
 void SceneRenderer::draw(const Runtime& rt, int fbW, int fbH) {
@@ -630,7 +650,14 @@ void SceneRenderer::drawView(const Runtime& rt, const View& view) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (std::size_t k = blendedStart; k < visible_.size(); ++k) drawRun(k, k + 1);
+        // Puffs next to each other in depth order go in one instanced draw, still in order.
+        for (std::size_t k = blendedStart; k < visible_.size();) {
+            std::size_t end = k + 1;
+            if (visible_[k]->particle)
+                while (end < visible_.size() && visible_[end]->particle) ++end;
+            drawRun(k, end);
+            k = end;
+        }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }

@@ -61,6 +61,7 @@ private:
         bool blended;
         bool mirrored;     // negative scale: the winding turns around
         bool castsShadow;  // drawn into the sun's shadow map
+        bool particle;     // a puff of the Particles (plain colour sphere)
     };
     // What one instance of an instanced draw carries (matches the vertex layout).
     struct Instance {
@@ -118,6 +119,13 @@ private:
     std::vector<Instance> instances_;
     std::vector<Camera*> cameras_;
     int drawCalls_ = 0;
+    // Puffs glow a little of their own, so a cloud of dust reads soft rather than as lit balls.
+    Material puffLook_ = [] {
+        Material m;
+        m.name = "puff";
+        m.emissive = {0.2f, 0.19f, 0.16f, 1};
+        return m;
+    }();
     float time_ = 0;
 
     static constexpr int kShadowSize = 512;

@@ -1,6 +1,7 @@
 #include "platform/render/register.hpp"
 
 #include "platform/core/runtime.hpp"
+#include "platform/render/particles.hpp"
 #include "platform/render/render.hpp"
 
 namespace plat {
@@ -15,6 +16,7 @@ void registerRenderTypes(TypeRegistry& types) {
 void installRender(Runtime& rt) {
     rt.emplace<Materials>();
     rt.emplace<RenderSettings>();
+    rt.emplace<Particles>();
 }
 
 }  // namespace plat
