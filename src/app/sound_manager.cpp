@@ -74,6 +74,7 @@ void Sound_Manager::describe(plat::TypeInfo<Sound_Manager>& t) {
         .field("rocketFire", &S::rocketFire)
         .field("shipSound", &S::shipSound)
         .field("trainSound", &S::trainSound)
+        .field("trainHorn", &S::trainHorn)
         .field("carParked", &S::carParked)
         .field("warAlarmSound", &S::warAlarmSound)
         .field("passengersSitting", &S::passengersSitting)

@@ -24,7 +24,7 @@ public:
     // The missions' tunes: driving, the combat modes, the helicopter's flights, the ships.
     plat::ClipRef missionMusic, battleMusic, flightMusic, seaMusic;
     plat::ClipRef btnclick, Blast, crash, horn, win, missile, fire, rocketFire, shipSound,
-        trainSound, carParked, warAlarmSound, passengersSitting, doorSound;
+        trainSound, trainHorn, carParked, warAlarmSound, passengersSitting, doorSound;
     // Set at mission end to the scene object named "All Audio Sources".
     plat::Ref<plat::Object> allAudioSources;
 
