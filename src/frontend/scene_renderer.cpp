@@ -429,9 +429,9 @@ void SceneRenderer::collect(const Runtime& rt) {
     });
     // Dust and spray: soft blended puffs, in no shadow.
     if (const auto* particles = rt.find<Particles>())
-        particles->forEachLive([&](Vec3 p, float size, Color c) {
+        particles->forEachLive([&](Vec3 p, float size, Color c, bool glow) {
             Item it{};
-            it.material = &puffLook_;
+            it.material = glow ? &glowLook_ : &puffLook_;
             it.color = c;
             it.model = Mat4::trs(p, Quat{}, {size, size, size});
             normalMatrix(it.model, it.normal);
@@ -656,7 +656,9 @@ void SceneRenderer::drawView(const Runtime& rt, const View& view) {
         for (std::size_t k = blendedStart; k < visible_.size();) {
             std::size_t end = k + 1;
             if (visible_[k]->particle)
-                while (end < visible_.size() && visible_[end]->particle) ++end;
+                while (end < visible_.size() && visible_[end]->particle &&
+                       visible_[end]->material == visible_[k]->material)
+                    ++end;
             drawRun(k, end);
             k = end;
         }

@@ -126,6 +126,13 @@ private:
         m.emissive = {0.2f, 0.19f, 0.16f, 1};
         return m;
     }();
+    // Flashes and sparks burn bright whatever the light.
+    Material glowLook_ = [] {
+        Material m;
+        m.name = "glow";
+        m.emissive = {0.9f, 0.75f, 0.4f, 1};
+        return m;
+    }();
     float time_ = 0;
 
     static constexpr int kShadowSize = 512;

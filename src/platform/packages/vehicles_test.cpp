@@ -314,7 +314,7 @@ TEST(GroundDust, RisesFromDustyGroundUnderMovingWheelsOnly) {
         EXPECT_EQ(particles.liveCount() > 0, c.dust) << particles.liveCount();
         if (c.dust) {
             EXPECT_GT(cc.object().position().z, 15);
-            particles.forEachLive([&](Vec3 p, float size, Color col) {
+            particles.forEachLive([&](Vec3 p, float size, Color col, bool) {
                 EXPECT_LT(p.z, cc.object().position().z) << "behind the car";
                 EXPECT_GT(size, 0);
                 EXPECT_NEAR(col.r, mats.find("Grass")->dust.r, 1e-6f);

@@ -11,6 +11,7 @@ void registerRenderTypes(TypeRegistry& types) {
     types.add<MeshRenderer>("MeshRenderer");
     types.add<Light>("Light");
     types.add<RenderEnvironment>("RenderEnvironment");
+    types.add<SmokeTrail>("SmokeTrail");
 }
 
 void installRender(Runtime& rt) {

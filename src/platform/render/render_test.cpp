@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <vector>
 
 #include "platform/core/runtime.hpp"
+#include "platform/render/particles.hpp"
 #include "platform/render/register.hpp"
 #include "platform/scene/layers.hpp"
 
@@ -110,6 +113,37 @@ TEST_F(RenderFixture, ScreenRayAndProjectionAgree) {
     cam.orthographic = true;
     Ray r = cam.screenPointToRay({1120, 90}, screen);  // centre of the top-right inset
     EXPECT_NEAR(distance(r.origin, cam.object().position() + fwd * cam.nearClip), 0, 1e-4f);
+}
+
+// A rocket's smoke lies evenly along its flight, not in clumps where the frames fell, and
+// the particle ring never grows: the oldest puffs give way.
+TEST_F(RenderFixture, SmokeTrailLaysEvenPuffsAlongTheFlightInAFixedRing) {
+    auto& rocket = rt.createObject("Rocket");
+    auto& trail = rocket.addComponent<SmokeTrail>();
+    trail.interval = 0.025f;
+    const float speed = 60;  // m/s: a puff every 1.5 m, several a frame
+    for (int i = 0; i < 30; ++i) {
+        rocket.setPosition({0, 10, rocket.position().z + speed / 60});
+        rt.frame(1.0 / 60);
+    }
+    std::vector<float> zs;
+    rt.get<Particles>().forEachLive([&](Vec3 p, float, Color, bool) { zs.push_back(p.z); });
+    ASSERT_GE(zs.size(), 15u);
+    std::sort(zs.begin(), zs.end());
+    for (std::size_t i = 1; i < zs.size(); ++i)
+        EXPECT_LT(zs[i] - zs[i - 1], speed * trail.interval * 1.6f) << "a gap at " << zs[i];
+
+    auto& particles = rt.get<Particles>();
+    for (std::size_t i = 0; i < Particles::kCapacity * 2; ++i) {
+        Particle p;
+        p.life = 5;
+        p.position = {static_cast<float>(i), 0, 0};
+        particles.emit(p);
+    }
+    EXPECT_EQ(particles.liveCount(), Particles::kCapacity);
+    float oldest = 1e9f;
+    particles.forEachLive([&](Vec3 p, float, Color, bool) { oldest = std::min(oldest, p.x); });
+    EXPECT_EQ(oldest, static_cast<float>(Particles::kCapacity)) << "the newest ones stay";
 }
 
 TEST_F(RenderFixture, MaterialFileErrorsNameThePathAndChangeNothing) {
