@@ -337,9 +337,8 @@ std::string SceneRenderer::init() {
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 
-    for (int s = 0; s < static_cast<int>(meshes_.size()); ++s) {
+    auto upload = [](const std::vector<MeshVertex>& tris, Mesh& m) {
         // Indexed, so the software renderer shades each shared vertex once.
-        auto tris = buildShape(static_cast<MeshShape>(s));
         std::vector<MeshVertex> verts;
         std::vector<GLuint> indices;
         std::map<std::array<float, 6>, GLuint> seen;
@@ -350,7 +349,6 @@ std::string SceneRenderer::init() {
             if (fresh) verts.push_back(v);
             indices.push_back(it->second);
         }
-        Mesh& m = meshes_[static_cast<std::size_t>(s)];
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vbo);
         glGenBuffers(1, &m.ibo);
@@ -372,18 +370,23 @@ std::string SceneRenderer::init() {
             glVertexAttribDivisor(a, 1);
         }
         m.count = static_cast<GLsizei>(indices.size());
-    }
+    };
+    for (int s = 0; s < static_cast<int>(meshes_.size()); ++s)
+        upload(buildShape(static_cast<MeshShape>(s)), meshes_[static_cast<std::size_t>(s)]);
+    upload(buildPuff(), puffMesh_);
     glBindVertexArray(0);
     return {};
 }
 
 void SceneRenderer::shutdown() {
-    for (Mesh& m : meshes_) {
+    auto drop = [](Mesh& m) {
         if (m.vbo) glDeleteBuffers(1, &m.vbo);
         if (m.ibo) glDeleteBuffers(1, &m.ibo);
         if (m.vao) glDeleteVertexArrays(1, &m.vao);
         m = {};
-    }
+    };
+    for (Mesh& m : meshes_) drop(m);
+    drop(puffMesh_);
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
     for (Program& p : programs_) {
@@ -815,7 +818,7 @@ void SceneRenderer::drawRun(std::size_t first, std::size_t last) {
     // Meshes wind clockwise as the left-handed view sees their outside; a mirrored object
     // (negative scale) turns that around.
     glFrontFace(it.mirrored ? GL_CCW : GL_CW);
-    const Mesh& mesh = meshes_[static_cast<std::size_t>(it.shape)];
+    const Mesh& mesh = it.particle ? puffMesh_ : meshes_[static_cast<std::size_t>(it.shape)];
     glBindVertexArray(mesh.vao);
     setInstancePointers(first);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr,

@@ -114,6 +114,7 @@ private:
     GLuint surfaceTex_ = 0;
     GLuint skyProgram_ = 0, skyVao_ = 0, instanceVbo_ = 0;
     std::array<Mesh, 7> meshes_{};
+    Mesh puffMesh_;  // the particles' coarse sphere
     std::vector<Item> items_;
     std::vector<const Item*> visible_;
     std::vector<Instance> instances_;
