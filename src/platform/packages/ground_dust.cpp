@@ -32,10 +32,10 @@ void GroundDust::rescan(const Runtime& rt) {
             if (!r || !r->isActiveAndEnabled()) continue;
             const bool plane = r->shape == MeshShape::Plane;
             if (!plane && r->shape != MeshShape::Box && r->shape != MeshShape::Cylinder) continue;
-            // A slab lies flat: level, and much wider than it is thick.
             // Grounds stand still: a deck on anything with a body (a trailer, a flat car)
             // moves away from where it was seen, and raises no dust of its own.
             if (onABody(o)) continue;
+            // A slab lies flat: level, and much wider than it is thick.
             const Vec3 up = o.rotation() * Vec3::up();
             const Vec3 s = o.lossyScale();
             if (up.y < 0.9f || (!plane && s.y * 4 > std::min(std::fabs(s.x), std::fabs(s.z))))

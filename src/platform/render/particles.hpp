@@ -4,6 +4,7 @@
 // the world: no object, no collider, no trace, no draw on the game's random numbers. Headless
 // runs step them the same; the window draws the live ones after the scene's renderers.
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
