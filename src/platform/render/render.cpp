@@ -93,7 +93,7 @@ Mat4 Camera::viewMatrix() const {
 
 float Camera::verticalFieldOfView(float aspect) const {
     if (aspect >= 1 || aspect <= 0) return fieldOfView;
-    const float t = std::tan(fieldOfView * kDeg2Rad * 0.5f) / std::sqrt(aspect);
+    const float t = std::tan(fieldOfView * kDeg2Rad * 0.5f) * std::pow(aspect, -0.75f);
     return std::min(2 * std::atan(t) / kDeg2Rad, 150.0f);
 }
 
