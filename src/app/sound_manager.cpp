@@ -20,11 +20,26 @@ void Sound_Manager::Heli_Blast() {
     if (soundObject) soundObject->playOneShot(Blast, 1.0f);
 }
 
-void Sound_Manager::playMusic(bool battle) {
+void Sound_Manager::playMusic(MissionMusic music) {
     plat::AudioSource* src = musicObject.get();
-    const plat::ClipRef& tune = battle ? battleMusic : missionMusic;
-    if (!src || !tune) return;
-    src->clip = tune;
+    const plat::ClipRef* tune = &missionMusic;
+    switch (music) {
+        case MissionMusic::drive:
+            break;
+        case MissionMusic::battle:
+            tune = &battleMusic;
+            break;
+        case MissionMusic::flight:
+            tune = &flightMusic;
+            break;
+        case MissionMusic::sea:
+            tune = &seaMusic;
+            break;
+    }
+    // A scene that names no tune of its own for the mode plays the driving one.
+    if (!*tune) tune = &missionMusic;
+    if (!src || !*tune) return;
+    src->clip = *tune;
     src->play();
 }
 
@@ -47,6 +62,8 @@ void Sound_Manager::describe(plat::TypeInfo<Sound_Manager>& t) {
         .field("shipEngine", &S::shipEngine)
         .field("missionMusic", &S::missionMusic)
         .field("battleMusic", &S::battleMusic)
+        .field("flightMusic", &S::flightMusic)
+        .field("seaMusic", &S::seaMusic)
         .field("btnclick", &S::btnclick)
         .field("Blast", &S::Blast)
         .field("crash", &S::crash)
@@ -57,6 +74,7 @@ void Sound_Manager::describe(plat::TypeInfo<Sound_Manager>& t) {
         .field("rocketFire", &S::rocketFire)
         .field("shipSound", &S::shipSound)
         .field("trainSound", &S::trainSound)
+        .field("trainHorn", &S::trainHorn)
         .field("carParked", &S::carParked)
         .field("warAlarmSound", &S::warAlarmSound)
         .field("passengersSitting", &S::passengersSitting)

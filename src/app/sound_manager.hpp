@@ -10,6 +10,9 @@
 #include "platform/core/ref.hpp"
 #include "platform/core/type_registry.hpp"
 
+// Which of the sound manager's tunes a mission plays (each play mode names its own).
+enum class MissionMusic : unsigned char { drive, battle, flight, sea };
+
 class Sound_Manager : public plat::Component {
 public:
     plat::Ref<plat::AudioSource> heli_Pilot, jet_Pilot;
@@ -18,10 +21,10 @@ public:
     plat::Ref<plat::AudioSource> musicObject;
     plat::Ref<plat::AudioSource> jetEngine, transportCarTrainEngine, machineGunTrainEngine,
         shipEngine;
-    // The mission's music: one tune for driving and flying, one for the combat modes.
-    plat::ClipRef missionMusic, battleMusic;
+    // The missions' tunes: driving, the combat modes, the helicopter's flights, the ships.
+    plat::ClipRef missionMusic, battleMusic, flightMusic, seaMusic;
     plat::ClipRef btnclick, Blast, crash, horn, win, missile, fire, rocketFire, shipSound,
-        trainSound, carParked, warAlarmSound, passengersSitting, doorSound;
+        trainSound, trainHorn, carParked, warAlarmSound, passengersSitting, doorSound;
     // Set at mission end to the scene object named "All Audio Sources".
     plat::Ref<plat::Object> allAudioSources;
 
@@ -32,7 +35,7 @@ public:
     void Heli_Blast();
     void SFXoff();
     // Starts the mission's tune on the music source, from its beginning.
-    void playMusic(bool battle);
+    void playMusic(MissionMusic music);
 
     static void describe(plat::TypeInfo<Sound_Manager>& t);
 };

@@ -4,6 +4,7 @@
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/render/particles.hpp"
 
 void TankShoot::describe(plat::TypeInfo<TankShoot>& t) {
     using T = TankShoot;
@@ -33,6 +34,7 @@ void TankShoot::onFrame() {
     if (!isshoot || Firetimer < FireRate) return;
     plat::Object* muzzle = ShotPoint ? ShotPoint.get() : &object();
     if (Bullet) plat::instantiate(runtime(), Bullet, muzzle->position(), muzzle->rotation());
+    plat::muzzleFlash(runtime(), muzzle->position(), muzzle->forward(), 1.4f);
     if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->soundObject)
         sm->soundObject->playOneShot(sm->fire);
     Firetimer = 0;

@@ -76,7 +76,8 @@ void box(Builder& b) {
         }
 }
 
-void sphere(Builder& b, float radius, float yOffsetTop, float yOffsetBottom, int rings) {
+void sphere(Builder& b, float radius, float yOffsetTop, float yOffsetBottom, int rings,
+            int segments = kSegments) {
     // Upper and lower hemispheres may be pulled apart (capsule).
     std::vector<ProfilePoint> p;
     for (int i = 0; i <= rings; ++i) {
@@ -87,7 +88,7 @@ void sphere(Builder& b, float radius, float yOffsetTop, float yOffsetBottom, int
         if (i == rings / 2 && yOffsetTop != yOffsetBottom)
             p.push_back({radius, yOffsetBottom, 1, 0});  // the cylinder between
     }
-    revolve(b, p);
+    revolve(b, p, segments);
 }
 
 }  // namespace
@@ -142,6 +143,12 @@ std::vector<MeshVertex> buildShape(MeshShape shape) {
             break;
         }
     }
+    return std::move(b.v);
+}
+
+std::vector<MeshVertex> buildPuff() {
+    Builder b;
+    sphere(b, 0.5f, 0, 0, 6, 10);
     return std::move(b.v);
 }
 

@@ -15,5 +15,8 @@ struct MeshVertex {
 };
 
 [[nodiscard]] std::vector<MeshVertex> buildShape(MeshShape shape);
+// A coarse sphere of diameter 1 for puffs (dust, spray, smoke): a tenth of the sphere's
+// triangles, and soft and small enough not to show its facets.
+[[nodiscard]] std::vector<MeshVertex> buildPuff();
 
 }  // namespace plat::frontend

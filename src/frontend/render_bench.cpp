@@ -12,6 +12,7 @@
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/packages/minimap.hpp"
+#include "platform/render/particles.hpp"
 #include "platform/render/register.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/register.hpp"
@@ -55,6 +56,31 @@ Object& uiObject(Runtime& rt, Object* parent, const std::string& name, Vec2 anch
     r.anchoredPosition = pos;
     r.sizeDelta = size;
     return o;
+}
+
+// A busy mission's effects: two cars at speed on grass (two wheels each, 14 puffs a second
+// a wheel: about 80 puffs alive) and a gun's flashes.
+void benchEffects(Runtime& rt, long frame) {
+    auto* particles = rt.find<Particles>();
+    if (!particles) return;
+    {
+        const Object* car = rt.findObject(frame % 2 ? "Vehicle1" : "Vehicle2");
+        if (!car) return;
+        ParticleBurst dust;
+        dust.at = car->transformPoint({0, 0.3f, -2.4f});
+        dust.direction = {0, 1, 0};
+        dust.spread = 0.8f;
+        dust.speed = 1.5f;
+        dust.count = 1;
+        dust.size = 0.7f;
+        dust.growth = 0.6f;
+        dust.life = 1.3f;
+        dust.color = {0.62f, 0.55f, 0.42f, 0.45f};
+        particles->burst(dust);
+    }
+    if (frame % 12 == 0)
+        if (const Object* gun = rt.findObject("Vehicle0"))
+            muzzleFlash(rt, gun->transformPoint({0, 2.3f, 2.5f}), gun->forward(), 1.2f);
 }
 
 }  // namespace
@@ -195,6 +221,7 @@ double runRenderBench(Runtime& rt, double seconds, std::string* error) {
         return static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(freq);
     };
     do {
+        benchEffects(rt, frames);
         rt.frame(step);
         window.draw(rt);
         ++frames;

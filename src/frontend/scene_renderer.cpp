@@ -11,6 +11,7 @@
 #include "frontend/textures.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/render/particles.hpp"
 
 namespace plat::frontend {
 
@@ -296,8 +297,10 @@ std::string SceneRenderer::init() {
     glBindTexture(GL_TEXTURE_2D, shadowTex_);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0,
                  GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    // Linear filtering of a compare texture blends the four nearest texels' results: the
+    // shadow's edge is a ramp across a texel instead of a stair.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
@@ -334,9 +337,8 @@ std::string SceneRenderer::init() {
     glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
     glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 
-    for (int s = 0; s < static_cast<int>(meshes_.size()); ++s) {
+    auto upload = [](const std::vector<MeshVertex>& tris, Mesh& m) {
         // Indexed, so the software renderer shades each shared vertex once.
-        auto tris = buildShape(static_cast<MeshShape>(s));
         std::vector<MeshVertex> verts;
         std::vector<GLuint> indices;
         std::map<std::array<float, 6>, GLuint> seen;
@@ -347,7 +349,6 @@ std::string SceneRenderer::init() {
             if (fresh) verts.push_back(v);
             indices.push_back(it->second);
         }
-        Mesh& m = meshes_[static_cast<std::size_t>(s)];
         glGenVertexArrays(1, &m.vao);
         glGenBuffers(1, &m.vbo);
         glGenBuffers(1, &m.ibo);
@@ -369,18 +370,23 @@ std::string SceneRenderer::init() {
             glVertexAttribDivisor(a, 1);
         }
         m.count = static_cast<GLsizei>(indices.size());
-    }
+    };
+    for (int s = 0; s < static_cast<int>(meshes_.size()); ++s)
+        upload(buildShape(static_cast<MeshShape>(s)), meshes_[static_cast<std::size_t>(s)]);
+    upload(buildPuff(), puffMesh_);
     glBindVertexArray(0);
     return {};
 }
 
 void SceneRenderer::shutdown() {
-    for (Mesh& m : meshes_) {
+    auto drop = [](Mesh& m) {
         if (m.vbo) glDeleteBuffers(1, &m.vbo);
         if (m.ibo) glDeleteBuffers(1, &m.ibo);
         if (m.vao) glDeleteVertexArrays(1, &m.vao);
         m = {};
-    }
+    };
+    for (Mesh& m : meshes_) drop(m);
+    drop(puffMesh_);
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
     for (Program& p : programs_) {
@@ -424,6 +430,25 @@ void SceneRenderer::collect(const Runtime& rt) {
         }
         return true;
     });
+    // Dust and spray: soft blended puffs, in no shadow.
+    if (const auto* particles = rt.find<Particles>())
+        particles->forEachLive([&](Vec3 p, float size, Color c, bool glow) {
+            Item it{};
+            it.material = glow ? &glowLook_ : &puffLook_;
+            it.color = c;
+            it.model = Mat4::trs(p, Quat{}, {size, size, size});
+            normalMatrix(it.model, it.normal);
+            it.scale = {size, size, size};
+            it.position = p;
+            it.radius = 0.5f * size;
+            it.layer = 0;
+            it.shape = static_cast<int>(MeshShape::Sphere);
+            it.blended = true;
+            it.mirrored = false;
+            it.castsShadow = false;
+            it.particle = true;
+            items_.push_back(it);
+        });
 }
 
 void SceneRenderer::draw(const Runtime& rt, int fbW, int fbH) {
@@ -630,7 +655,16 @@ void SceneRenderer::drawView(const Runtime& rt, const View& view) {
         glEnable(GL_BLEND);
         glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (std::size_t k = blendedStart; k < visible_.size(); ++k) drawRun(k, k + 1);
+        // Puffs next to each other in depth order go in one instanced draw, still in order.
+        for (std::size_t k = blendedStart; k < visible_.size();) {
+            std::size_t end = k + 1;
+            if (visible_[k]->particle)
+                while (end < visible_.size() && visible_[end]->particle &&
+                       visible_[end]->material == visible_[k]->material)
+                    ++end;
+            drawRun(k, end);
+            k = end;
+        }
         glDepthMask(GL_TRUE);
         glDisable(GL_BLEND);
     }
@@ -784,7 +818,7 @@ void SceneRenderer::drawRun(std::size_t first, std::size_t last) {
     // Meshes wind clockwise as the left-handed view sees their outside; a mirrored object
     // (negative scale) turns that around.
     glFrontFace(it.mirrored ? GL_CCW : GL_CW);
-    const Mesh& mesh = meshes_[static_cast<std::size_t>(it.shape)];
+    const Mesh& mesh = it.particle ? puffMesh_ : meshes_[static_cast<std::size_t>(it.shape)];
     glBindVertexArray(mesh.vao);
     setInstancePointers(first);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr,

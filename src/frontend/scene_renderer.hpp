@@ -61,6 +61,7 @@ private:
         bool blended;
         bool mirrored;     // negative scale: the winding turns around
         bool castsShadow;  // drawn into the sun's shadow map
+        bool particle;     // a puff of the Particles (plain colour sphere)
     };
     // What one instance of an instanced draw carries (matches the vertex layout).
     struct Instance {
@@ -113,11 +114,26 @@ private:
     GLuint surfaceTex_ = 0;
     GLuint skyProgram_ = 0, skyVao_ = 0, instanceVbo_ = 0;
     std::array<Mesh, 7> meshes_{};
+    Mesh puffMesh_;  // the particles' coarse sphere
     std::vector<Item> items_;
     std::vector<const Item*> visible_;
     std::vector<Instance> instances_;
     std::vector<Camera*> cameras_;
     int drawCalls_ = 0;
+    // Puffs glow a little of their own, so a cloud of dust reads soft rather than as lit balls.
+    Material puffLook_ = [] {
+        Material m;
+        m.name = "puff";
+        m.emissive = {0.2f, 0.19f, 0.16f, 1};
+        return m;
+    }();
+    // Flashes and sparks burn bright whatever the light.
+    Material glowLook_ = [] {
+        Material m;
+        m.name = "glow";
+        m.emissive = {0.9f, 0.75f, 0.4f, 1};
+        return m;
+    }();
     float time_ = 0;
 
     static constexpr int kShadowSize = 512;

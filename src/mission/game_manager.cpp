@@ -19,6 +19,7 @@
 #include "mission/ui_manager.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/input.hpp"
+#include "platform/packages/minimap.hpp"
 #include "platform/packages/path_follower.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
@@ -146,6 +147,7 @@ void GameManager::onFrame() {
         cam.lookAt(tanker->position());
     }
     traceCheckpoints();
+    markNextCheckpoint();
     checkWorldFloor();
     // The debug shortcut, only with --cheats: F9 completes the running mission (Space is
     // the fire key and never completes one).
@@ -161,6 +163,22 @@ void GameManager::traceCheckpoints() {
         mission::traceMission(runtime(), "checkpoint", {{"count", tracedCheckpoint_}});
     }
     if (checkpoint < tracedCheckpoint_) tracedCheckpoint_ = checkpoint;
+}
+
+void GameManager::markNextCheckpoint() {
+    MissionRecord* rec = MissionRecord::running(runtime());
+    if (!rec) return;
+    bool marked = false;
+    for (const auto& cp : rec->groundCheckpoints()) {
+        const plat::Object* o = cp.get();
+        if (!o) continue;
+        auto* item = o->getComponentInChildren<plat::MinimapItem>();
+        if (!item) continue;
+        const auto* box = o->getComponent<plat::BoxCollider>();
+        const bool armed = box && box->enabled();
+        if (item->enabled() != (armed && !marked)) item->setEnabled(armed && !marked);
+        marked = marked || armed;
+    }
 }
 
 void GameManager::checkWorldFloor() {

@@ -111,6 +111,9 @@ public:
 private:
     void restoreMissionHud();
     void traceCheckpoints();
+    // The minimap marks only the next checkpoint to pass: the first one in passing order
+    // that is still armed; the others' markers wait until it is cleared.
+    void markNextCheckpoint();
     void checkWorldFloor();
 
     bool failed_ = false;       // levelFail ran and no revive followed

@@ -1,7 +1,9 @@
 // The mission's music, in the game's own scenes: closing the objective panel starts the
-// mode's tune on the music source, the driving tune or the combat one.
+// mode's tune on the music source: driving, combat, flight or sea.
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "app/sound_manager.hpp"
 #include "mission/ui_manager.hpp"
@@ -11,11 +13,12 @@
 namespace {
 
 TEST(MissionMusic, ClosingTheObjectivePanelStartsTheModesTune) {
+    const char* const tunes[] = {"drive_music", "battle_music", "flight_music", "sea_music"};
     struct Case {
         int mission;
         const char* tune;
-        const char* silent;
-    } cases[] = {{18, "drive_music", "battle_music"}, {10, "battle_music", "drive_music"}};
+    } cases[] = {{18, "drive_music"}, {1, "drive_music"},  {6, "drive_music"}, {4, "battle_music"},
+                 {5, "battle_music"}, {3, "flight_music"}, {10, "sea_music"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mission);
         app_test::TempDir dir;
@@ -28,8 +31,8 @@ TEST(MissionMusic, ClosingTheObjectivePanelStartsTheModesTune) {
         ASSERT_NE(UiManager::instance.get(), nullptr);
         UiManager::instance->closeInstruction();
         shell.frames(1);
-        EXPECT_TRUE(audio.isClipPlaying(c.tune));
-        EXPECT_FALSE(audio.isClipPlaying(c.silent, true));
+        for (const char* tune : tunes)
+            EXPECT_EQ(audio.isClipPlaying(tune, true), std::string(tune) == c.tune) << tune;
     }
 }
 

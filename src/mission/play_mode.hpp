@@ -16,6 +16,7 @@
 
 #include "platform/core/component.hpp"
 
+enum class MissionMusic : unsigned char;
 class MissionRecord;
 class ParkingCollision;
 class Preferences;
@@ -57,4 +58,6 @@ public:
     virtual void finishLine() {}
     // What the autopilot drives in this mode.
     [[nodiscard]] virtual VehicleKind vehicleKind() const { return VehicleKind::car; }
+    // The tune played from the close of the objective panel on (driving by default).
+    [[nodiscard]] virtual MissionMusic music() const;
 };

@@ -107,11 +107,9 @@ void UiManager::closeInstruction() {
     Sound_Manager* sm = Sound_Manager::instance.get();
     if (pm) pm->LoadPlayer();
     if (sm) {
-        // The combat modes fight to their own tune.
+        // Each mode plays to its own tune.
         const PlayMode* mode = MissionRecord::runningMode(runtime());
-        const VehicleKind kind = mode ? mode->vehicleKind() : VehicleKind::car;
-        sm->playMusic(kind == VehicleKind::jet || kind == VehicleKind::gun ||
-                      kind == VehicleKind::tank || kind == VehicleKind::ship);
+        sm->playMusic(mode ? mode->music() : MissionMusic::drive);
         mission::mute(sm->musicObject, false);
     }
     show(Instruction_panel, false);

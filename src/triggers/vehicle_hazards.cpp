@@ -9,6 +9,7 @@
 #include "modes/train_transport/train_transport_mode.hpp"
 #include "platform/core/object.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/render/particles.hpp"
 #include "triggers/explosions.hpp"
 #include "triggers/scene_ops.hpp"
 
@@ -43,6 +44,7 @@ void Rcc_Car_Collision::onFirstFrame() {
 
 void Rcc_Car_Collision::onTriggerEnter(plat::Collider& other) {
     if (!other.object().compareTag("water")) return;
+    plat::waterSplash(runtime(), object().position(), 2.5f);
     sceneops::vibrate(runtime());
     playerBodyKinematic();
     if (GameManager* gm = GameManager::instance.get()) gm->vehicleFell();

@@ -2,6 +2,7 @@
 // The helicopter: fly to the base camp and land (then, in a cargo mission, drive the car
 // on), or airlift a vehicle. The helicopter's HUD canvas replaces the main one while flying.
 
+#include "app/sound_manager.hpp"
 #include "mission/play_mode.hpp"
 #include "platform/core/type_registry.hpp"
 
@@ -18,6 +19,7 @@ public:
     bool runStep(ParkingCollision& point) override;
     // The helicopter, and the car once a landing has handed over to it.
     [[nodiscard]] VehicleKind vehicleKind() const override;
+    [[nodiscard]] MissionMusic music() const override { return MissionMusic::flight; }
 
     static void describe(plat::TypeInfo<HelicopterMode>& t) {
         t.field("heliCargoLevel", &HelicopterMode::heliCargoLevel);

@@ -7,6 +7,7 @@
 #include "modes/jet_fight/jet_fight_mode.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/render/particles.hpp"
 
 void Enemyjetshooting::onCreate() {
     if (!instance) instance = ref<Enemyjetshooting>();
@@ -37,6 +38,7 @@ void Enemyjetshooting::onFrame() {
         Bullet ? plat::instantiate(runtime(), Bullet, muzzle.position(), muzzle.rotation())
                : nullptr;
     if (!missile) return;
+    plat::muzzleFlash(runtime(), muzzle.position(), muzzle.forward(), 0.8f);
     const int pick = runtime().random().range(0, static_cast<int>(fight->playerObjects.size()) - 1);
     if (auto* homing = missile->getComponent<Enemyjetbullet>())
         homing->player = fight->playerObjects[static_cast<std::size_t>(pick)];

@@ -9,6 +9,7 @@
 
 #include <vector>
 
+#include "app/sound_manager.hpp"
 #include "mission/play_mode.hpp"
 #include "platform/core/ref.hpp"
 #include "platform/core/type_registry.hpp"
@@ -54,6 +55,7 @@ public:
     void respawn() override;
     void restoreHud() override;
     [[nodiscard]] VehicleKind vehicleKind() const override { return VehicleKind::jet; }
+    [[nodiscard]] MissionMusic music() const override { return MissionMusic::battle; }
 
     // --- the fight ---
     void IsGameStarted();

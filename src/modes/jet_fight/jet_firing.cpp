@@ -3,6 +3,7 @@
 #include "app/sound_manager.hpp"
 #include "modes/jet_fight/jet_fight_mode.hpp"
 #include "platform/core/object.hpp"
+#include "platform/render/particles.hpp"
 #include "platform/scene/template.hpp"
 
 void Jet_Firing::onFrame() { FireTimer += static_cast<float>(time().delta()); }
@@ -13,6 +14,7 @@ void Jet_Firing::fire() {
     if (!fight || !fight->Bullet || !fight->ShotPoint) return;
     const plat::Object& muzzle = *fight->ShotPoint;
     plat::instantiate(runtime(), fight->Bullet, muzzle.position(), muzzle.rotation());
+    plat::muzzleFlash(runtime(), muzzle.position(), muzzle.forward(), 0.8f);
     if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->soundObject)
         sm->soundObject->playOneShot(sm->missile);
     FireTimer = 0;

@@ -1,6 +1,7 @@
 #pragma once
 // The jet strike: fly over the train and destroy the enemy tanks before they hit it.
 
+#include "app/sound_manager.hpp"
 #include "mission/play_mode.hpp"
 #include "platform/core/type_registry.hpp"
 
@@ -13,6 +14,7 @@ public:
     void respawn() override;
     void restoreHud() override;
     [[nodiscard]] VehicleKind vehicleKind() const override { return VehicleKind::jet; }
+    [[nodiscard]] MissionMusic music() const override { return MissionMusic::battle; }
 
     static void describe(plat::TypeInfo<JetStrikeMode>&) {}
 };

@@ -16,6 +16,7 @@
 
 #include <vector>
 
+#include "app/sound_manager.hpp"
 #include "mission/play_mode.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/ref.hpp"
@@ -60,6 +61,7 @@ public:
     void restoreHud() override;
     bool runStep(ParkingCollision& point) override;
     [[nodiscard]] VehicleKind vehicleKind() const override { return VehicleKind::gun; }
+    [[nodiscard]] MissionMusic music() const override { return MissionMusic::battle; }
 
     void onCreate() override;
     void onDestroy() override;

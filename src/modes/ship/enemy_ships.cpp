@@ -13,6 +13,7 @@
 #include "platform/core/trace.hpp"
 #include "platform/packages/weapon_launcher.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/render/particles.hpp"
 
 using plat::Vec3;
 
@@ -188,6 +189,7 @@ void ShellSplash::onFrame() {
     Vec3 p = o.position();
     p.y = 0;
     if (splash) plat::instantiate(runtime(), splash, p, plat::Quat{});
+    plat::waterSplash(runtime(), p, 1.5f);
     runtime().destroy(&o);
 }
 

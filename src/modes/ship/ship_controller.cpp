@@ -18,6 +18,7 @@
 #include "platform/packages/path_follower.hpp"
 #include "platform/packages/weapon_launcher.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/render/particles.hpp"
 #include "platform/ui/widgets.hpp"
 
 using mission::show;
@@ -108,7 +109,10 @@ void Ship_Controller::sail(float dt) {
         bow.y = waterLine + 0.6f;
         auto hit = runtime().get<plat::PhysicsSystem>().rayCast(bow, fwd, travel + 1.5f);
         const bool land = hit && hit->object && hit->object->tag() == "plane";
-        if (!land) self.translate(fwd * travel, plat::Space::World);
+        if (!land) {
+            self.translate(fwd * travel, plat::Space::World);
+            sprayFromBow(dt);
+        }
     }
     PlayerManager* pm = PlayerManager::instance.get();
     float steer = vi ? std::clamp(vi->axis("Steer") + vi->axis("Horizontal"), -1.0f, 1.0f) : 0;
@@ -119,6 +123,33 @@ void Ship_Controller::sail(float dt) {
     Vec3 p = self.position();
     p.y = waterLine;
     self.setPosition(p);
+}
+
+void Ship_Controller::sprayFromBow(float dt) {
+    // Spray thrown off both sides of the bow, more the faster the ship goes (looks only).
+    sprayDue_ += Speed * kSprayPerSpeed * dt;
+    if (sprayDue_ < 1) return;
+    sprayDue_ -= std::floor(sprayDue_);
+    auto* particles = runtime().find<plat::Particles>();
+    if (!particles) return;
+    const plat::Object& self = object();
+    Vec3 bow = self.position() + self.forward() * bowLength;
+    bow.y = waterLine + 0.3f;
+    for (float side : {-1.0f, 1.0f}) {
+        plat::ParticleBurst b;
+        b.at = bow + self.right() * (side * 1.2f);
+        b.direction = (self.right() * side + Vec3{0, 1.2f, 0}).normalized();
+        b.spread = 0.3f;
+        b.speed = 2 + Speed * 0.25f;
+        b.count = 2;
+        b.size = 0.7f;
+        b.growth = 1.2f;
+        b.life = 0.9f;
+        b.gravity = 9;
+        b.drag = 0.5f;
+        b.color = {0.92f, 0.96f, 1, 0.6f};
+        particles->burst(b);
+    }
 }
 
 void Ship_Controller::onAfterFrame() {

@@ -59,6 +59,9 @@ public:
     static void describe(plat::TypeInfo<Ship_Controller>& t);
 
 private:
+    static constexpr float kSprayPerSpeed = 1.5f;  // bow spray bursts a second per unit of speed
+    void sprayFromBow(float dt);
+    float sprayDue_ = 0;
     void sail(float dt);
     void followCamera(float dt);
     void setEnemyPatrols(bool run);

@@ -2,6 +2,7 @@
 // The ship missions: the sea battles (sink the enemy ships within the countdown) and the
 // goods voyages (sail to the base station's berth).
 
+#include "app/sound_manager.hpp"
 #include "mission/play_mode.hpp"
 #include "platform/core/ref.hpp"
 #include "platform/core/type_registry.hpp"
@@ -15,6 +16,7 @@ public:
     void respawn() override;
     void restoreHud() override;
     [[nodiscard]] VehicleKind vehicleKind() const override { return VehicleKind::ship; }
+    [[nodiscard]] MissionMusic music() const override { return MissionMusic::sea; }
 
     float shipSliderMaximum = 0;      // > 0: the speed slider's maximum in this mission
     bool armed = true;                // the crosshair and the fire button show (the battles)

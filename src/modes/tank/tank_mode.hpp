@@ -12,6 +12,7 @@
 //   TankLevelcutscene3        the shelter in the tunnel, reached by the tank or its shell.
 //   afterTankLevelcutscene3   on the jets' final run: won if the tank is in the shelter.
 
+#include "app/sound_manager.hpp"
 #include "mission/play_mode.hpp"
 #include "platform/core/type_registry.hpp"
 
@@ -31,6 +32,7 @@ public:
     bool countdownExpired() override;
     bool runStep(ParkingCollision& point) override;
     [[nodiscard]] VehicleKind vehicleKind() const override { return VehicleKind::tank; }
+    [[nodiscard]] MissionMusic music() const override { return MissionMusic::battle; }
 
     // Scheduled after the shelter: the jets fly their final run.
     void jetsResume();

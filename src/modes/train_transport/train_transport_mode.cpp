@@ -355,6 +355,8 @@ void TrainTransportMode::soundplay(bool on) {
         if (!engine.isPlaying()) {
             engine.clip = sm->trainSound;
             engine.play();
+            // The horn as the train pulls away.
+            if (sm->soundObject && sm->trainHorn) sm->soundObject->playOneShot(sm->trainHorn);
         }
         engine.volume = fill * 2;
         engine.pitch = fill * 0.5f + 0.75f;

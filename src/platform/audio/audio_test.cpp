@@ -206,7 +206,8 @@ TEST(ClipSynth, DeterministicNonSilentAndOfTheDocumentedLength) {
          {"click",           "explosion",  "crash",          "horn",        "win",
           "missile",         "gunfire",    "rocket",         "ship_engine", "train",
           "car_engine",      "heli_rotor", "jet_engine",     "parked",      "war_alarm",
-          "soldiers_seated", "door",       "countdown_tick", "fail",        "button_tap"})
+          "soldiers_seated", "door",       "countdown_tick", "fail",        "button_tap",
+          "train_horn"})
         EXPECT_FALSE(synthesizeClip(n).samples.empty()) << n;
 }
 

@@ -271,30 +271,56 @@ void rocket(Ctx& c) {
 }
 
 void shipEngine(Ctx& c) {
-    LowPass lp;
-    Osc hull, chug;
+    // A slow marine diesel, 6 heavy beats a second, over the churn of the screws and the
+    // wash along the hull swelling once every two seconds.
+    LowPass lp, washLp;
+    BandPass churn;
+    Osc hull, chug, swell;
     for (std::size_t i = 0; i < c.size(); ++i) {
-        // Diesel beat: 6 pulses a second shaping low rumble.
-        float beat = 0.5f + 0.5f * chug.sine(6);
-        float rumble = lp.run(c.noise(), 180) * 3.0f;
-        c.out[i] = rumble * (0.4f + 0.6f * beat * beat) + hull.sine(45) * 0.3f;
+        const double t = c.t(i);
+        const float beat = attackDecay(fracFast(t * 6) / 6, 0.004, 0.05);
+        const float rumble = lp.run(c.noise(), 160) * 3.0f * (0.35f + 0.65f * beat);
+        const float screw = churn.run(c.noise(), 320, 1.5f) * (0.6f + 0.4f * chug.sine(12));
+        const float wave = 0.5f + 0.5f * swell.sine(0.5);
+        const float wash = washLp.run(c.noise(), 1500) * 0.35f * wave;
+        c.out[i] = rumble + screw * 0.5f + wash + hull.sine(42) * 0.3f * (0.5f + 0.5f * beat);
     }
 }
 
 void train(Ctx& c) {
-    LowPass lp;
+    // A diesel locomotive: its engine at 14 firings a second, the wheels over the rail
+    // joints (a pair of clacks twice a second, one bogie after the other) and rolling rumble.
+    LowPass lp, engineLp;
     BandPass clack;
-    Osc hum;
+    Osc hum, sub;
     for (std::size_t i = 0; i < c.size(); ++i) {
-        double t = c.t(i);
-        // Wheels over rail joints: a pair of clacks every second.
-        double beat = fracFast(t);
+        const double t = c.t(i);
+        const double beat = fracFast(t * 2);
         float clk = 0;
-        for (double at : {0.0, 0.14, 0.5, 0.64})
-            if (beat >= at) clk += decay(beat - at, 0.02);
-        float c1 = clack.run(c.noise(), 1100, 1.2f) * clk * 1.5f;
-        float rumble = lp.run(c.noise(), 250) * 2.0f;
-        c.out[i] = c1 + rumble + hum.sine(60) * 0.15f;
+        for (double at : {0.0, 0.12, 0.5, 0.62})
+            if (beat >= at) clk += decay(beat - at, 0.015);
+        const float c1 = clack.run(c.noise(), 1200, 1.2f) * clk * 1.4f;
+        const float rumble = lp.run(c.noise(), 220) * 1.6f;
+        const float fire = attackDecay(fracFast(t * 14) / 14, 0.002, 0.025);
+        const float engine = engineLp.run(c.noise(), 500) * 2.0f * fire + 0.35f * sub.triangle(28);
+        c.out[i] = c1 + rumble + engine + hum.sine(56) * 0.12f;
+    }
+}
+
+void trainHorn(Ctx& c) {
+    // A locomotive's air horn: three reeds a minor chord apart, a breathy onset, a held
+    // blast, a short fall at the end.
+    std::array<Osc, 3> reed;
+    const double hz[3] = {311.1, 370.0, 466.2};
+    LowPass lp;
+    BandPass breath;
+    for (std::size_t i = 0; i < c.size(); ++i) {
+        const double t = c.t(i);
+        const double sag = t > 1.2 ? 1.0 - 0.04 * (t - 1.2) : 1.0;
+        float v = 0;
+        for (int k = 0; k < 3; ++k) v += reed[k].saw(hz[k] * sag);
+        const float air = breath.run(c.noise(), 900, 1.0f) * 0.3f * decay(t, 0.15);
+        c.out[i] = (lp.run(v * 0.4f, 1800) + air) * gate(t, 1.5, 0.06);
     }
 }
 
@@ -338,27 +364,39 @@ void tankEngine(Ctx& c) {
 }
 
 void heliRotor(Ctx& c) {
-    LowPass lp;
-    Osc turb;
+    // The main rotor's blades slapping the air 12 times a second, each a low thump with a
+    // crack on top, the tail rotor buzzing at 60, and the turbine's whine above.
+    LowPass lp, body;
+    HighPass crackHp;
+    BandPass tail;
+    Osc turb, turb2, thump;
     for (std::size_t i = 0; i < c.size(); ++i) {
-        double t = c.t(i);
-        // Blade slap: 12 beats a second.
-        double ph = fracFast(t * 12);
-        float slap = attackDecay(ph / 12, 0.002, 0.012);
-        float thwop = lp.run(c.noise(), 400) * 3.0f * slap;
-        c.out[i] = thwop + turb.sine(1500) * 0.03f + c.noise() * 0.05f;
+        const double t = c.t(i);
+        const double ph = fracFast(t * 12) / 12;
+        const float slap = attackDecay(ph, 0.002, 0.018);
+        const float thwop = lp.run(c.noise(), 350) * 3.0f * slap + thump.sine(48) * 0.6f * slap;
+        const float crack = crackHp.run(c.noise(), 1800) * attackDecay(ph, 0.0005, 0.004) * 0.5f;
+        const float buzz = tail.run(c.noise(), 700, 2.0f) *
+                           (0.5f + 0.5f * attackDecay(fracFast(t * 60) / 60, 0.001, 0.004));
+        const float whine = turb.sine(1900) * 0.04f + turb2.sine(3800) * 0.015f;
+        c.out[i] = body.run(thwop, 900) + crack + buzz * 0.25f + whine;
     }
 }
 
 void jetEngine(Ctx& c) {
-    LowPass lp;
+    // A jet at power: a deep roar that swells and settles, the exhaust's hiss, and the
+    // compressor's whine beating against its neighbour twice a second.
+    LowPass lp, deep;
     HighPass hp;
-    Osc whine, whine2;
+    Osc whine, whine2, whine3, surge;
     for (std::size_t i = 0; i < c.size(); ++i) {
-        float roar = lp.run(c.noise(), 1200) * 1.5f;
-        float hiss = hp.run(c.noise(), 4000) * 0.25f;
-        float w = whine.sine(3100) * 0.08f + whine2.sine(6200) * 0.03f;
-        c.out[i] = roar + hiss + w;
+        const float swell = 0.8f + 0.2f * surge.sine(0.5);
+        const float roar = lp.run(c.noise(), 1100) * 1.4f * swell;
+        const float low = deep.run(c.noise(), 120) * 2.5f;
+        const float hiss = hp.run(c.noise(), 4500) * 0.22f;
+        const float w =
+            whine.sine(3100) * 0.06f + whine2.sine(3102) * 0.04f + whine3.sine(6200) * 0.02f;
+        c.out[i] = roar + low + hiss + w;
     }
 }
 
@@ -467,7 +505,7 @@ struct Recipe {
 
 // The clip library: every clip the game can name, its length, whether it loops, and how it
 // is made.
-const std::array<Recipe, 22> kRecipes{{
+const std::array<Recipe, 23> kRecipes{{
     {{"click", 0.1, false, "a short bright tick"}, 11, click},
     {{"explosion", 1.6, false, "falling-cutoff noise over a sinking thump"}, 12, explosion},
     {{"crash", 1.0, false, "metal partials, crunch and debris"}, 13, crash},
@@ -476,13 +514,16 @@ const std::array<Recipe, 22> kRecipes{{
     {{"missile", 1.2, false, "rising band-passed whoosh and whistle"}, 16, missile},
     {{"gunfire", 0.25, false, "noise crack with a low body"}, 17, gunfire},
     {{"rocket", 1.0, false, "ignition burst and a roar"}, 18, rocket},
-    {{"ship_engine", 2.0, true, "pulsing diesel rumble"}, 19, shipEngine},
-    {{"train", 2.0, true, "rail-joint clacks over rumble"}, 20, train},
+    {{"ship_engine", 2.0, true, "marine diesel beat, screw churn and hull wash"}, 19, shipEngine},
+    {{"train", 2.0, true, "locomotive diesel, rail-joint clacks and rumble"}, 20, train},
+    {{"train_horn", 1.5, false, "three-reed air horn"}, 33, trainHorn},
     {{"car_engine", 1.0, true, "idling firing pulses"}, 21, carEngine},
     {{"truck_engine", 1.0, true, "heavy diesel knock over a low body"}, 31, truckEngine},
     {{"tank_engine", 1.0, true, "deep rumble and track clatter"}, 32, tankEngine},
-    {{"heli_rotor", 1.0, true, "blade slap at 12 beats a second"}, 22, heliRotor},
-    {{"jet_engine", 2.0, true, "roar, hiss and turbine whine"}, 23, jetEngine},
+    {{"heli_rotor", 1.0, true, "blade slap at 12 beats a second, tail rotor and turbine"},
+     22,
+     heliRotor},
+    {{"jet_engine", 2.0, true, "swelling roar, hiss and beating compressor whine"}, 23, jetEngine},
     {{"parked", 0.8, false, "two-note chime"}, 24, parked},
     {{"war_alarm", 2.0, false, "siren rising and falling"}, 25, warAlarm},
     {{"soldiers_seated", 1.2, false, "four thuds and a two-note call"}, 26, soldiersSeated},
@@ -626,6 +667,49 @@ std::vector<Tune> tunes() {
                  {74, 1},    {72, 1.5},  {74, 0.5}, {76, 1}, {79, 1}, {78, 4}, {76, 0.75},
                  {79, 0.75}, {83, 0.5},  {86, 1},   {84, 1}, {83, 2}, {81, 1}, {79, 1},
                  {78, 1.5},  {79, 0.5},  {78, 1},   {74, 1}, {76, 4}})}}},
+        // Flying: an airy F lydian, long notes soaring over a slow rocking bass.
+        {"flight_music",
+         108,
+         32,
+         "k...h...s...h.h.",
+         {{Voice::Bass, 0.45f,
+           over({41, 43, 45, 43, 41, 43, 40, 45}, 4, {{0, 1.5}, {7, 0.5}, {12, 1}, {7, 1}})},
+          {Voice::Pad, 0.2f, over({65, 67, 69, 67, 65, 67, 64, 69}, 4, {{0, 4}})},
+          {Voice::Pad, 0.16f, over({69, 71, 72, 71, 69, 71, 67, 72}, 4, {{0, 4}})},
+          {Voice::Lead, 0.3f,
+           line({{77, 2},
+                 {79, 1},
+                 {81, 1},
+                 {83, 3},
+                 {81, 1},
+                 {79, 2},
+                 {76, 2},
+                 {77, 3},
+                 {0, 1},
+                 {72, 1},
+                 {76, 1},
+                 {79, 2},
+                 {81, 2},
+                 {83, 1},
+                 {84, 1},
+                 {83, 2},
+                 {79, 2},
+                 {81, 4}})}}},
+        // At sea: a D-minor sea battle, a rolling bass under a shanty-like lead.
+        {"sea_music",
+         132,
+         32,
+         "k..hs..hk.khs.hh",
+         {{Voice::Bass, 0.5f,
+           over({38, 38, 36, 41, 38, 38, 43, 45}, 4,
+                {{0, 0.75}, {7, 0.75}, {12, 0.5}, {0, 0.75}, {7, 0.75}, {10, 0.5}})},
+          {Voice::Pad, 0.15f, over({62, 62, 60, 65, 62, 62, 67, 69}, 4, {{0, 4}})},
+          {Voice::Lead, 0.3f,
+           line({{74, 1},   {77, 0.5}, {76, 0.5}, {74, 1},   {69, 1},   {72, 1.5},
+                 {74, 0.5}, {76, 2},   {77, 1},   {79, 1},   {81, 1.5}, {79, 0.5},
+                 {77, 1},   {76, 1},   {74, 2},   {74, 1},   {77, 0.5}, {76, 0.5},
+                 {74, 1},   {81, 1},   {79, 1.5}, {77, 0.5}, {76, 2},   {77, 1},
+                 {76, 1},   {74, 1},   {72, 1},   {73, 2},   {74, 2}})}}},
     };
 }
 

@@ -27,7 +27,7 @@ struct ClipEntry {
 [[nodiscard]] AudioClip synthesizeClip(std::string_view name);
 // The music: a few tunes composed as scores (lead, bass, pad and drums) in clip_synth.cpp,
 // each rendered as one seamless loop of a few bars ("menu_music", "drive_music",
-// "battle_music"), mixed quieter than the effects.
+// "battle_music", "flight_music", "sea_music"), mixed quieter than the effects.
 [[nodiscard]] std::vector<std::string_view> synthTuneNames();
 [[nodiscard]] std::vector<AudioClip> synthesizeTunes();
 // Adds every synthesized clip and tune to the library.

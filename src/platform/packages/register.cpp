@@ -2,6 +2,7 @@
 
 #include "platform/core/runtime.hpp"
 #include "platform/packages/car_controller.hpp"
+#include "platform/packages/ground_dust.hpp"
 #include "platform/packages/helicopter_controller.hpp"
 #include "platform/packages/minimap.hpp"
 #include "platform/packages/mover_system.hpp"
@@ -35,6 +36,7 @@ void registerPackagesTypes(TypeRegistry& types) {
 
 void installPackages(Runtime& rt) {
     if (!rt.find<MoverSystem>()) rt.emplace<MoverSystem>();
+    if (!rt.find<GroundDust>()) rt.emplace<GroundDust>();
     if (!rt.find<CarInputMode>()) rt.emplace<CarInputMode>();
     if (!rt.find<VehicleTunings>()) rt.emplace<VehicleTunings>();
     if (!rt.find<CurrentHelicopter>()) rt.emplace<CurrentHelicopter>();

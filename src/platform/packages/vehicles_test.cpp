@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/object.hpp"
+#include "platform/core/random.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/register.hpp"
 #include "platform/input/virtual_input.hpp"
@@ -21,6 +22,9 @@
 #include "platform/packages/weapon_launcher.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/physics/register.hpp"
+#include "platform/render/materials.hpp"
+#include "platform/render/particles.hpp"
+#include "platform/render/register.hpp"
 #include "platform/render/render.hpp"
 #include "platform/scene/layers.hpp"
 #include "platform/scene/scene.hpp"
@@ -269,6 +273,56 @@ TEST_F(World, AControllerWithNoKindDrivesTheFirstRow) {
 }
 
 // --- chase camera ----------------------------------------------------------------------------
+
+// Dust behind the wheels: thrown up from a dusty ground at speed, never from a road lying
+// over it or from a standing car, and never by touching the game's numbers.
+TEST(GroundDust, RisesFromDustyGroundUnderMovingWheelsOnly) {
+    struct Case {
+        const char* what;
+        bool road;  // a dustless slab over the grass along the whole drive
+        float throttle;
+        bool dust;
+    } cases[] = {
+        {"grass at speed", false, 1, true},
+        {"a road over the grass", true, 1, false},
+        {"standing on grass", false, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        struct DustWorld : World {
+            void TestBody() override {}
+        } w;
+        registerRenderTypes(w.rt.types());
+        installRender(w.rt);
+        auto& mats = w.rt.get<Materials>();
+        auto slab = [&](const char* name, const char* material, float top, float width) {
+            Object& o = w.rt.createObject(name);
+            o.setPosition({0, top - 0.1f, 60});
+            o.setLocalScale({width, 0.2f, 200});
+            o.addComponent<MeshRenderer>().material.ptr = mats.find(material);
+        };
+        slab("Field", "Grass", 0, 300);
+        Material deck;
+        deck.name = "Deck";
+        mats.set(deck);
+        if (c.road) slab("Road", "Deck", 0.02f, 8);
+        CarController& cc = w.jeep();
+        const std::uint32_t before = Random(w.rt.random()).next();
+        w.input().setAxis("Throttle", c.throttle);
+        w.run(3);
+        const auto& particles = w.rt.get<Particles>();
+        EXPECT_EQ(particles.liveCount() > 0, c.dust) << particles.liveCount();
+        if (c.dust) {
+            EXPECT_GT(cc.object().position().z, 15);
+            particles.forEachLive([&](Vec3 p, float size, Color col, bool) {
+                EXPECT_LT(p.z, cc.object().position().z) << "behind the car";
+                EXPECT_GT(size, 0);
+                EXPECT_NEAR(col.r, mats.find("Grass")->dust.r, 1e-6f);
+            });
+        }
+        EXPECT_EQ(Random(w.rt.random()).next(), before) << "the game's numbers untouched";
+    }
+}
 
 struct CameraWorld : World {
     CarController* cc = nullptr;

@@ -1,13 +1,14 @@
 #include "platform/packages/weapon_launcher.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
-
-#include <fmt/format.h>
 
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/render/particles.hpp"
 #include "platform/render/render.hpp"
 
 namespace plat {
@@ -128,14 +129,15 @@ bool WeaponLauncher::shootOnce() {
     Object& m = muzzleObject();
     Vec3 pos = m.position();
     Quat rot = aimRotation();
+    muzzleFlash(runtime(), pos, rot * Vec3::forward(), bulletStream ? 0.6f : 1.2f);
     if (bulletStream) {
         RigidBody* own = object().getComponentInParent<RigidBody>();
         runtime().get<PhysicsSystem>().particleRay(object(), pos, rot * Vec3::forward(), range,
                                                    layerMask, hitTriggers, own);
     } else {
         if (!projectile) {
-            logError(fmt::format("WeaponLauncher on \"{}\": no projectile template",
-                                 object().path()));
+            logError(
+                fmt::format("WeaponLauncher on \"{}\": no projectile template", object().path()));
             return false;
         }
         Object* p = instantiate(runtime(), projectile, pos, rot);

@@ -28,6 +28,11 @@ Material patterned(std::string name, Color a, Color b, MaterialPattern p, float 
     return m;
 }
 
+Material dusty(Material m, Color dust) {
+    m.dust = dust;
+    return m;
+}
+
 // The one table of built-in looks; a game adds its own (the skies and the water among
 // them) through loadFile.
 std::vector<Material> builtinMaterials() {
@@ -40,10 +45,12 @@ std::vector<Material> builtinMaterials() {
         plain("Green", {0.2f, 0.65f, 0.2f, 1}),
         plain("Blue", {0.15f, 0.3f, 0.85f, 1}),
         plain("Yellow", {0.95f, 0.8f, 0.1f, 1}),
-        patterned("Grass", {0.32f, 0.52f, 0.22f, 1}, {0.24f, 0.42f, 0.15f, 1},
-                  MaterialPattern::Noise, 0.06f),
-        patterned("Sand", {0.8f, 0.72f, 0.5f, 1}, {0.7f, 0.6f, 0.4f, 1}, MaterialPattern::Noise,
-                  0.3f),
+        dusty(patterned("Grass", {0.32f, 0.52f, 0.22f, 1}, {0.24f, 0.42f, 0.15f, 1},
+                        MaterialPattern::Noise, 0.06f),
+              {0.6f, 0.54f, 0.4f, 0.4f}),
+        dusty(patterned("Sand", {0.8f, 0.72f, 0.5f, 1}, {0.7f, 0.6f, 0.4f, 1},
+                        MaterialPattern::Noise, 0.3f),
+              {0.78f, 0.7f, 0.52f, 0.5f}),
         patterned("ArmyGreen", {0.29f, 0.33f, 0.2f, 1}, {0.42f, 0.4f, 0.26f, 1},
                   MaterialPattern::Camo, 0.3f),
         patterned("Road", {0.22f, 0.22f, 0.24f, 1}, {0.9f, 0.9f, 0.85f, 1}, MaterialPattern::Road,
@@ -91,6 +98,8 @@ std::string readMaterial(const nlohmann::json& j, Material& m) {
             err = FieldCodec<float>::decode(v, m.patternScale, ctx);
         else if (key == "textureOffset")
             err = FieldCodec<Vec2>::decode(v, m.textureOffset, ctx);
+        else if (key == "dust")
+            color(m.dust);
         else if (key == "water")
             err = FieldCodec<bool>::decode(v, m.water, ctx);
         else if (key == "sky")

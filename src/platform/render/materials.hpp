@@ -40,6 +40,7 @@ struct Material {
     Color emissive{0, 0, 0, 1};      // added unlit
     Vec2 textureOffset{};            // shifts the pattern (scrolling textures)
     bool water = false;              // drawn with the water look (waves, sheen)
+    Color dust{0, 0, 0, 0};          // what wheels driven over it throw up (alpha 0: none)
     // Sky materials: a vertical gradient from the bottom through the horizon to the top.
     bool sky = false;
     Color skyTop{0.25f, 0.45f, 0.85f, 1};

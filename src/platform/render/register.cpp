@@ -1,6 +1,7 @@
 #include "platform/render/register.hpp"
 
 #include "platform/core/runtime.hpp"
+#include "platform/render/particles.hpp"
 #include "platform/render/render.hpp"
 
 namespace plat {
@@ -10,11 +11,13 @@ void registerRenderTypes(TypeRegistry& types) {
     types.add<MeshRenderer>("MeshRenderer");
     types.add<Light>("Light");
     types.add<RenderEnvironment>("RenderEnvironment");
+    types.add<SmokeTrail>("SmokeTrail");
 }
 
 void installRender(Runtime& rt) {
     rt.emplace<Materials>();
     rt.emplace<RenderSettings>();
+    rt.emplace<Particles>();
 }
 
 }  // namespace plat

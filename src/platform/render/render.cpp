@@ -91,12 +91,18 @@ Mat4 Camera::viewMatrix() const {
     return Mat4::trs(object().position(), object().rotation(), Vec3::one()).inverse();
 }
 
+float Camera::verticalFieldOfView(float aspect) const {
+    if (aspect >= 1 || aspect <= 0) return fieldOfView;
+    const float t = std::tan(fieldOfView * kDeg2Rad * 0.5f) * std::pow(aspect, -0.75f);
+    return std::min(2 * std::atan(t) / kDeg2Rad, 150.0f);
+}
+
 Mat4 Camera::projectionMatrix(float aspect) const {
     if (orthographic) {
         float h = orthoSize, w = orthoSize * aspect;
         return Mat4::ortho(-w, w, -h, h, nearClip, farClip);
     }
-    return Mat4::perspective(fieldOfView, aspect, nearClip, farClip);
+    return Mat4::perspective(verticalFieldOfView(aspect), aspect, nearClip, farClip);
 }
 
 float Camera::aspectFor(float screenW, float screenH) const {
@@ -116,7 +122,7 @@ Ray Camera::screenPointToRay(Vec2 screen, Vec2 size) const {
         Vec3 o = p + r * Vec3{ndcX * orthoSize * aspect, ndcY * orthoSize, nearClip};
         return {o, (r * Vec3::forward()).normalized()};
     }
-    float t = std::tan(fieldOfView * kDeg2Rad * 0.5f);
+    float t = std::tan(verticalFieldOfView(aspect) * kDeg2Rad * 0.5f);
     Vec3 dir = r * Vec3{ndcX * t * aspect, ndcY * t, 1};
     return {p, dir.normalized()};
 }
@@ -131,7 +137,7 @@ Vec3 Camera::worldToScreenPoint(Vec3 world, Vec2 size) const {
         ndcX = v.x / (orthoSize * aspect);
         ndcY = v.y / orthoSize;
     } else {
-        float t = std::tan(fieldOfView * kDeg2Rad * 0.5f);
+        float t = std::tan(verticalFieldOfView(aspect) * kDeg2Rad * 0.5f);
         float z = std::fabs(v.z) > 1e-6f ? v.z : 1e-6f;
         ndcX = v.x / (z * t * aspect);
         ndcY = v.y / (z * t);

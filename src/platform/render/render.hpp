@@ -86,6 +86,11 @@ public:
     [[nodiscard]] bool drawsLayer(int layer) const {
         return layer >= 0 && layer < 32 && ((cullingMask.bits >> layer) & 1u);
     }
+    // The vertical field drawn in a view of `aspect` (width / height): `fieldOfView` in a
+    // wide or square view; a tall one (a phone held upright) opens its tangent by
+    // aspect^(-3/4), so the road on both sides of what the camera follows still shows (at
+    // 9:16 a 60-degree camera sees 83 degrees up and down, 53 across).
+    [[nodiscard]] float verticalFieldOfView(float aspect) const;
     // World to view (view space looks along +Z, Y up).
     [[nodiscard]] Mat4 viewMatrix() const;
     [[nodiscard]] Mat4 projectionMatrix(float aspect) const;
