@@ -13,6 +13,7 @@
 #include "mission/game_level_data.hpp"
 #include "mission/hub_util.hpp"
 #include "mission/mission_record.hpp"
+#include "mission/mode_hud.hpp"
 #include "mission/play_mode.hpp"
 #include "mission/player_manager.hpp"
 #include "mission/timer_script.hpp"
@@ -220,10 +221,10 @@ void GameManager::levelComplete() {
     if (sm) sm->SFXoff();
     if (ui) {
         ui->cutscenecanvas(false, "0");
-        for (auto* o : {&ui->pauseBtn, &ui->RCC_Timer, &ui->Heli_Controls, &ui->Level8_Panel,
-                        &ui->Jet_panel, &ui->tank_panel, &ui->Gameplay_panel, &ui->MachineGun_Panel,
-                        &ui->miniMap, &ui->rcc_Parking_Slider})
+        for (auto* o : {&ui->pauseBtn, &ui->RCC_Timer, &ui->Heli_Controls, &ui->tank_panel,
+                        &ui->Gameplay_panel, &ui->miniMap, &ui->rcc_Parking_Slider})
             show(*o, false);
+        ui->forEachModeHud([](ModeHud& hud) { hud.hideAtEnd(); });
         ui->closeMessages();
     }
     mission::silenceAllAudioSources(rt);
@@ -257,10 +258,10 @@ void GameManager::levelFail() {
     }
     if (ui) {
         ui->cutscenecanvas(false, "0");
-        for (auto* o : {&ui->miniMap, &ui->Heli_Controls, &ui->Level8_Panel, &ui->Jet_panel,
-                        &ui->tank_panel, &ui->Gameplay_panel, &ui->MachineGun_Panel,
+        for (auto* o : {&ui->miniMap, &ui->Heli_Controls, &ui->tank_panel, &ui->Gameplay_panel,
                         &ui->rcc_Parking_Slider, &ui->pauseBtn, &ui->RCC_Timer})
             show(*o, false);
+        ui->forEachModeHud([](ModeHud& hud) { hud.hideAtEnd(); });
         ui->closeMessages();
     }
     stopCountdown();

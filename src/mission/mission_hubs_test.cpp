@@ -26,8 +26,11 @@
 #include "mission/ui_manager.hpp"
 #include "modes/ground/ground_mode.hpp"
 #include "modes/helicopter/helicopter_mode.hpp"
+#include "modes/jet_fight/jet_fight_hud.hpp"
 #include "modes/jet_fight/jet_fight_mode.hpp"
+#include "modes/jet_strike/jet_strike_hud.hpp"
 #include "modes/jet_strike/jet_strike_mode.hpp"
+#include "modes/machine_gun/machine_gun_hud.hpp"
 #include "modes/machine_gun/machine_gun_mode.hpp"
 #include "modes/register.hpp"
 #include "modes/ship/ship_mode.hpp"
@@ -70,6 +73,9 @@ struct Hubs : ::testing::Test {
 
     GameManager* gm = nullptr;
     UiManager* ui = nullptr;
+    JetStrikeHud* strikeHud = nullptr;  // the modes' HUDs, on the hub beside UiManager
+    JetFightHud* jetHud = nullptr;
+    MachineGunHud* gunHud = nullptr;
     PlayerManager* pm = nullptr;
     GameLevelData* data = nullptr;
     Sound_Manager* sm = nullptr;
@@ -136,6 +142,9 @@ struct Hubs : ::testing::Test {
         plat::Object& hub = obj("Hub", nullptr, false);
         gm = &hub.addComponent<GameManager>();
         ui = &hub.addComponent<UiManager>();
+        strikeHud = &hub.addComponent<JetStrikeHud>();
+        jetHud = &hub.addComponent<JetFightHud>();
+        gunHud = &hub.addComponent<MachineGunHud>();
         plat::Object& pmo = obj("PlayerManager", nullptr, false);
         pm = &pmo.addComponent<PlayerManager>();
         plat::Object& gldo = obj("GameLevelData", nullptr, false);
@@ -213,10 +222,10 @@ struct Hubs : ::testing::Test {
              std::initializer_list<std::pair<plat::Ref<plat::Object>*, const char*>>{
                  {&ui->Gameplay_panel, "Gameplay_panel"},
                  {&ui->tank_panel, "tank_panel"},
-                 {&ui->Jet_panel, "Jet_panel"},
+                 {&jetHud->Jet_panel, "Jet_panel"},
                  {&ui->Train_Panel, "Train_Panel"},
-                 {&ui->MachineGun_Panel, "MachineGun_Panel"},
-                 {&ui->Level8_Panel, "Level8_Panel"},
+                 {&gunHud->MachineGun_Panel, "MachineGun_Panel"},
+                 {&strikeHud->Level8_Panel, "Level8_Panel"},
                  {&ui->Ship_Panel, "Ship_Panel"},
                  {&ui->pause_panel, "pause_panel"},
                  {&ui->victory_Panel, "victory_Panel"},
@@ -526,19 +535,21 @@ TEST_F(Hubs, RespawnTargetsByCheckpointCount) {
 
 TEST_F(Hubs, PauseAndResumeRestoreTheModePanelFromTheStoredFlags) {
     using Flag = int (Preferences::*)() const;
+    using Panel = std::function<plat::Ref<plat::Object>*()>;
     struct Case {
-        plat::Ref<plat::Object> UiManager::*panel;
+        Panel panel;  // in the scene built for the case
         Flag flag;
         const char* name;
     };
     const Case cases[] = {
-        {&UiManager::Gameplay_panel, nullptr, "Gameplay_panel"},
-        {&UiManager::tank_panel, &Preferences::Tank_con, "tank_panel"},
-        {&UiManager::Jet_panel, &Preferences::JetFighting_con, "Jet_panel"},
-        {&UiManager::Train_Panel, &Preferences::Train_con, "Train_Panel"},
-        {&UiManager::MachineGun_Panel, &Preferences::Machinegun_con, "MachineGun_Panel"},
-        {&UiManager::Level8_Panel, &Preferences::WSjets_Controls, "Level8_Panel"},
-        {&UiManager::Ship_Panel, &Preferences::Ship_controls, "Ship_Panel"},
+        {[&] { return &ui->Gameplay_panel; }, nullptr, "Gameplay_panel"},
+        {[&] { return &ui->tank_panel; }, &Preferences::Tank_con, "tank_panel"},
+        {[&] { return &jetHud->Jet_panel; }, &Preferences::JetFighting_con, "Jet_panel"},
+        {[&] { return &ui->Train_Panel; }, &Preferences::Train_con, "Train_Panel"},
+        {[&] { return &gunHud->MachineGun_Panel; }, &Preferences::Machinegun_con,
+         "MachineGun_Panel"},
+        {[&] { return &strikeHud->Level8_Panel; }, &Preferences::WSjets_Controls, "Level8_Panel"},
+        {[&] { return &ui->Ship_Panel; }, &Preferences::Ship_controls, "Ship_Panel"},
     };
     // The mode whose panel each case shows (in the order of the cases).
     const std::function<void()> modes[] = {
@@ -555,11 +566,11 @@ TEST_F(Hubs, PauseAndResumeRestoreTheModePanelFromTheStoredFlags) {
         ui->cutscenecanvas(false, "");  // a mode's start may show a caption: it has gone
         ui->RCC_Canvas->setActive(true);
         ui->Gameplay_panel->setActive(false);
-        (ui->*c.panel)->setActive(true);
+        (*c.panel())->setActive(true);
         ui->Btn_Press("pause");
         EXPECT_EQ(rt->time().timeScale, 0.0) << c.name;
         EXPECT_TRUE(on(ui->pause_panel)) << c.name;
-        EXPECT_FALSE(on(ui->*c.panel)) << c.name;
+        EXPECT_FALSE(on(*c.panel())) << c.name;
         EXPECT_EQ(prefs.Rcccontrols(), 1) << c.name;
         for (const Case& other : cases)
             if (other.flag) {
@@ -570,10 +581,10 @@ TEST_F(Hubs, PauseAndResumeRestoreTheModePanelFromTheStoredFlags) {
         ui->Btn_Press("resume");
         EXPECT_EQ(rt->time().timeScale, 1.0) << c.name;
         EXPECT_FALSE(on(ui->pause_panel)) << c.name;
-        EXPECT_TRUE(on(ui->*c.panel)) << c.name;
+        EXPECT_TRUE(on(*c.panel())) << c.name;
         for (const Case& other : cases)
             if (&other != &c) {
-                EXPECT_FALSE(on(ui->*other.panel)) << c.name << " / " << other.name;
+                EXPECT_FALSE(on(*other.panel())) << c.name << " / " << other.name;
             }
     }
 }

@@ -13,6 +13,7 @@
 #include "mission/game_manager.hpp"
 #include "mission/hub_util.hpp"
 #include "mission/mission_record.hpp"
+#include "mission/mode_hud.hpp"
 #include "mission/mode_support.hpp"
 #include "mission/play_mode.hpp"
 #include "mission/player_manager.hpp"
@@ -123,6 +124,13 @@ void UiManager::closeInstruction() {
 void UiManager::closeMessages() {
     for (auto* o : {&Instruction_panel, &RCC_Instruction_Panel, &heli_Instruction_Panel})
         show(*o, false);
+    forEachModeHud([](ModeHud& hud) { hud.closeMessages(); });
+}
+
+void UiManager::forEachModeHud(const std::function<void(ModeHud&)>& visit) const {
+    std::vector<ModeHud*> huds;
+    object().getComponents(huds);
+    for (ModeHud* hud : huds) visit(*hud);
 }
 
 void UiManager::carcontroller() {
@@ -342,10 +350,7 @@ void UiManager::describe(plat::TypeInfo<UiManager>& t) {
         .field("levelfail_panel", &T::levelfail_panel)
         .field("pause_panel", &T::pause_panel)
         .field("tank_panel", &T::tank_panel)
-        .field("Jet_panel", &T::Jet_panel)
         .field("Train_Panel", &T::Train_Panel)
-        .field("MachineGun_Panel", &T::MachineGun_Panel)
-        .field("Level8_Panel", &T::Level8_Panel)
         .field("Ship_Panel", &T::Ship_Panel)
         .field("fader_Panel", &T::fader_Panel)
         .field("tankFireBtn", &T::tankFireBtn)
@@ -355,7 +360,6 @@ void UiManager::describe(plat::TypeInfo<UiManager>& t) {
         .field("Instruction_panel", &T::Instruction_panel)
         .field("train_Instruction_Panel", &T::train_Instruction_Panel)
         .field("RCC_Instruction_Panel", &T::RCC_Instruction_Panel)
-        .field("machineGunCameraSwipe", &T::machineGunCameraSwipe)
         .field("heli_Instruction_Panel", &T::heli_Instruction_Panel)
         .field("msg", &T::msg)
         .field("rcc_Parking_Slider", &T::rcc_Parking_Slider)

@@ -9,6 +9,9 @@
 // two airlift-chain buttons. Pause remembers the mode's HUD on screen in stored flags and
 // resume restores exactly that.
 //
+// The panels only one play mode shows are held by that mode's HUD component on the same
+// object (mode_hud.hpp); UiManager hands them the mode-specific part.
+//
 // It sits on the same object as GameManager; others reach it through UiManager::instance.
 
 #include <cstdint>
@@ -26,6 +29,7 @@
 #include "platform/ui/widgets.hpp"
 
 class GameManager;
+class ModeHud;
 class Preferences;
 
 class UiManager : public plat::Component {
@@ -54,10 +58,7 @@ public:
     plat::Ref<plat::Object> levelfail_panel;
     plat::Ref<plat::Object> pause_panel;
     plat::Ref<plat::Object> tank_panel;
-    plat::Ref<plat::Object> Jet_panel;
     plat::Ref<plat::Object> Train_Panel;
-    plat::Ref<plat::Object> MachineGun_Panel;
-    plat::Ref<plat::Object> Level8_Panel;
     plat::Ref<plat::Object> Ship_Panel;
     plat::Ref<plat::Image> fader_Panel;  // nothing reads it
     plat::Ref<plat::Object> tankFireBtn, tankGunControl;
@@ -66,7 +67,6 @@ public:
     plat::Ref<plat::Object> Instruction_panel;
     plat::Ref<plat::Object> train_Instruction_Panel;  // nothing reads it
     plat::Ref<plat::Object> RCC_Instruction_Panel;
-    plat::Ref<plat::Object> machineGunCameraSwipe;
     plat::Ref<plat::Object> heli_Instruction_Panel;
     plat::Ref<plat::Object> msg;
     plat::Ref<plat::Object> rcc_Parking_Slider;
@@ -152,6 +152,8 @@ public:
     // The main canvas with `panel`, the pause button and the countdown display.
     void showOnMain(const plat::Ref<plat::Object>& panel);
     void hideAllAudioSources();
+    // Each mode's HUD on this hub (mode_hud.hpp), in the scene's order.
+    void forEachModeHud(const std::function<void(ModeHud&)>& visit) const;
 
     static void describe(plat::TypeInfo<UiManager>& t);
 

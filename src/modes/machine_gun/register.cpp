@@ -1,12 +1,14 @@
 #include "modes/machine_gun/register.hpp"
 
 #include "modes/machine_gun/junctions.hpp"
+#include "modes/machine_gun/machine_gun_hud.hpp"
 #include "modes/machine_gun/machine_gun_mode.hpp"
 #include "modes/machine_gun/machine_gun_shooting.hpp"
 #include "platform/anim/animator.hpp"
 
 void registerMachineGunModeTypes(plat::TypeRegistry& types) {
     types.add<MachineGunMode>("MachineGunMode");
+    types.add<MachineGunHud>("MachineGunHud");
     types.add<MachineGunShooting>("MachineGunShooting");
     types.add<MachineGunBullet>("MachineGunBullet");
     types.add<JunctionCube>("JunctionCube");

@@ -1,4 +1,4 @@
-#include "mission/hud_view.hpp"
+#include "autopilot/hud_view.hpp"
 
 #include <cstdlib>
 #include <string>
@@ -6,6 +6,8 @@
 #include "app/preferences.hpp"
 #include "mission/timer_script.hpp"
 #include "mission/ui_manager.hpp"
+#include "modes/jet_fight/jet_fight_hud.hpp"
+#include "modes/jet_strike/jet_strike_hud.hpp"
 #include "modes/machine_gun/machine_gun_mode.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
@@ -124,9 +126,10 @@ plat::Object* GameHudView::stopTrainButton() const {
 }
 
 plat::Object* GameHudView::jetPanel() const {
-    const UiManager* ui = hud();
-    if (!ui) return nullptr;
-    for (const auto* panel : {&ui->Jet_panel, &ui->Level8_Panel})
-        if (plat::Object* p = panel->get(); p && live(p)) return p;
+    const JetFightHud* fight = JetFightHud::instance.get();
+    const JetStrikeHud* strike = JetStrikeHud::instance.get();
+    for (plat::Object* p :
+         {fight ? fight->Jet_panel.get() : nullptr, strike ? strike->Level8_Panel.get() : nullptr})
+        if (live(p)) return p;
     return nullptr;
 }

@@ -1,0 +1,20 @@
+#pragma once
+// The HUD panels of one play mode. A mode with panels of its own keeps them in a component of
+// its folder under src/modes/, placed in the gameplay scene on the HUD hub beside UiManager
+// (every mode's HUD is there, whichever mission runs). UiManager holds only the panels that
+// every mission shares; what it and the other hubs do to a mode's panels goes through these
+// hooks, for each mode HUD on the hub in the scene's order (UiManager::forEachModeHud).
+
+#include <string_view>
+
+#include "platform/core/component.hpp"
+
+class ModeHud : public plat::Component {
+public:
+    // The mission ended, won or lost: the mode's play panels leave the screen.
+    virtual void hideAtEnd() {}
+    // The mode's timed messages close with the shared ones when a mission ends.
+    virtual void closeMessages() {}
+    // A HUD button by its Btn_Press name; true when it is one of this mode's.
+    virtual bool press(std::string_view) { return false; }
+};
