@@ -34,6 +34,7 @@
 #include "modes/machine_gun/machine_gun_mode.hpp"
 #include "modes/register.hpp"
 #include "modes/ship/ship_mode.hpp"
+#include "modes/tank/tank_hud.hpp"
 #include "modes/tank/tank_mode.hpp"
 #include "modes/train_transport/train_transport_mode.hpp"
 #include "platform/anim/register.hpp"
@@ -76,6 +77,7 @@ struct Hubs : ::testing::Test {
     JetStrikeHud* strikeHud = nullptr;  // the modes' HUDs, on the hub beside UiManager
     JetFightHud* jetHud = nullptr;
     MachineGunHud* gunHud = nullptr;
+    TankHud* tankHud = nullptr;
     PlayerManager* pm = nullptr;
     GameLevelData* data = nullptr;
     Sound_Manager* sm = nullptr;
@@ -145,6 +147,7 @@ struct Hubs : ::testing::Test {
         strikeHud = &hub.addComponent<JetStrikeHud>();
         jetHud = &hub.addComponent<JetFightHud>();
         gunHud = &hub.addComponent<MachineGunHud>();
+        tankHud = &hub.addComponent<TankHud>();
         plat::Object& pmo = obj("PlayerManager", nullptr, false);
         pm = &pmo.addComponent<PlayerManager>();
         plat::Object& gldo = obj("GameLevelData", nullptr, false);
@@ -221,7 +224,7 @@ struct Hubs : ::testing::Test {
         for (auto [slot, name] :
              std::initializer_list<std::pair<plat::Ref<plat::Object>*, const char*>>{
                  {&ui->Gameplay_panel, "Gameplay_panel"},
-                 {&ui->tank_panel, "tank_panel"},
+                 {&tankHud->tank_panel, "tank_panel"},
                  {&jetHud->Jet_panel, "Jet_panel"},
                  {&ui->Train_Panel, "Train_Panel"},
                  {&gunHud->MachineGun_Panel, "MachineGun_Panel"},
@@ -543,7 +546,7 @@ TEST_F(Hubs, PauseAndResumeRestoreTheModePanelFromTheStoredFlags) {
     };
     const Case cases[] = {
         {[&] { return &ui->Gameplay_panel; }, nullptr, "Gameplay_panel"},
-        {[&] { return &ui->tank_panel; }, &Preferences::Tank_con, "tank_panel"},
+        {[&] { return &tankHud->tank_panel; }, &Preferences::Tank_con, "tank_panel"},
         {[&] { return &jetHud->Jet_panel; }, &Preferences::JetFighting_con, "Jet_panel"},
         {[&] { return &ui->Train_Panel; }, &Preferences::Train_con, "Train_Panel"},
         {[&] { return &gunHud->MachineGun_Panel; }, &Preferences::Machinegun_con,
@@ -600,7 +603,7 @@ TEST_F(Hubs, ResumeFollowsTheStoredFlagNotTheScreen) {
     EXPECT_FALSE(ambient->activeSelf()) << "ambient sources fall silent";
     Preferences::instance(*rt).Tank_con(1);  // the stored flags decide what comes back
     ui->Btn_Press("resume");
-    EXPECT_TRUE(on(ui->tank_panel));
+    EXPECT_TRUE(on(tankHud->tank_panel));
     EXPECT_FALSE(on(ui->Gameplay_panel));
 }
 

@@ -18,3 +18,11 @@ public:
     // A HUD button by its Btn_Press name; true when it is one of this mode's.
     virtual bool press(std::string_view) { return false; }
 };
+
+// Part `field` of the scene's HUD of type H (H::instance), or an empty reference when the
+// scene has none.
+template <class H, class T>
+T hudPart(T H::*field) {
+    const H* hud = H::instance.get();
+    return hud ? hud->*field : T{};
+}

@@ -57,12 +57,9 @@ public:
     plat::Ref<plat::Object> revival_panel;
     plat::Ref<plat::Object> levelfail_panel;
     plat::Ref<plat::Object> pause_panel;
-    plat::Ref<plat::Object> tank_panel;
     plat::Ref<plat::Object> Train_Panel;
     plat::Ref<plat::Object> Ship_Panel;
-    plat::Ref<plat::Image> fader_Panel;  // nothing reads it
-    plat::Ref<plat::Object> tankFireBtn, tankGunControl;
-    plat::Ref<plat::Text> Remainwalltext;
+    plat::Ref<plat::Image> fader_Panel;              // nothing reads it
     plat::Ref<plat::Object> Heli_Notification_text;  // nothing reads it
     plat::Ref<plat::Object> Instruction_panel;
     plat::Ref<plat::Object> train_Instruction_Panel;  // nothing reads it
@@ -76,7 +73,7 @@ public:
     plat::Ref<plat::Object> heli_Instructions_Tutorial;
     plat::Ref<plat::Object> pauseBtn;
     plat::Ref<plat::Object> RCC_Timer;
-    plat::Ref<plat::Object> rcc_RespawnBtn, tank_RespawnBtn, heli_RespawnBtn;
+    plat::Ref<plat::Object> rcc_RespawnBtn, heli_RespawnBtn;
     plat::Ref<plat::Object> HitMsg;  // nothing reads it
     plat::Ref<plat::Object> heli_joyStickControls;
     plat::Ref<plat::Button> Expend_Chain_btn, Close_Chain_btn;
