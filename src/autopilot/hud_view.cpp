@@ -9,6 +9,7 @@
 #include "modes/jet_fight/jet_fight_hud.hpp"
 #include "modes/jet_strike/jet_strike_hud.hpp"
 #include "modes/machine_gun/machine_gun_mode.hpp"
+#include "modes/ship/ship_hud.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/ui/widgets.hpp"
@@ -103,8 +104,9 @@ std::optional<int> GameHudView::livesLeft() const {
 plat::Slider* GameHudView::throttleSlider() const {
     const UiManager* ui = hud();
     if (!ui) return nullptr;
-    for (const auto* s : {&ui->trainSlid, &ui->shipSlider})
-        if (plat::Slider* slider = s->get(); slider && live(&slider->object())) return slider;
+    const ShipHud* ship = ShipHud::instance.get();
+    for (plat::Slider* slider : {ui->trainSlid.get(), ship ? ship->shipSlider.get() : nullptr})
+        if (slider && live(&slider->object())) return slider;
     return nullptr;
 }
 

@@ -9,10 +9,10 @@
 #include "mission/game_manager.hpp"
 #include "mission/hub_util.hpp"
 #include "mission/mission_record.hpp"
+#include "mission/play_mode.hpp"
 #include "mission/player_manager.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/helicopter/heli_transport.hpp"
-#include "modes/ship/ship_controller.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/packages/helicopter_controller.hpp"
 #include "triggers/parking_collision.hpp"
@@ -55,7 +55,8 @@ void GameLevelData::onPhysicsStep() {
             const float t = std::clamp(kHeliPull, 0.0f, 1.0f);
             pm->player->setPosition(p + (anchors->target->position() - p) * t);
         }
-        if (auto* heli = plat::HelicopterController::current(runtime()); heli && heli->engineForce > 10)
+        if (auto* heli = plat::HelicopterController::current(runtime());
+            heli && heli->engineForce > 10)
             heli->engineForce -= kHeliEngineDrop;
     } else if (isLanded) {
         if (stepBar(ui ? ui->heli_Parking_Slider_Fill : plat::Ref<plat::Image>{}, heliFill_)) {
@@ -70,16 +71,8 @@ void GameLevelData::onPhysicsStep() {
     if (carParked) {
         if (stepBar(rccFill, rccFill_)) carIsParked();
     } else if (shipParked) {
-        Ship_Controller* ship = Ship_Controller::instance.get();
-        float speed = ship ? ship->Speed : 0;
-        if (ui && ui->shipSlider) {
-            ui->shipSlider->setValue(ui->shipSlider->value() - kShipBrake);
-            speed = ui->shipSlider->value();
-        } else {
-            speed -= kShipBrake;
-        }
-        if (ship) ship->Speed = speed;
-        if (speed < kShipStopSpeed) {
+        PlayMode* mode = MissionRecord::runningMode(runtime());
+        if ((mode ? mode->brakeVessel(kShipBrake) : 0) < kShipStopSpeed) {
             shipParked = false;
             carIsParked();
         }

@@ -33,6 +33,7 @@
 #include "modes/machine_gun/machine_gun_hud.hpp"
 #include "modes/machine_gun/machine_gun_mode.hpp"
 #include "modes/register.hpp"
+#include "modes/ship/ship_hud.hpp"
 #include "modes/ship/ship_mode.hpp"
 #include "modes/tank/tank_hud.hpp"
 #include "modes/tank/tank_mode.hpp"
@@ -78,6 +79,7 @@ struct Hubs : ::testing::Test {
     JetFightHud* jetHud = nullptr;
     MachineGunHud* gunHud = nullptr;
     TankHud* tankHud = nullptr;
+    ShipHud* shipHud = nullptr;
     PlayerManager* pm = nullptr;
     GameLevelData* data = nullptr;
     Sound_Manager* sm = nullptr;
@@ -148,6 +150,7 @@ struct Hubs : ::testing::Test {
         jetHud = &hub.addComponent<JetFightHud>();
         gunHud = &hub.addComponent<MachineGunHud>();
         tankHud = &hub.addComponent<TankHud>();
+        shipHud = &hub.addComponent<ShipHud>();
         plat::Object& pmo = obj("PlayerManager", nullptr, false);
         pm = &pmo.addComponent<PlayerManager>();
         plat::Object& gldo = obj("GameLevelData", nullptr, false);
@@ -229,7 +232,7 @@ struct Hubs : ::testing::Test {
                  {&ui->Train_Panel, "Train_Panel"},
                  {&gunHud->MachineGun_Panel, "MachineGun_Panel"},
                  {&strikeHud->Level8_Panel, "Level8_Panel"},
-                 {&ui->Ship_Panel, "Ship_Panel"},
+                 {&shipHud->Ship_Panel, "Ship_Panel"},
                  {&ui->pause_panel, "pause_panel"},
                  {&ui->victory_Panel, "victory_Panel"},
                  {&ui->levelfail_panel, "levelfail_panel"},
@@ -552,7 +555,7 @@ TEST_F(Hubs, PauseAndResumeRestoreTheModePanelFromTheStoredFlags) {
         {[&] { return &gunHud->MachineGun_Panel; }, &Preferences::Machinegun_con,
          "MachineGun_Panel"},
         {[&] { return &strikeHud->Level8_Panel; }, &Preferences::WSjets_Controls, "Level8_Panel"},
-        {[&] { return &ui->Ship_Panel; }, &Preferences::Ship_controls, "Ship_Panel"},
+        {[&] { return &shipHud->Ship_Panel; }, &Preferences::Ship_controls, "Ship_Panel"},
     };
     // The mode whose panel each case shows (in the order of the cases).
     const std::function<void()> modes[] = {

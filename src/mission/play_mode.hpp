@@ -56,6 +56,12 @@ public:
     virtual bool runStep(ParkingCollision&) { return false; }
     // ParkingCollision: the finish line was reached (the win follows six seconds later).
     virtual void finishLine() {}
+    // ParkingCollision: the goods were delivered at the base station; the mode's vehicle
+    // stops steering and its panel leaves the screen.
+    virtual void goodsDelivered() {}
+    // GameLevelData, each physics step of the berthing (`shipParked`): lowers the vessel's
+    // speed by `by` and returns the new speed (without a vessel, nothing moves: 0).
+    virtual float brakeVessel(float /*by*/) { return 0; }
     // What the autopilot drives in this mode.
     [[nodiscard]] virtual VehicleKind vehicleKind() const { return VehicleKind::car; }
     // The tune played from the close of the objective panel on (driving by default).

@@ -350,7 +350,6 @@ void UiManager::describe(plat::TypeInfo<UiManager>& t) {
         .field("levelfail_panel", &T::levelfail_panel)
         .field("pause_panel", &T::pause_panel)
         .field("Train_Panel", &T::Train_Panel)
-        .field("Ship_Panel", &T::Ship_Panel)
         .field("fader_Panel", &T::fader_Panel)
         .field("Heli_Notification_text", &T::Heli_Notification_text)
         .field("Instruction_panel", &T::Instruction_panel)
@@ -371,7 +370,6 @@ void UiManager::describe(plat::TypeInfo<UiManager>& t) {
         .field("heli_joyStickControls", &T::heli_joyStickControls)
         .field("Expend_Chain_btn", &T::Expend_Chain_btn)
         .field("Close_Chain_btn", &T::Close_Chain_btn)
-        .field("shipSlider", &T::shipSlider)
         .field("trainSlid", &T::trainSlid)
         .field("slider_Instruction", &T::slider_Instruction)
         .field("trainSlidFill", &T::trainSlidFill)
@@ -388,7 +386,6 @@ void UiManager::describe(plat::TypeInfo<UiManager>& t) {
         .field("gameManager", &T::gameManager)
         .field("instructionsText", &T::instructionsText)
         .field("Cutscene_InstructionsText", &T::Cutscene_InstructionsText)
-        .field("shipEnemies", &T::shipEnemies)
         .field("revival_Slider", &T::revival_Slider);
     t.method("levelSettings", &T::levelSettings)
         .method("RCC_MiniMap", &T::RCC_MiniMap)

@@ -58,7 +58,6 @@ public:
     plat::Ref<plat::Object> levelfail_panel;
     plat::Ref<plat::Object> pause_panel;
     plat::Ref<plat::Object> Train_Panel;
-    plat::Ref<plat::Object> Ship_Panel;
     plat::Ref<plat::Image> fader_Panel;              // nothing reads it
     plat::Ref<plat::Object> Heli_Notification_text;  // nothing reads it
     plat::Ref<plat::Object> Instruction_panel;
@@ -77,7 +76,6 @@ public:
     plat::Ref<plat::Object> HitMsg;  // nothing reads it
     plat::Ref<plat::Object> heli_joyStickControls;
     plat::Ref<plat::Button> Expend_Chain_btn, Close_Chain_btn;
-    plat::Ref<plat::Slider> shipSlider;
     plat::Ref<plat::Slider> trainSlid;
     plat::Ref<plat::Animator> slider_Instruction;  // nothing reads it
     plat::Ref<plat::Image> trainSlidFill;
@@ -91,7 +89,7 @@ public:
     plat::Ref<plat::Minimap> miniMapView;
     std::uint32_t miniMapLayers = 0;  // a bit per render layer
     plat::Ref<GameManager> gameManager;
-    plat::Ref<plat::Text> instructionsText, Cutscene_InstructionsText, shipEnemies;  // unread
+    plat::Ref<plat::Text> instructionsText, Cutscene_InstructionsText;  // unread
     plat::Ref<plat::Image> revival_Slider;
 
     void onCreate() override;

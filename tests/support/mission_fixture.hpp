@@ -43,6 +43,7 @@
 #include "modes/ground/ground_mode.hpp"
 #include "modes/machine_gun/machine_gun_mode.hpp"
 #include "modes/register.hpp"
+#include "modes/ship/ship_hud.hpp"
 #include "modes/tank/tank_mode.hpp"
 #include "modes/train_transport/train_transport_mode.hpp"
 #include "platform/anim/register.hpp"
@@ -204,6 +205,7 @@ struct MissionScene {
     plat::Object* hub = nullptr;
     GameManager* gm = nullptr;
     UiManager* ui = nullptr;
+    ShipHud* shipHud = nullptr;  // the ship's HUD, on the hub beside UiManager
     PlayerManager* pm = nullptr;
     GameLevelData* data = nullptr;
     Sound_Manager* sm = nullptr;
@@ -239,6 +241,7 @@ struct MissionScene {
         hub = &rt->createObject("Hub", nullptr, false);
         gm = &hub->addComponent<GameManager>();
         ui = &hub->addComponent<UiManager>();
+        shipHud = &hub->addComponent<ShipHud>();
         gm->setEnabled(false);
         ui->setEnabled(false);
         buildHud();
@@ -313,6 +316,7 @@ struct MissionScene {
         // step does not (yet) do so.
         if (!GameManager::instance) GameManager::instance = gm->ref<GameManager>();
         if (!UiManager::instance) UiManager::instance = ui->ref<UiManager>();
+        if (!ShipHud::instance) ShipHud::instance = shipHud->ref<ShipHud>();
         if (!PlayerManager::instance) PlayerManager::instance = pm->ref<PlayerManager>();
     }
 
@@ -344,7 +348,7 @@ struct MissionScene {
         ui->rcc_RespawnBtn = panel("rcc_RespawnBtn", &canvas, false);
         ui->heli_RespawnBtn = panel("heli_RespawnBtn", nullptr, false);
         ui->Train_Panel = panel("Train_Panel", &canvas, false);
-        ui->Ship_Panel = panel("Ship_Panel", &canvas, false);
+        shipHud->Ship_Panel = panel("Ship_Panel", &canvas, false);
         ui->RCC_Instruction_Panel = panel("RCC_Instruction_Panel", nullptr, false);
         ui->miniMap_Canvas = panel("miniMap_Canvas");
         ui->miniMap = panel("miniMap", ui->miniMap_Canvas.get());
