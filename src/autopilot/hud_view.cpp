@@ -10,6 +10,7 @@
 #include "modes/jet_strike/jet_strike_hud.hpp"
 #include "modes/machine_gun/machine_gun_mode.hpp"
 #include "modes/ship/ship_hud.hpp"
+#include "modes/train_transport/train_hud.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/ui/widgets.hpp"
@@ -104,16 +105,19 @@ std::optional<int> GameHudView::livesLeft() const {
 plat::Slider* GameHudView::throttleSlider() const {
     const UiManager* ui = hud();
     if (!ui) return nullptr;
+    const TrainHud* train = TrainHud::instance.get();
     const ShipHud* ship = ShipHud::instance.get();
-    for (plat::Slider* slider : {ui->trainSlid.get(), ship ? ship->shipSlider.get() : nullptr})
+    for (plat::Slider* slider :
+         {train ? train->trainSlid.get() : nullptr, ship ? ship->shipSlider.get() : nullptr})
         if (slider && live(&slider->object())) return slider;
     return nullptr;
 }
 
 std::optional<float> GameHudView::stopDistance() const {
-    const UiManager* ui = hud();
-    if (!ui || !live(ui->train_Stop_Panel) || !ui->stop_Dis_Text) return std::nullopt;
-    const std::string& text = ui->stop_Dis_Text->text;
+    const TrainHud* train = TrainHud::instance.get();
+    if (!hud() || !train || !live(train->train_Stop_Panel) || !train->stop_Dis_Text)
+        return std::nullopt;
+    const std::string& text = train->stop_Dis_Text->text;
     char* end = nullptr;
     const float d = std::strtof(text.c_str(), &end);
     if (end == text.c_str()) return std::nullopt;  // no number shown yet

@@ -4,6 +4,7 @@
 
 #include "app/sound_manager.hpp"
 #include "mission/game_manager.hpp"
+#include "mission/mode_hud.hpp"
 #include "mission/ui_manager.hpp"
 #include "platform/core/object.hpp"
 #include "platform/physics/physics.hpp"
@@ -57,6 +58,7 @@ void CheckPointClear::onTriggerEnter(plat::Collider& other) {
 }
 
 void CheckPointClear::Levelfail() {
-    if (UiManager* ui = UiManager::instance.get()) sceneops::setActive(ui->Train_Panel, false);
+    if (UiManager* ui = UiManager::instance.get())
+        ui->forEachModeHud([](ModeHud& hud) { hud.crashed(); });
     if (GameManager* gm = GameManager::instance.get()) gm->levelFail();
 }

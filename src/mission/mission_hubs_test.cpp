@@ -37,6 +37,7 @@
 #include "modes/ship/ship_mode.hpp"
 #include "modes/tank/tank_hud.hpp"
 #include "modes/tank/tank_mode.hpp"
+#include "modes/train_transport/train_hud.hpp"
 #include "modes/train_transport/train_transport_mode.hpp"
 #include "platform/anim/register.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -80,6 +81,7 @@ struct Hubs : ::testing::Test {
     MachineGunHud* gunHud = nullptr;
     TankHud* tankHud = nullptr;
     ShipHud* shipHud = nullptr;
+    TrainHud* trainHud = nullptr;
     PlayerManager* pm = nullptr;
     GameLevelData* data = nullptr;
     Sound_Manager* sm = nullptr;
@@ -151,6 +153,7 @@ struct Hubs : ::testing::Test {
         gunHud = &hub.addComponent<MachineGunHud>();
         tankHud = &hub.addComponent<TankHud>();
         shipHud = &hub.addComponent<ShipHud>();
+        trainHud = &hub.addComponent<TrainHud>();
         plat::Object& pmo = obj("PlayerManager", nullptr, false);
         pm = &pmo.addComponent<PlayerManager>();
         plat::Object& gldo = obj("GameLevelData", nullptr, false);
@@ -229,7 +232,7 @@ struct Hubs : ::testing::Test {
                  {&ui->Gameplay_panel, "Gameplay_panel"},
                  {&tankHud->tank_panel, "tank_panel"},
                  {&jetHud->Jet_panel, "Jet_panel"},
-                 {&ui->Train_Panel, "Train_Panel"},
+                 {&trainHud->Train_Panel, "Train_Panel"},
                  {&gunHud->MachineGun_Panel, "MachineGun_Panel"},
                  {&strikeHud->Level8_Panel, "Level8_Panel"},
                  {&shipHud->Ship_Panel, "Ship_Panel"},
@@ -551,7 +554,7 @@ TEST_F(Hubs, PauseAndResumeRestoreTheModePanelFromTheStoredFlags) {
         {[&] { return &ui->Gameplay_panel; }, nullptr, "Gameplay_panel"},
         {[&] { return &tankHud->tank_panel; }, &Preferences::Tank_con, "tank_panel"},
         {[&] { return &jetHud->Jet_panel; }, &Preferences::JetFighting_con, "Jet_panel"},
-        {[&] { return &ui->Train_Panel; }, &Preferences::Train_con, "Train_Panel"},
+        {[&] { return &trainHud->Train_Panel; }, &Preferences::Train_con, "Train_Panel"},
         {[&] { return &gunHud->MachineGun_Panel; }, &Preferences::Machinegun_con,
          "MachineGun_Panel"},
         {[&] { return &strikeHud->Level8_Panel; }, &Preferences::WSjets_Controls, "Level8_Panel"},

@@ -13,6 +13,9 @@ class ModeHud : public plat::Component {
 public:
     // The mission ended, won or lost: the mode's play panels leave the screen.
     virtual void hideAtEnd() {}
+    // The player's vehicle was wrecked and the mission fails: the mode's driving panel leaves
+    // the screen before the failure panel comes up.
+    virtual void crashed() {}
     // The mode's timed messages close with the shared ones when a mission ends.
     virtual void closeMessages() {}
     // A HUD button by its Btn_Press name; true when it is one of this mode's.

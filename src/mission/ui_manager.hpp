@@ -57,11 +57,9 @@ public:
     plat::Ref<plat::Object> revival_panel;
     plat::Ref<plat::Object> levelfail_panel;
     plat::Ref<plat::Object> pause_panel;
-    plat::Ref<plat::Object> Train_Panel;
     plat::Ref<plat::Image> fader_Panel;              // nothing reads it
     plat::Ref<plat::Object> Heli_Notification_text;  // nothing reads it
     plat::Ref<plat::Object> Instruction_panel;
-    plat::Ref<plat::Object> train_Instruction_Panel;  // nothing reads it
     plat::Ref<plat::Object> RCC_Instruction_Panel;
     plat::Ref<plat::Object> heli_Instruction_Panel;
     plat::Ref<plat::Object> msg;
@@ -76,13 +74,8 @@ public:
     plat::Ref<plat::Object> HitMsg;  // nothing reads it
     plat::Ref<plat::Object> heli_joyStickControls;
     plat::Ref<plat::Button> Expend_Chain_btn, Close_Chain_btn;
-    plat::Ref<plat::Slider> trainSlid;
     plat::Ref<plat::Animator> slider_Instruction;  // nothing reads it
-    plat::Ref<plat::Image> trainSlidFill;
-    plat::Ref<plat::Object> train_Dis_Panel;
-    plat::Ref<plat::Object> train_Stop_Panel;
     plat::Ref<plat::Object> nextBtn;
-    plat::Ref<plat::Text> Dis_Text, stop_Dis_Text;
     std::string instructionsString;
     plat::Ref<plat::Object> miniMap_Canvas;
     plat::Ref<plat::Object> miniMap;

@@ -3,6 +3,7 @@
 #include "app/sound_manager.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/hub_util.hpp"
+#include "mission/mode_hud.hpp"
 #include "mission/ui_manager.hpp"
 #include "platform/core/object.hpp"
 #include "platform/physics/physics.hpp"
@@ -39,7 +40,7 @@ void JumpCarExplosion::Blasting() {
 
 void JumpCarExplosion::LevelFail() {
     UiManager* ui = UiManager::instance.get();
-    if (ui) sceneops::setActive(ui->Train_Panel, false);
+    if (ui) ui->forEachModeHud([](ModeHud& hud) { hud.crashed(); });
     if (GameManager* gm = GameManager::instance.get()) {
         gm->islvlfail = true;
         gm->markFailed();  // the panel below ends the mission: no completion behind it

@@ -45,6 +45,7 @@
 #include "modes/register.hpp"
 #include "modes/ship/ship_hud.hpp"
 #include "modes/tank/tank_mode.hpp"
+#include "modes/train_transport/train_hud.hpp"
 #include "modes/train_transport/train_transport_mode.hpp"
 #include "platform/anim/register.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -205,7 +206,8 @@ struct MissionScene {
     plat::Object* hub = nullptr;
     GameManager* gm = nullptr;
     UiManager* ui = nullptr;
-    ShipHud* shipHud = nullptr;  // the ship's HUD, on the hub beside UiManager
+    ShipHud* shipHud = nullptr;  // the modes' HUDs, on the hub beside UiManager
+    TrainHud* trainHud = nullptr;
     PlayerManager* pm = nullptr;
     GameLevelData* data = nullptr;
     Sound_Manager* sm = nullptr;
@@ -242,6 +244,7 @@ struct MissionScene {
         gm = &hub->addComponent<GameManager>();
         ui = &hub->addComponent<UiManager>();
         shipHud = &hub->addComponent<ShipHud>();
+        trainHud = &hub->addComponent<TrainHud>();
         gm->setEnabled(false);
         ui->setEnabled(false);
         buildHud();
@@ -317,6 +320,7 @@ struct MissionScene {
         if (!GameManager::instance) GameManager::instance = gm->ref<GameManager>();
         if (!UiManager::instance) UiManager::instance = ui->ref<UiManager>();
         if (!ShipHud::instance) ShipHud::instance = shipHud->ref<ShipHud>();
+        if (!TrainHud::instance) TrainHud::instance = trainHud->ref<TrainHud>();
         if (!PlayerManager::instance) PlayerManager::instance = pm->ref<PlayerManager>();
     }
 
@@ -347,7 +351,7 @@ struct MissionScene {
         ui->levelFail_Anim = panel("levelFail_Anim", &canvas, false);
         ui->rcc_RespawnBtn = panel("rcc_RespawnBtn", &canvas, false);
         ui->heli_RespawnBtn = panel("heli_RespawnBtn", nullptr, false);
-        ui->Train_Panel = panel("Train_Panel", &canvas, false);
+        trainHud->Train_Panel = panel("Train_Panel", &canvas, false);
         shipHud->Ship_Panel = panel("Ship_Panel", &canvas, false);
         ui->RCC_Instruction_Panel = panel("RCC_Instruction_Panel", nullptr, false);
         ui->miniMap_Canvas = panel("miniMap_Canvas");
