@@ -6,6 +6,7 @@
 #include "app/preferences.hpp"
 #include "mission/timer_script.hpp"
 #include "mission/ui_manager.hpp"
+#include "modes/helicopter/heli_hud.hpp"
 #include "modes/jet_fight/jet_fight_hud.hpp"
 #include "modes/jet_strike/jet_strike_hud.hpp"
 #include "modes/machine_gun/machine_gun_mode.hpp"
@@ -37,9 +38,9 @@ bool GameHudView::present() const { return hud() != nullptr; }
 HudPanel GameHudView::objectivePanel() const {
     const UiManager* ui = hud();
     if (!ui) return {};
-    for (const auto* panel :
-         {&ui->Instruction_panel, &ui->RCC_Instruction_Panel, &ui->heli_Instruction_Panel}) {
-        plat::Object* p = panel->get();
+    const HeliHud* heli = HeliHud::instance.get();
+    for (plat::Object* p : {ui->Instruction_panel.get(), ui->RCC_Instruction_Panel.get(),
+                            heli ? heli->heli_Instruction_Panel.get() : nullptr}) {
         if (live(p)) return {true, liveButtonUnder(*p)};
     }
     return {};
@@ -54,7 +55,8 @@ bool GameHudView::cutSceneShown() const {
 
 bool GameHudView::parkingBarShown() const {
     const UiManager* ui = hud();
-    return ui && (live(ui->rcc_Parking_Slider) || live(ui->heli_Parking_Slider));
+    const HeliHud* heli = HeliHud::instance.get();
+    return ui && (live(ui->rcc_Parking_Slider) || (heli && live(heli->heli_Parking_Slider)));
 }
 
 float GameHudView::parkingBarFill() const {
@@ -62,8 +64,8 @@ float GameHudView::parkingBarFill() const {
     if (!ui) return 0;
     if (live(ui->rcc_Parking_Slider))
         if (const auto* f = ui->rcc_Parking_Slider_Fill.get()) return f->fillAmount;
-    if (live(ui->heli_Parking_Slider))
-        if (const auto* f = ui->heli_Parking_Slider_Fill.get()) return f->fillAmount;
+    if (const HeliHud* heli = HeliHud::instance.get(); heli && live(heli->heli_Parking_Slider))
+        if (const auto* f = heli->heli_Parking_Slider_Fill.get()) return f->fillAmount;
     return 0;
 }
 

@@ -50,7 +50,7 @@ void CheckPointClear::onTriggerEnter(plat::Collider& other) {
         sceneops::setActive(sceneops::child(&object(), 0), false);
         sceneops::setActive(sceneops::child(&object(), 1), false);
     } else {
-        sceneops::setActive(ui->heli_RespawnBtn, true);
+        ui->forEachModeHud([](ModeHud& hud) { hud.airCheckpointPassed(); });
         gm->heliCheckPoint += 1;
         if (popup) sceneops::setActive(gm->heli_wayPoints_Particles, true);
         sceneops::setActive(sceneops::child(&object(), 0), false);

@@ -221,8 +221,8 @@ void GameManager::levelComplete() {
     if (sm) sm->SFXoff();
     if (ui) {
         ui->cutscenecanvas(false, "0");
-        for (auto* o : {&ui->pauseBtn, &ui->RCC_Timer, &ui->Heli_Controls, &ui->Gameplay_panel,
-                        &ui->miniMap, &ui->rcc_Parking_Slider})
+        for (auto* o : {&ui->pauseBtn, &ui->RCC_Timer, &ui->Gameplay_panel, &ui->miniMap,
+                        &ui->rcc_Parking_Slider})
             show(*o, false);
         ui->forEachModeHud([](ModeHud& hud) { hud.hideAtEnd(); });
         ui->closeMessages();
@@ -258,8 +258,8 @@ void GameManager::levelFail() {
     }
     if (ui) {
         ui->cutscenecanvas(false, "0");
-        for (auto* o : {&ui->miniMap, &ui->Heli_Controls, &ui->Gameplay_panel,
-                        &ui->rcc_Parking_Slider, &ui->pauseBtn, &ui->RCC_Timer})
+        for (auto* o : {&ui->miniMap, &ui->Gameplay_panel, &ui->rcc_Parking_Slider, &ui->pauseBtn,
+                        &ui->RCC_Timer})
             show(*o, false);
         ui->forEachModeHud([](ModeHud& hud) { hud.hideAtEnd(); });
         ui->closeMessages();

@@ -25,6 +25,7 @@
 #include "mission/timer_script.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/ground/ground_mode.hpp"
+#include "modes/helicopter/heli_hud.hpp"
 #include "modes/helicopter/helicopter_mode.hpp"
 #include "modes/jet_fight/jet_fight_hud.hpp"
 #include "modes/jet_fight/jet_fight_mode.hpp"
@@ -82,6 +83,7 @@ struct Hubs : ::testing::Test {
     TankHud* tankHud = nullptr;
     ShipHud* shipHud = nullptr;
     TrainHud* trainHud = nullptr;
+    HeliHud* heliHud = nullptr;
     PlayerManager* pm = nullptr;
     GameLevelData* data = nullptr;
     Sound_Manager* sm = nullptr;
@@ -154,6 +156,7 @@ struct Hubs : ::testing::Test {
         tankHud = &hub.addComponent<TankHud>();
         shipHud = &hub.addComponent<ShipHud>();
         trainHud = &hub.addComponent<TrainHud>();
+        heliHud = &hub.addComponent<HeliHud>();
         plat::Object& pmo = obj("PlayerManager", nullptr, false);
         pm = &pmo.addComponent<PlayerManager>();
         plat::Object& gldo = obj("GameLevelData", nullptr, false);
@@ -245,7 +248,7 @@ struct Hubs : ::testing::Test {
                  {&ui->RCC_Timer, "RCC_Timer"}})
             *slot = panel(name, &canvas, false);
         ui->Instruction_panel = panel("Instruction_panel", nullptr, false);
-        ui->Heli_Canvas = panel("Heli_Canvas", nullptr, false);
+        heliHud->Heli_Canvas = panel("Heli_Canvas", nullptr, false);
         ui->cutScene_Canvas = panel("cutScene_Canvas", nullptr, false);
         ui->miniMap = panel("miniMap", nullptr, false);
         ui->rcc_Parking_Slider = panel("rcc_Parking_Slider", nullptr, false);
@@ -622,7 +625,7 @@ TEST_F(Hubs, PausingTheHelicopterShowsTheMainCanvasAndResumeBringsBackTheSwipe) 
     OrbitalMouse* shared = OrbitalMouse::instance.get();
     shared->swipe = true;
     ui->RCC_Canvas->setActive(false);
-    ui->Heli_Canvas->setActive(true);
+    heliHud->Heli_Canvas->setActive(true);
     ui->Btn_Press("pause");
     Preferences& prefs = Preferences::instance(*rt);
     EXPECT_EQ(prefs.Helicontrols(), 1);
@@ -631,9 +634,9 @@ TEST_F(Hubs, PausingTheHelicopterShowsTheMainCanvasAndResumeBringsBackTheSwipe) 
     EXPECT_FALSE(shared->swipe);
     EXPECT_TRUE(on(ui->RCC_Canvas));
     EXPECT_TRUE(on(ui->pause_panel));
-    EXPECT_FALSE(on(ui->Heli_Canvas));
+    EXPECT_FALSE(on(heliHud->Heli_Canvas));
     ui->Btn_Press("resume");
-    EXPECT_TRUE(on(ui->Heli_Canvas));
+    EXPECT_TRUE(on(heliHud->Heli_Canvas));
     EXPECT_FALSE(on(ui->RCC_Canvas));
     EXPECT_FALSE(on(ui->pause_panel));
     EXPECT_TRUE(shared->swipe);

@@ -16,6 +16,8 @@ public:
     // The player's vehicle was wrecked and the mission fails: the mode's driving panel leaves
     // the screen before the failure panel comes up.
     virtual void crashed() {}
+    // A checkpoint of the flight route was passed: the mode's respawn button shows.
+    virtual void airCheckpointPassed() {}
     // The mode's timed messages close with the shared ones when a mission ends.
     virtual void closeMessages() {}
     // A HUD button by its Btn_Press name; true when it is one of this mode's.

@@ -17,6 +17,7 @@
 #include "platform/core/component.hpp"
 
 enum class MissionMusic : unsigned char;
+class GameLevelData;
 class MissionRecord;
 class ParkingCollision;
 class Preferences;
@@ -59,6 +60,12 @@ public:
     // ParkingCollision: the goods were delivered at the base station; the mode's vehicle
     // stops steering and its panel leaves the screen.
     virtual void goodsDelivered() {}
+    // GameLevelData, each physics step while its helicopter flags are up: the pull toward the
+    // target (`LerpHeli`) or the landing bar (`isLanded`).
+    virtual void landingStep(GameLevelData&) {}
+    // GameLevelData::heliLanded: the landing bar is full; the player goes on in the mission's
+    // second vehicle.
+    virtual void landed() {}
     // GameLevelData, each physics step of the berthing (`shipParked`): lowers the vessel's
     // speed by `by` and returns the new speed (without a vessel, nothing moves: 0).
     virtual float brakeVessel(float /*by*/) { return 0; }

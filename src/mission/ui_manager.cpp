@@ -122,8 +122,7 @@ void UiManager::closeInstruction() {
 }
 
 void UiManager::closeMessages() {
-    for (auto* o : {&Instruction_panel, &RCC_Instruction_Panel, &heli_Instruction_Panel})
-        show(*o, false);
+    for (auto* o : {&Instruction_panel, &RCC_Instruction_Panel}) show(*o, false);
     forEachModeHud([](ModeHud& hud) { hud.closeMessages(); });
 }
 
@@ -140,26 +139,23 @@ void UiManager::carcontroller() {
     prefs.Rcc_Steering_controls(wheel ? 1 : 0);
 }
 
-namespace {
-void click() {
+void UiManager::buttonClick() {
     if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->soundObject)
         sm->soundObject->playOneShot(sm->btnclick);
 }
-}  // namespace
 
 void UiManager::Btn_Press(std::string Btn) {
     plat::Runtime& rt = runtime();
-    GameManager* gm = gameManager ? gameManager.get() : GameManager::instance.get();
     if (Btn == "pause") {
         pause();
     } else if (Btn == "resume") {
         resume();
     } else if (Btn == "restart" || Btn == "home") {
-        click();
+        buttonClick();
         showAds(&AdsManager::ShowInterstitialAd);
         rt.get<plat::SceneManager>().loadScene(Btn == "restart" ? kGameplayScene : kMenuScene);
     } else if (Btn == "next") {
-        click();
+        buttonClick();
         Preferences::instance(rt).levelSelection(1);
         for (auto* o :
              {&RCC_Canvas, &victory_Panel, &mission_complete_panel, &mission_complete_panel2})
@@ -171,21 +167,13 @@ void UiManager::Btn_Press(std::string Btn) {
         showAds(&AdsManager::ShowInterstitialAd);
     } else if (Btn == "revive") {
         if (revival_Slider) revival_Slider->setFillAmount(0);
-        click();
+        buttonClick();
         showAds(&AdsManager::ShowRewardedVideoAd);
         show(revival_panel, false);
         showFailPanel();
-    } else if (Btn == "expend") {
-        click();
-        if (gm && gm->chainAnimator) gm->chainAnimator->setTrigger("Open");
-        if (Expend_Chain_btn) Expend_Chain_btn->object().setActive(false);
-        show(heli_joyStickControls, true);
-        if (gm) gm->open = true;
-    } else if (Btn == "close") {
-        click();
-        if (gm && gm->chainAnimator) gm->chainAnimator->setTrigger("Close");
-        if (Close_Chain_btn) Close_Chain_btn->setInteractable(false);
-        if (gm) gm->close = true;
+    } else {
+        bool taken = false;
+        forEachModeHud([&](ModeHud& hud) { taken = taken || hud.press(Btn); });
     }
 }
 
@@ -209,7 +197,7 @@ void UiManager::pause() {
     prefs.Swipe(0);
     if (msg) rt.destroy(msg.get());
     msg.reset();
-    click();  // on the source muted a moment ago, as the game always did
+    buttonClick();  // on the source muted a moment ago, as the game always did
 
     PlayMode* mode = MissionRecord::runningMode(rt);
     if (!(mode && mode->pause(prefs))) {
@@ -248,7 +236,7 @@ void UiManager::resume() {
     if (fadeInOut* fade = fadeInOut::instance.get()) fade->hideUnder(false);
     if (sm) mission::mute(sm->soundObject, false);
     if (gm && gm->weaponController) gm->crosshair(true);
-    click();
+    buttonClick();
 
     PlayMode* mode = MissionRecord::runningMode(rt);
     if (mode && mode->resume(prefs)) return;
@@ -337,8 +325,6 @@ void UiManager::describe(plat::TypeInfo<UiManager>& t) {
         .field("buttonscontrol", &T::buttonscontrol)
         .field("pauseBtns", &T::pauseBtns)
         .field("lives", &T::lives)
-        .field("Heli_Canvas", &T::Heli_Canvas)
-        .field("Heli_Controls", &T::Heli_Controls)
         .field("RCC_Canvas", &T::RCC_Canvas)
         .field("cutScene_Canvas", &T::cutScene_Canvas)
         .field("Gameplay_panel", &T::Gameplay_panel)
@@ -350,24 +336,15 @@ void UiManager::describe(plat::TypeInfo<UiManager>& t) {
         .field("levelfail_panel", &T::levelfail_panel)
         .field("pause_panel", &T::pause_panel)
         .field("fader_Panel", &T::fader_Panel)
-        .field("Heli_Notification_text", &T::Heli_Notification_text)
         .field("Instruction_panel", &T::Instruction_panel)
         .field("RCC_Instruction_Panel", &T::RCC_Instruction_Panel)
-        .field("heli_Instruction_Panel", &T::heli_Instruction_Panel)
         .field("msg", &T::msg)
         .field("rcc_Parking_Slider", &T::rcc_Parking_Slider)
         .field("rcc_Parking_Slider_Fill", &T::rcc_Parking_Slider_Fill)
-        .field("heli_Parking_Slider", &T::heli_Parking_Slider)
-        .field("heli_Parking_Slider_Fill", &T::heli_Parking_Slider_Fill)
-        .field("heli_Instructions_Tutorial", &T::heli_Instructions_Tutorial)
         .field("pauseBtn", &T::pauseBtn)
         .field("RCC_Timer", &T::RCC_Timer)
         .field("rcc_RespawnBtn", &T::rcc_RespawnBtn)
-        .field("heli_RespawnBtn", &T::heli_RespawnBtn)
         .field("HitMsg", &T::HitMsg)
-        .field("heli_joyStickControls", &T::heli_joyStickControls)
-        .field("Expend_Chain_btn", &T::Expend_Chain_btn)
-        .field("Close_Chain_btn", &T::Close_Chain_btn)
         .field("slider_Instruction", &T::slider_Instruction)
         .field("nextBtn", &T::nextBtn)
         .field("instructionsString", &T::instructionsString)

@@ -5,9 +5,9 @@
 // of chase camera, minimap and vehicle parts, then the record's last-mission buttons) with
 // the objective panel up; and when the player closes the objective panel (closeInstruction:
 // the vehicle is loaded, the countdown starts, the mode's panels, sounds and actors come on).
-// Its buttons all call Btn_Press(name): pause, resume, restart, home, next, revive and the
-// two airlift-chain buttons. Pause remembers the mode's HUD on screen in stored flags and
-// resume restores exactly that.
+// Its buttons all call Btn_Press(name): pause, resume, restart, home, next, revive, and the
+// modes' own buttons (the airlift's two chain buttons), which it hands to the mode's HUD. Pause
+// remembers the mode's HUD on screen in stored flags and resume restores exactly that.
 //
 // The panels only one play mode shows are held by that mode's HUD component on the same
 // object (mode_hud.hpp); UiManager hands them the mode-specific part.
@@ -46,8 +46,6 @@ public:
     plat::Ref<plat::Object> buttonscontrol;
     std::vector<plat::Ref<plat::Object>> pauseBtns;  // nothing reads it
     std::vector<plat::Ref<plat::Object>> lives;      // child 1 of each hides when it is lost
-    plat::Ref<plat::Object> Heli_Canvas;
-    plat::Ref<plat::Object> Heli_Controls;
     plat::Ref<plat::Object> RCC_Canvas;
     plat::Ref<plat::Object> cutScene_Canvas;
     plat::Ref<plat::Object> Gameplay_panel;
@@ -57,23 +55,16 @@ public:
     plat::Ref<plat::Object> revival_panel;
     plat::Ref<plat::Object> levelfail_panel;
     plat::Ref<plat::Object> pause_panel;
-    plat::Ref<plat::Image> fader_Panel;              // nothing reads it
-    plat::Ref<plat::Object> Heli_Notification_text;  // nothing reads it
+    plat::Ref<plat::Image> fader_Panel;  // nothing reads it
     plat::Ref<plat::Object> Instruction_panel;
     plat::Ref<plat::Object> RCC_Instruction_Panel;
-    plat::Ref<plat::Object> heli_Instruction_Panel;
     plat::Ref<plat::Object> msg;
     plat::Ref<plat::Object> rcc_Parking_Slider;
     plat::Ref<plat::Image> rcc_Parking_Slider_Fill;
-    plat::Ref<plat::Object> heli_Parking_Slider;
-    plat::Ref<plat::Image> heli_Parking_Slider_Fill;
-    plat::Ref<plat::Object> heli_Instructions_Tutorial;
     plat::Ref<plat::Object> pauseBtn;
     plat::Ref<plat::Object> RCC_Timer;
-    plat::Ref<plat::Object> rcc_RespawnBtn, heli_RespawnBtn;
-    plat::Ref<plat::Object> HitMsg;  // nothing reads it
-    plat::Ref<plat::Object> heli_joyStickControls;
-    plat::Ref<plat::Button> Expend_Chain_btn, Close_Chain_btn;
+    plat::Ref<plat::Object> rcc_RespawnBtn;
+    plat::Ref<plat::Object> HitMsg;                // nothing reads it
     plat::Ref<plat::Animator> slider_Instruction;  // nothing reads it
     plat::Ref<plat::Object> nextBtn;
     std::string instructionsString;
@@ -140,6 +131,8 @@ public:
     // The main canvas with `panel`, the pause button and the countdown display.
     void showOnMain(const plat::Ref<plat::Object>& panel);
     void hideAllAudioSources();
+    // The click of a HUD button.
+    static void buttonClick();
     // Each mode's HUD on this hub (mode_hud.hpp), in the scene's order.
     void forEachModeHud(const std::function<void(ModeHud&)>& visit) const;
 

@@ -41,6 +41,7 @@
 #include "mission/ui_manager.hpp"
 #include "modes/bus/bus_mode.hpp"
 #include "modes/ground/ground_mode.hpp"
+#include "modes/helicopter/heli_hud.hpp"
 #include "modes/machine_gun/machine_gun_mode.hpp"
 #include "modes/register.hpp"
 #include "modes/ship/ship_hud.hpp"
@@ -208,6 +209,7 @@ struct MissionScene {
     UiManager* ui = nullptr;
     ShipHud* shipHud = nullptr;  // the modes' HUDs, on the hub beside UiManager
     TrainHud* trainHud = nullptr;
+    HeliHud* heliHud = nullptr;
     PlayerManager* pm = nullptr;
     GameLevelData* data = nullptr;
     Sound_Manager* sm = nullptr;
@@ -245,6 +247,7 @@ struct MissionScene {
         ui = &hub->addComponent<UiManager>();
         shipHud = &hub->addComponent<ShipHud>();
         trainHud = &hub->addComponent<TrainHud>();
+        heliHud = &hub->addComponent<HeliHud>();
         gm->setEnabled(false);
         ui->setEnabled(false);
         buildHud();
@@ -321,6 +324,7 @@ struct MissionScene {
         if (!UiManager::instance) UiManager::instance = ui->ref<UiManager>();
         if (!ShipHud::instance) ShipHud::instance = shipHud->ref<ShipHud>();
         if (!TrainHud::instance) TrainHud::instance = trainHud->ref<TrainHud>();
+        if (!HeliHud::instance) HeliHud::instance = heliHud->ref<HeliHud>();
         if (!PlayerManager::instance) PlayerManager::instance = pm->ref<PlayerManager>();
     }
 
@@ -350,7 +354,7 @@ struct MissionScene {
         ui->levelfail_panel = panel("levelfail_panel", &canvas, false);
         ui->levelFail_Anim = panel("levelFail_Anim", &canvas, false);
         ui->rcc_RespawnBtn = panel("rcc_RespawnBtn", &canvas, false);
-        ui->heli_RespawnBtn = panel("heli_RespawnBtn", nullptr, false);
+        heliHud->heli_RespawnBtn = panel("heli_RespawnBtn", nullptr, false);
         trainHud->Train_Panel = panel("Train_Panel", &canvas, false);
         shipHud->Ship_Panel = panel("Ship_Panel", &canvas, false);
         ui->RCC_Instruction_Panel = panel("RCC_Instruction_Panel", nullptr, false);

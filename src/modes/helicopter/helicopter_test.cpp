@@ -52,9 +52,9 @@ struct ChainScene : MissionScene {
         expend = &rt->createObject("Expend").addComponent<plat::Button>();
         close = &rt->createObject("Close", nullptr, false).addComponent<plat::Button>();
         close->setInteractable(false);
-        ui->Expend_Chain_btn = expend->ref<plat::Button>();
-        ui->Close_Chain_btn = close->ref<plat::Button>();
-        ui->heli_joyStickControls = panel("Stick", nullptr, false);
+        heliHud->Expend_Chain_btn = expend->ref<plat::Button>();
+        heliHud->Close_Chain_btn = close->ref<plat::Button>();
+        heliHud->heli_joyStickControls = panel("Stick", nullptr, false);
         frames(2);
     }
 };
