@@ -14,6 +14,8 @@
 // the minimap on the vehicle, respawn at the last checkpoint) are public operations of
 // UiManager and GameManager.
 
+#include <string_view>
+
 #include "platform/core/component.hpp"
 
 enum class MissionMusic : unsigned char;
@@ -55,6 +57,10 @@ public:
     // ParkingCollision: a trigger point of one of this mode's categories was reached. True
     // when the mode ran the step.
     virtual bool runStep(ParkingCollision&) { return false; }
+    // ParkingCollision: an operation of a trigger point that the scene calls by name and that
+    // belongs to this mode (the airlift's chainAttached and levelComplete). True when the
+    // mode ran it.
+    virtual bool runOperation(ParkingCollision&, std::string_view /*name*/) { return false; }
     // ParkingCollision: the finish line was reached (the win follows six seconds later).
     virtual void finishLine() {}
     // ParkingCollision: the goods were delivered at the base station; the mode's vehicle

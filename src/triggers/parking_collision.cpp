@@ -288,11 +288,11 @@ void ParkingCollision::shipParked() {
 
 // --- categories 3 to 6: the mode's steps ----------------------------------------------------
 
-// The tank convoy's category step by the scene's name: the running mode runs it. The other
-// three are steps of the helicopter and tank missions their issues build.
+// The tank convoy's category step and the airlift's two operations by the scene's names: the
+// running mode runs them.
 void ParkingCollision::Tanklevel() { runModeStep(); }
-void ParkingCollision::chainAttached() { notYetBuilt("Helicargolevel/heliChainAttached"); }
-void ParkingCollision::levelComplete() { notYetBuilt("airlift levelComplete"); }
+void ParkingCollision::chainAttached() { runModeOperation("chainAttached"); }
+void ParkingCollision::levelComplete() { runModeOperation("levelComplete"); }
 // Scheduled by name in the tank convoy: the running mission's mode resumes its jets.
 void ParkingCollision::jetsResume() {
     if (PlayMode* mode = MissionRecord::runningMode(runtime());
@@ -304,6 +304,13 @@ void ParkingCollision::runModeStep() {
     if (PlayMode* mode = MissionRecord::runningMode(runtime()); !mode || !mode->runStep(*this))
         logError(fmt::format("ParkingCollision {}: the running mission's mode has no {} step",
                              object().path(), kPointNames[static_cast<std::size_t>(PPoint)]));
+}
+
+void ParkingCollision::runModeOperation(std::string_view name) {
+    if (PlayMode* mode = MissionRecord::runningMode(runtime());
+        !mode || !mode->runOperation(*this, name))
+        logError(fmt::format("ParkingCollision {}: the running mission's mode has no {} operation",
+                             object().path(), name));
 }
 
 // --- officers ---------------------------------------------------------------------------

@@ -155,8 +155,8 @@ public:
     void shipParked();
     void Rcc_level();
     void activateOfficers(int i);
-    // Steps of the helicopter and tank missions by the scene's names; the running mission's
-    // mode runs them (PlayMode::runStep).
+    // Steps and operations of the helicopter and tank missions by the scene's names; the
+    // running mission's mode runs them (PlayMode::runStep, runOperation).
     void chainAttached();
     void Tanklevel();
     void levelComplete();
@@ -188,6 +188,7 @@ public:
 
 private:
     void runModeStep();
+    void runModeOperation(std::string_view name);
 
     plat::Sequence officerAfter(int i);
 };

@@ -123,11 +123,15 @@ void heliLerp(ParkingCollision& p) {
     p.object().setActive(false);
 }
 
-plat::Sequence airliftComplete(ParkingCollision& p) {
-    co_await plat::GameSeconds(kAirliftWinDelay);
+void airliftDelivered(ParkingCollision& p) {
     aimAtDropPoint(p);
     setSwipe(false);
     p.win();
+}
+
+plat::Sequence airliftComplete(ParkingCollision& p) {
+    co_await plat::GameSeconds(kAirliftWinDelay);
+    airliftDelivered(p);
 }
 
 void levelCompleted(ParkingCollision& p) {
@@ -205,6 +209,18 @@ bool runHelicargoStep(ParkingCollision& point) {
             break;
     }
     return true;
+}
+
+bool runHelicargoOperation(ParkingCollision& point, std::string_view name) {
+    if (name == "chainAttached") {
+        chainAttached(point);
+        return true;
+    }
+    if (name == "levelComplete") {
+        airliftDelivered(point);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace helicopter

@@ -201,3 +201,7 @@ void HelicopterMode::landed() {
 bool HelicopterMode::runStep(ParkingCollision& point) {
     return helicopter::runHelicargoStep(point);
 }
+
+bool HelicopterMode::runOperation(ParkingCollision& point, std::string_view name) {
+    return helicopter::runHelicargoOperation(point, name);
+}

@@ -17,6 +17,7 @@ public:
     void respawn() override;
     void restoreHud() override;
     bool runStep(ParkingCollision& point) override;
+    bool runOperation(ParkingCollision& point, std::string_view name) override;
     void landingStep(GameLevelData& d) override;
     void landed() override;
     // The helicopter, and the car once a landing has handed over to it.
