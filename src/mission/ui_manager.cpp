@@ -291,6 +291,11 @@ void UiManager::showFailPanel() {
     show(levelfail_panel, true);
 }
 
+void UiManager::showCompletePanels() {
+    for (auto* o : {&mission_complete_panel, &mission_complete_panel2}) show(*o, true);
+    for (auto* o : {&pauseBtn, &RCC_Timer}) show(*o, false);
+}
+
 void UiManager::cutscenecanvas(bool x, std::string abc) {
     if (!x) {
         show(cutScene_Canvas, false);

@@ -107,6 +107,9 @@ public:
     // Opens the mission-failed panel over the HUD. The panel carries the "MISSION FAILED"
     // title itself, so the failure banner that led up to it goes away: one title on screen.
     void showFailPanel();
+    // The mission-complete panels with their buttons, in place of the play buttons (the
+    // victory panel's last step).
+    void showCompletePanels();
     // Instantiates `particle` under `canvasName`, then moves it under `parentName`; only
     // while no warning is held in msg (pausing destroys it and frees the slot).
     void warningMessage(plat::Object* canvasName, plat::Object* parentName,

@@ -143,11 +143,9 @@ TEST(Layering, EngineNamesNoGameType) {
 // moved into it) and take its line out of the list.
 TEST(Layering, GameFolderIncludeCyclesAreOnlyTheKnownOnes) {
     const std::set<std::string> known = {
-        "camera_input -> mission", "levels -> mission",   "mission -> levels",
-        "mission -> modes",        "mission -> triggers", "modes -> camera_input",
-        "modes -> mission",        "modes -> triggers",   "triggers -> levels",
-        "triggers -> mission",     "triggers -> modes",   "modes -> combat",
-        "combat -> mission",
+        "camera_input -> mission", "mission -> triggers", "modes -> camera_input",
+        "modes -> mission",        "modes -> triggers",   "triggers -> mission",
+        "triggers -> modes",       "modes -> combat",     "combat -> mission",
     };
     const std::size_t n = kGameFolders.size();
     auto indexOf = [&](const std::string& f) -> std::size_t {
