@@ -5,10 +5,10 @@
 #include "app/sound_manager.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/mode_hud.hpp"
+#include "mission/scene_ops.hpp"
 #include "mission/ui_manager.hpp"
 #include "platform/core/object.hpp"
 #include "platform/physics/physics.hpp"
-#include "triggers/scene_ops.hpp"
 
 void CheckPointClear::describe(plat::TypeInfo<CheckPointClear>& t) {
     t.field("popup", &CheckPointClear::popup);

@@ -13,7 +13,6 @@
 #include "mission/player_manager.hpp"
 #include "mission/ui_manager.hpp"
 #include "platform/core/runtime.hpp"
-#include "triggers/parking_collision.hpp"
 
 using mission::show;
 
@@ -21,8 +20,7 @@ namespace {
 
 // The shared trigger point's objectives (the first point of the mission group).
 const std::vector<plat::Ref<plat::Object>>* sharedParkingPoints() {
-    ParkingCollision* shared = ParkingCollision::instance.get();
-    return shared ? &shared->ParkingPoints : nullptr;
+    return GameLevelData::SharedParkingPoints ? GameLevelData::SharedParkingPoints() : nullptr;
 }
 
 void resetBar(const plat::Ref<plat::Image>& fill) {

@@ -11,6 +11,7 @@
 //
 // One per gameplay scene; GameManager::gameLevelData refers to it.
 
+#include <functional>
 #include <vector>
 
 #include "platform/core/component.hpp"
@@ -35,6 +36,10 @@ public:
     static constexpr float kShipStopSpeed = 0.4f;
     // resetPlayer waits this long in real time before the next car starts.
     static constexpr double kResetPlayerDelay = 1;
+
+    // The objectives of the mission's shared trigger point (its ParkingPoints), or null while
+    // there is none; set by the trigger points' layer above.
+    inline static std::function<const std::vector<plat::Ref<plat::Object>>*()> SharedParkingPoints;
 
     plat::Template Stones;
     plat::Ref<plat::Object> walls, FinalStone;

@@ -25,7 +25,6 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
 #include "platform/services/app_services.hpp"
-#include "triggers/oil_tanker.hpp"
 
 using mission::show;
 
@@ -61,10 +60,9 @@ void giveTimeBack() {
     if (Timer_Script* t = Timer_Script::instance.get()) t->giveTimeBack();
 }
 
-// The oil-tanker shot's tanker, when the running mission has one.
-plat::Object* oilTanker() {
-    Tanker_Speed* tanker = Tanker_Speed::instance.get();
-    return tanker ? &tanker->object() : nullptr;
+// The oil-tanker shot, when the running mission has one.
+GameManager::OilTankerShot oilTankerShot() {
+    return GameManager::OilTanker ? GameManager::OilTanker() : GameManager::OilTankerShot{};
 }
 
 }  // namespace
@@ -139,7 +137,8 @@ void GameManager::waterSettings(int) {
 
 void GameManager::onFrame() {
     camChange();
-    if (plat::Object* tanker = iscutscene ? oilTanker() : nullptr; tanker && RCC_MainCamera) {
+    if (plat::Object* tanker = iscutscene ? oilTankerShot().tanker : nullptr;
+        tanker && RCC_MainCamera) {
         plat::Object& cam = RCC_MainCamera->object();
         if (plat::Object* aim = tanker->child(1)) {
             const plat::Vec3 p = cam.position();
@@ -401,15 +400,14 @@ void GameManager::cutscenestart() {
         show(ui->Gameplay_panel, false);
         show(ui->RCC_Canvas, false);
     }
-    Tanker_Speed* tanker = Tanker_Speed::instance.get();
+    const OilTankerShot shot = oilTankerShot();
     if (RCC_MainCamera) {
         RCC_MainCamera->targetCar.reset();
-        if (tanker && tanker->Oiltanker_camera_pos)
-            if (plat::Object* pose = tanker->Oiltanker_camera_pos->child(0))
-                RCC_MainCamera->object().setPose(pose->position(), pose->rotation());
+        if (plat::Object* pose = shot.cameraPose ? shot.cameraPose->child(0) : nullptr)
+            RCC_MainCamera->object().setPose(pose->position(), pose->rotation());
     }
-    if (tanker)
-        if (auto* follower = tanker->object().getComponent<plat::PathFollower>())
+    if (shot.tanker)
+        if (auto* follower = shot.tanker->getComponent<plat::PathFollower>())
             follower->setEnabled(true);
 }
 

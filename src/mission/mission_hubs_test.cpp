@@ -57,6 +57,7 @@
 #include "support/game_tables.hpp"
 #include "support/temp_dir.hpp"
 #include "triggers/parking_collision.hpp"
+#include "triggers/register.hpp"
 
 namespace {
 
@@ -133,6 +134,7 @@ struct Hubs : ::testing::Test {
         registerAppTypes(rt->types());
         registerModeTypes(rt->types());
         registerMissionTypes(rt->types());
+        registerTriggersTypes(rt->types());  // the shared point's objectives, for the hubs
         plat::installInput(*rt);
         plat::installPhysics(*rt);
         plat::installPackages(*rt);

@@ -4,10 +4,10 @@
 #include "mission/game_manager.hpp"
 #include "mission/hub_util.hpp"
 #include "mission/mode_hud.hpp"
+#include "mission/scene_ops.hpp"
 #include "mission/ui_manager.hpp"
 #include "platform/core/object.hpp"
 #include "platform/physics/physics.hpp"
-#include "triggers/scene_ops.hpp"
 
 void Explosion::Blasting() {
     if (particle) plat::instantiate(runtime(), particle, object().position(), plat::Quat{});

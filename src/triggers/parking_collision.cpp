@@ -11,6 +11,7 @@
 #include "mission/mission_record.hpp"
 #include "mission/play_mode.hpp"
 #include "mission/player_manager.hpp"
+#include "mission/scene_ops.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/machine_gun/machine_gun_shooting.hpp"
 #include "platform/anim/tween.hpp"
@@ -23,7 +24,6 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
 #include "triggers/road_steps.hpp"
-#include "triggers/scene_ops.hpp"
 
 using sceneops::child;
 using sceneops::setActive;

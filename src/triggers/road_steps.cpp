@@ -7,11 +7,11 @@
 #include "mission/mission_record.hpp"
 #include "mission/play_mode.hpp"
 #include "mission/player_manager.hpp"
+#include "mission/scene_ops.hpp"
 #include "mission/timer_script.hpp"
 #include "mission/ui_manager.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
-#include "triggers/scene_ops.hpp"
 
 using sceneops::child;
 using sceneops::setActive;

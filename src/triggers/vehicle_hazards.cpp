@@ -6,12 +6,12 @@
 #include "mission/game_manager.hpp"
 #include "mission/mission_record.hpp"
 #include "mission/player_manager.hpp"
+#include "mission/scene_ops.hpp"
 #include "modes/train_transport/train_transport_mode.hpp"
 #include "platform/core/object.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/particles.hpp"
 #include "triggers/explosions.hpp"
-#include "triggers/scene_ops.hpp"
 
 namespace {
 bool isOneOf(const plat::Object& o, std::initializer_list<std::string_view> tags) {

@@ -142,11 +142,7 @@ TEST(Layering, EngineNamesNoGameType) {
 // seen when it is made. Break one with a small move (the declaration the lower folder needs
 // moved into it) and take its line out of the list.
 TEST(Layering, GameFolderIncludeCyclesAreOnlyTheKnownOnes) {
-    const std::set<std::string> known = {
-        "camera_input -> mission", "mission -> triggers", "modes -> camera_input",
-        "modes -> mission",        "modes -> triggers",   "triggers -> mission",
-        "triggers -> modes",       "modes -> combat",     "combat -> mission",
-    };
+    const std::set<std::string> known = {"modes -> triggers", "triggers -> modes"};
     const std::size_t n = kGameFolders.size();
     auto indexOf = [&](const std::string& f) -> std::size_t {
         return static_cast<std::size_t>(std::find(kGameFolders.begin(), kGameFolders.end(), f) -

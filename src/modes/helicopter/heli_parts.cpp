@@ -8,6 +8,7 @@
 #include "app/sound_manager.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/player_manager.hpp"
+#include "mission/scene_ops.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/helicopter/heli_explosion.hpp"
 #include "modes/helicopter/heli_hud.hpp"
@@ -19,7 +20,6 @@
 #include "platform/packages/helicopter_controller.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/ui/widgets.hpp"
-#include "triggers/scene_ops.hpp"
 
 using sceneops::setActive;
 

@@ -6,6 +6,7 @@
 #include "mission/game_level_data.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/player_manager.hpp"
+#include "mission/scene_ops.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/helicopter/heli_hud.hpp"
 #include "modes/helicopter/heli_parts.hpp"
@@ -19,7 +20,6 @@
 #include "platform/render/render.hpp"
 #include "platform/ui/widgets.hpp"
 #include "triggers/parking_collision.hpp"
-#include "triggers/scene_ops.hpp"
 
 using sceneops::child;
 using sceneops::setActive;

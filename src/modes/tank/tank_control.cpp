@@ -7,6 +7,7 @@
 #include "camera_input/convoy_follow.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/player_manager.hpp"
+#include "mission/scene_ops.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/tank/jets.hpp"
 #include "modes/tank/tank_camera.hpp"
@@ -18,7 +19,6 @@
 #include "platform/packages/car_controller.hpp"
 #include "platform/packages/path_follower.hpp"
 #include "platform/physics/physics.hpp"
-#include "triggers/scene_ops.hpp"
 
 using sceneops::child;
 using sceneops::setActive;

@@ -10,6 +10,7 @@
 #include "mission/hub_util.hpp"
 #include "mission/mode_support.hpp"
 #include "mission/player_manager.hpp"
+#include "mission/scene_ops.hpp"
 #include "mission/timer_script.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/tank/jets.hpp"
@@ -20,7 +21,6 @@
 #include "platform/packages/path_follower.hpp"
 #include "platform/physics/physics.hpp"
 #include "triggers/parking_collision.hpp"
-#include "triggers/scene_ops.hpp"
 
 using sceneops::child;
 using sceneops::setActive;
