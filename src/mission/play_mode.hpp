@@ -61,6 +61,8 @@ public:
     // belongs to this mode (the airlift's chainAttached and levelComplete). True when the
     // mode ran it.
     virtual bool runOperation(ParkingCollision&, std::string_view /*name*/) { return false; }
+    // TransportCar: a jeep drove onto its spot on the train. True when the mode counts it.
+    virtual bool vehicleLoaded() { return false; }
     // ParkingCollision: the finish line was reached (the win follows six seconds later).
     virtual void finishLine() {}
     // ParkingCollision: the goods were delivered at the base station; the mode's vehicle

@@ -13,7 +13,6 @@
 #include "mission/player_manager.hpp"
 #include "mission/scene_ops.hpp"
 #include "mission/ui_manager.hpp"
-#include "modes/machine_gun/machine_gun_shooting.hpp"
 #include "platform/anim/tween.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
@@ -274,7 +273,7 @@ void ParkingCollision::Rcc_level() {
 // --- what the finish line and the goods delivery schedule by name ---------------------------
 
 void ParkingCollision::win() {
-    MachineGunShooting::isfire = false;
+    if (StopFiring) StopFiring();
     if (GameManager* g = gm()) g->levelComplete();
 }
 

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,6 +129,9 @@ public:
 
     // The shared point: the first point of the running mission to be created.
     inline static plat::Ref<ParkingCollision> instance;
+    // Lets go of the guns' held fire when a point wins the mission; set by the modes' layer
+    // above, which holds the guns.
+    inline static std::function<void()> StopFiring;
 
     plat::Ref<GameManager> gameManager;
     point PPoint = point::startingPoint;
