@@ -1,13 +1,14 @@
 #pragma once
-// The mission HUD hub of the gameplay scene. It holds every canvas, panel, button, slider
-// and text of the mission HUD and configures them for the running mission in two steps, each
-// handed to the mission's play mode: before its first frame (levelSettings: the mode's set-up
-// of chase camera, minimap and vehicle parts, then the record's last-mission buttons) with
-// the objective panel up; and when the player closes the objective panel (closeInstruction:
-// the vehicle is loaded, the countdown starts, the mode's panels, sounds and actors come on).
-// Its buttons all call Btn_Press(name): pause, resume, restart, home, next, revive, and the
-// modes' own buttons (the airlift's two chain buttons), which it hands to the mode's HUD. Pause
-// remembers the mode's HUD on screen in stored flags and resume restores exactly that.
+// The mission HUD hub of the gameplay scene. It holds the canvases, panels, buttons, sliders
+// and texts of the mission HUD that every mission shares and configures them for the running
+// mission in two steps, each handed to the mission's play mode: before its first frame
+// (levelSettings: the mode's set-up of chase camera, minimap and vehicle parts, then the record's
+// last-mission buttons) with the objective panel up; and when the player closes the objective panel
+// (closeInstruction: the vehicle is loaded, the countdown starts, the mode's panels, sounds and
+// actors come on). Its buttons all call Btn_Press(name): pause, resume, restart, home, next,
+// revive, and the modes' own buttons (the airlift's two chain buttons), which it hands to the
+// mode's HUD. Pause remembers the mode's HUD on screen in stored flags and resume restores exactly
+// that.
 //
 // The panels only one play mode shows are held by that mode's HUD component on the same
 // object (mode_hud.hpp); UiManager hands them the mode-specific part.
