@@ -440,7 +440,8 @@ int runProgram(int argc, char** argv) {
     registerGameTypes(rt.types());
     rt.emplace<GameOptions>(GameOptions{opt.cheats});
     plat::SceneManager& scenes = plat::installPlatform(rt, pc);
-    installMissionReload(rt);  // F5: the running mission again, from its files
+    // F5: the content tables and the running mission again, from their files.
+    installMissionReload(rt, sceneDir.parent_path());
 
     // The mission table, which the menu and the gameplay scene both read: the data folder's,
     // or the game's own when a scene folder elsewhere has none.

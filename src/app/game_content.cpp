@@ -24,6 +24,17 @@ fs::path contentFile(const fs::path& dir, const char* name) {
 
 fs::path gameDataDir() { return BK_GAME_DATA_DIR; }
 
+std::string checkGameContent(const fs::path& dataDir) {
+    plat::VehicleTunings vehicles;
+    plat::Layers layers;
+    plat::Materials materials;
+    if (auto err = vehicles.loadFile(contentFile(dataDir, "vehicles.json").string()); !err.empty())
+        return err;
+    if (auto err = layers.loadFile(contentFile(dataDir, "layers.json").string()); !err.empty())
+        return err;
+    return materials.loadFile(contentFile(dataDir, "materials.json").string());
+}
+
 std::string loadGameContent(plat::Runtime& rt, const fs::path& dataDir) {
     if (auto err =
             rt.get<plat::VehicleTunings>().loadFile(contentFile(dataDir, "vehicles.json").string());

@@ -15,6 +15,9 @@ class Runtime;
 // is read (a directory or a damaged file is an error). Returns "" or the first error: one
 // line naming the file, the JSON path and the cause.
 std::string loadGameContent(plat::Runtime& rt, const std::filesystem::path& dataDir);
+// Reads the same tables into tables of its own, leaving the runtime's as they are: "" when
+// all three load, else the first error, as loadGameContent gives it.
+std::string checkGameContent(const std::filesystem::path& dataDir);
 
 // The game's own data folder.
 std::filesystem::path gameDataDir();

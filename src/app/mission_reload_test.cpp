@@ -1,6 +1,7 @@
 // Edit a mission, see it: an input script presses F5 while a copy of the data is edited.
-// A file that no longer loads leaves the running mission as it was, with its error on the
-// screen notice and in the trace; once mended, F5 restarts the mission from the new files.
+// A file that no longer loads (a mission file, a content table) leaves the running mission
+// as it was, with its error on the screen notice and in the trace; once mended, F5 restarts
+// the mission from the new files.
 
 #include "app/mission_reload.hpp"
 
@@ -12,6 +13,8 @@
 #include <string>
 
 #include "levels/level_catalogue.hpp"
+#include "platform/packages/car_controller.hpp"
+#include "platform/packages/vehicle_tuning.hpp"
 #include "platform/script/register.hpp"
 #include "platform/script/script.hpp"
 #include "platform/script/script_player.hpp"
@@ -103,6 +106,58 @@ TEST(MissionReload, F5RestartsTheMissionFromEditedFilesAndKeepsItWhenTheyDoNotLo
     auto* player = shell.rt->find<plat::ScriptPlayer>();
     ASSERT_TRUE(player);
     EXPECT_FALSE(player->failed()) << player->failure();
+}
+
+// The content tables are read again too, all three tried before any changes: a jeep made
+// heavier while the materials are damaged changes nothing; mended, the heavier jeep drives.
+TEST(MissionReload, F5ReadsTheContentTablesAgainAndADamagedOneChangesNone) {
+    app_test::TempDir store, copy;
+    fs::copy(app_test::repoDataDir(), copy.path(), fs::copy_options::recursive);
+    const fs::path vehicles = copy.path() / "vehicles.json";
+    const fs::path materials = copy.path() / "materials.json";
+    auto parsed = plat::parseScript(kScript, "reload.txt");
+    ASSERT_TRUE(parsed.ok()) << parsed.error;
+    app_test::Shell shell(store.path(), copy.path() / "scenes", [&](plat::Runtime& rt) {
+        plat::installScriptPlayer(rt, std::move(parsed.script));
+    });
+    installMissionReload(*shell.rt, copy.path());
+    ASSERT_TRUE(shell.start(0));
+    levels::chooseMission(*shell.rt, 18);
+    shell.scenes->loadScene(2);
+    shell.framesUntil([&] { return shell.count("scene", "index", 2) == 1; });
+    ASSERT_EQ(shell.count("scene", "index", 2), 1);
+    plat::Object* running = shell.find("/GameManager");
+    ASSERT_TRUE(running);
+    auto jeepMass = [&] { return shell.rt->get<plat::VehicleTunings>().find("jeep")->mass; };
+    ASSERT_EQ(jeepMass(), 1200);
+
+    ASSERT_TRUE(replaceIn(vehicles, R"({"name": "jeep", "mass": 1200,)",
+                          R"({"name": "jeep", "mass": 1500,)"));
+    ASSERT_TRUE(replaceIn(materials, R"("materials": [)", R"("materials": 7, "was": [)"));
+    shell.framesUntil([&] { return shell.count("reload") == 1; }, 120);
+    auto failed = shell.eventsOf("reload");
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0]["ok"], false);
+    const std::string line = failed[0]["error"];
+    EXPECT_EQ(line.rfind(materials.string() + ": ", 0), 0u) << line;
+    EXPECT_EQ(line.find('\n'), std::string::npos);
+    EXPECT_EQ(shell.rt->get<plat::ScreenNotice>().text(), "Not reloaded: " + line);
+    EXPECT_TRUE(shell.logged(line));
+    EXPECT_EQ(jeepMass(), 1200) << "no table changes while one is damaged";
+    shell.frames(5);
+    EXPECT_EQ(shell.find("/GameManager"), running) << "the old mission keeps running";
+    EXPECT_EQ(shell.count("scene", "index", 2), 1);
+
+    ASSERT_TRUE(replaceIn(materials, R"("materials": 7, "was": [)", R"("materials": [)"));
+    shell.framesUntil([&] { return shell.count("scene", "index", 2) == 2; }, 120);
+    ASSERT_EQ(shell.count("scene", "index", 2), 2);
+    EXPECT_EQ(shell.eventsOf("reload").back()["ok"], true);
+    EXPECT_TRUE(shell.rt->get<plat::ScreenNotice>().text().empty());
+    EXPECT_EQ(jeepMass(), 1500);
+    plat::Object* jeep = shell.find("/Vehicles/ArmyJeep");
+    auto* car = jeep ? jeep->getComponentInChildren<plat::CarController>() : nullptr;
+    ASSERT_TRUE(car);
+    EXPECT_FLOAT_EQ(car->tuning().mass, 1500) << "the restarted mission drives the heavier jeep";
 }
 
 }  // namespace

@@ -14,9 +14,9 @@
 #include "autopilot/autopilot_route.hpp"
 #include "autopilot/controls.hpp"
 #include "autopilot/driver.hpp"
+#include "autopilot/hud_view.hpp"
 #include "autopilot/route_geometry.hpp"
 #include "autopilot/route_progress.hpp"
-#include "mission/hud_view.hpp"
 #include "platform/core/object.hpp"
 #include "platform/ui/widgets.hpp"
 

@@ -13,9 +13,9 @@
 #include "autopilot/autopilot.hpp"
 #include "autopilot/autopilot_route.hpp"
 #include "autopilot/controls.hpp"
+#include "autopilot/hud_view.hpp"
 #include "autopilot/register.hpp"
 #include "levels/level_selection.hpp"
-#include "mission/hud_view.hpp"
 #include "mission/mission_record.hpp"
 #include "mission/play_mode.hpp"
 #include "platform/core/object.hpp"
@@ -352,7 +352,7 @@ TEST_F(World, TheShipAndTheJetSteerForEachPointInTurn) {
         route->arriveRadius = c.kind == Kind::jet ? 25 : 6;
         mode(c.kind);
         start();
-        rt.frame(kDt);  // the new mission's route, from point 0
+        rt.frame(kDt);                 // the new mission's route, from point 0
         float heading = 0, climb = 0;  // degrees
         std::vector<float> closest(c.points.size(), 1e9f);
         for (double t = 0; t < 120 && pilot->target() < c.points.size(); t += kDt) {

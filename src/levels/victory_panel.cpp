@@ -1,6 +1,5 @@
 #include "levels/victory_panel.hpp"
 
-#include "mission/ui_manager.hpp"
 #include "platform/core/field_codec_json.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
@@ -25,12 +24,7 @@ plat::Sequence VictoryPanel::victoryAnimations() {
 
 plat::Sequence VictoryPanel::victoryPanelswitch() {
     co_await plat::RealSeconds(completepaneltime);
-    if (UiManager* ui = UiManager::instance.get()) {
-        for (auto* o : {ui->mission_complete_panel.get(), ui->mission_complete_panel2.get()})
-            if (o) o->setActive(true);
-        for (auto* o : {ui->pauseBtn.get(), ui->RCC_Timer.get()})
-            if (o) o->setActive(false);
-    }
+    if (ShowCompletePanels) ShowCompletePanels();
     object().setActive(false);
 }
 

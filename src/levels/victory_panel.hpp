@@ -2,7 +2,8 @@
 // The victory panel: reveals its decorations step by step in real time, and once the
 // eighth step is showing, waits and then swaps itself for the mission-complete panels that
 // carry the next / home / restart buttons. Real-time waits: it runs whatever the time
-// scale is.
+// scale is. The complete panels are the mission HUD's: the mission layer above sets
+// ShowCompletePanels to bring them up.
 
 #include <functional>
 #include <vector>
@@ -24,6 +25,10 @@ public:
     };
     // The step whose first object, once active, starts the switch to the complete panels.
     static constexpr std::size_t kTriggerStep = 7;
+
+    // Shows the mission-complete panels (and takes the play buttons away); set by the layer
+    // that holds them. Unset, the panel only goes.
+    inline static std::function<void()> ShowCompletePanels;
 
     float timeToWait = 0;
     float completepaneltime = 0;

@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "mission/register.hpp"
 #include "mission/ui_manager.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/scene/scene.hpp"
@@ -47,6 +48,7 @@ struct Victory : ::testing::Test {
         ui.RCC_Timer = timer->ref();
         hub.setActive(true);
         UiManager::instance = ui.ref<UiManager>();
+        registerMissionTypes(rt.types());  // the hub's complete panels follow the last step
     }
     void frame() { rt.frame(1.0 / 60); }
     int revealed() const {

@@ -4,10 +4,11 @@
 
 #include "app/sound_manager.hpp"
 #include "mission/game_manager.hpp"
+#include "mission/mode_hud.hpp"
+#include "mission/scene_ops.hpp"
 #include "mission/ui_manager.hpp"
 #include "platform/core/object.hpp"
 #include "platform/physics/physics.hpp"
-#include "triggers/scene_ops.hpp"
 
 void CheckPointClear::describe(plat::TypeInfo<CheckPointClear>& t) {
     t.field("popup", &CheckPointClear::popup);
@@ -49,7 +50,7 @@ void CheckPointClear::onTriggerEnter(plat::Collider& other) {
         sceneops::setActive(sceneops::child(&object(), 0), false);
         sceneops::setActive(sceneops::child(&object(), 1), false);
     } else {
-        sceneops::setActive(ui->heli_RespawnBtn, true);
+        ui->forEachModeHud([](ModeHud& hud) { hud.airCheckpointPassed(); });
         gm->heliCheckPoint += 1;
         if (popup) sceneops::setActive(gm->heli_wayPoints_Particles, true);
         sceneops::setActive(sceneops::child(&object(), 0), false);
@@ -57,6 +58,7 @@ void CheckPointClear::onTriggerEnter(plat::Collider& other) {
 }
 
 void CheckPointClear::Levelfail() {
-    if (UiManager* ui = UiManager::instance.get()) sceneops::setActive(ui->Train_Panel, false);
+    if (UiManager* ui = UiManager::instance.get())
+        ui->forEachModeHud([](ModeHud& hud) { hud.crashed(); });
     if (GameManager* gm = GameManager::instance.get()) gm->levelFail();
 }

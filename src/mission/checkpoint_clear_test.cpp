@@ -59,7 +59,7 @@ TEST_F(Checkpoints, HelicopterCountsItsOwnCheckpoints) {
     s.driveTo({0, 0.6f, 10});
     EXPECT_EQ(s.gm->heliCheckPoint, 1);
     EXPECT_EQ(s.gm->checkpoint, 0);
-    EXPECT_TRUE(s.ui->heli_RespawnBtn->activeSelf());
+    EXPECT_TRUE(s.heliHud->heli_RespawnBtn->activeSelf());
     EXPECT_FALSE(cps[0]->child(0)->activeSelf());
     EXPECT_TRUE(cps[0]->child(1)->activeSelf()) << "helicopter checkpoints hide child 0 only";
 }

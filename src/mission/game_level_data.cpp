@@ -9,13 +9,10 @@
 #include "mission/game_manager.hpp"
 #include "mission/hub_util.hpp"
 #include "mission/mission_record.hpp"
+#include "mission/play_mode.hpp"
 #include "mission/player_manager.hpp"
 #include "mission/ui_manager.hpp"
-#include "modes/helicopter/heli_transport.hpp"
-#include "modes/ship/ship_controller.hpp"
 #include "platform/core/runtime.hpp"
-#include "platform/packages/helicopter_controller.hpp"
-#include "triggers/parking_collision.hpp"
 
 using mission::show;
 
@@ -23,19 +20,7 @@ namespace {
 
 // The shared trigger point's objectives (the first point of the mission group).
 const std::vector<plat::Ref<plat::Object>>* sharedParkingPoints() {
-    ParkingCollision* shared = ParkingCollision::instance.get();
-    return shared ? &shared->ParkingPoints : nullptr;
-}
-
-// Adds one step to a bar's fill; true once it is full. The fill is the image's own value,
-// in single precision, so a bar takes 201 steps (200 steps of 0.005 stay just below 1).
-bool stepBar(const plat::Ref<plat::Image>& fill, float& fallback) {
-    if (plat::Image* img = fill.get()) {
-        img->setFillAmount(img->fillAmount + GameLevelData::kBarStep);
-        return img->fillAmount >= 1;
-    }
-    fallback = std::min(1.0f, fallback + GameLevelData::kBarStep);
-    return fallback >= 1;
+    return GameLevelData::SharedParkingPoints ? GameLevelData::SharedParkingPoints() : nullptr;
 }
 
 void resetBar(const plat::Ref<plat::Image>& fill) {
@@ -44,42 +29,29 @@ void resetBar(const plat::Ref<plat::Image>& fill) {
 
 }  // namespace
 
+// The fill is the image's own value, in single precision, so a bar takes 201 steps (200 steps
+// of 0.005 stay just below 1).
+bool GameLevelData::stepBar(const plat::Ref<plat::Image>& fill, float& fallback) {
+    if (plat::Image* img = fill.get()) {
+        img->setFillAmount(img->fillAmount + GameLevelData::kBarStep);
+        return img->fillAmount >= 1;
+    }
+    fallback = std::min(1.0f, fallback + GameLevelData::kBarStep);
+    return fallback >= 1;
+}
+
 void GameLevelData::onPhysicsStep() {
     UiManager* ui = UiManager::instance.get();
-    PlayerManager* pm = PlayerManager::instance.get();
-
-    if (LerpHeli) {
-        heli_transport* anchors = heli_transport::instance.get();
-        if (pm && pm->player && anchors && anchors->target) {
-            const plat::Vec3 p = pm->player->position();
-            const float t = std::clamp(kHeliPull, 0.0f, 1.0f);
-            pm->player->setPosition(p + (anchors->target->position() - p) * t);
-        }
-        if (auto* heli = plat::HelicopterController::current(runtime()); heli && heli->engineForce > 10)
-            heli->engineForce -= kHeliEngineDrop;
-    } else if (isLanded) {
-        if (stepBar(ui ? ui->heli_Parking_Slider_Fill : plat::Ref<plat::Image>{}, heliFill_)) {
-            isLanded = false;
-            if (ui) show(ui->heli_Parking_Slider, false);
-            heliLanded();
-        }
-    }
+    if (LerpHeli || isLanded)
+        if (PlayMode* mode = MissionRecord::runningMode(runtime())) mode->landingStep(*this);
 
     const plat::Ref<plat::Image> rccFill =
         ui ? ui->rcc_Parking_Slider_Fill : plat::Ref<plat::Image>{};
     if (carParked) {
         if (stepBar(rccFill, rccFill_)) carIsParked();
     } else if (shipParked) {
-        Ship_Controller* ship = Ship_Controller::instance.get();
-        float speed = ship ? ship->Speed : 0;
-        if (ui && ui->shipSlider) {
-            ui->shipSlider->setValue(ui->shipSlider->value() - kShipBrake);
-            speed = ui->shipSlider->value();
-        } else {
-            speed -= kShipBrake;
-        }
-        if (ship) ship->Speed = speed;
-        if (speed < kShipStopSpeed) {
+        PlayMode* mode = MissionRecord::runningMode(runtime());
+        if ((mode ? mode->brakeVessel(kShipBrake) : 0) < kShipStopSpeed) {
             shipParked = false;
             carIsParked();
         }
@@ -164,38 +136,7 @@ plat::Sequence GameLevelData::resetPlayer() {
 }
 
 void GameLevelData::heliLanded() {
-    plat::Runtime& rt = runtime();
-    UiManager* ui = UiManager::instance.get();
-    PlayerManager* pm = PlayerManager::instance.get();
-    GameManager* gm = GameManager::instance.get();
-    if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->heli_Pilot)
-        sm->heli_Pilot->mute = true;
-    if (gm) show(gm->heliData, false);
-    if (!pm) return;
-    show(pm->player, false);
-    MissionRecord* rec = MissionRecord::running(rt);
-    if (!rec || !rec->secondVehicle) {
-        logWarning("heliLanded: no car (the record's secondVehicle) to continue with");
-        return;
-    }
-    pm->usePlayerObject(rec->secondVehicle.get());
-    if (ui) show(ui->miniMap, true);
-    Preferences& prefs = Preferences::instance(rt);
-    prefs.heliLevel(0);
-    prefs.rccLevel(1);
-    prefs.Rcccontrols(1);
-    prefs.Helicontrols(0);
-    heli_transport* anchors = heli_transport::instance.get();
-    if (anchors) show(anchors->heli_Dumy, true);
-    show(pm->player, true);
-    if (anchors) pm->SetPlayerPosition(anchors->heli_Car_Pos.get());
-    pm->Rcc_CameraSettings(rec->secondVehicleCameraDistance, rec->secondVehicleCameraHeight, true);
-    if (ui) {
-        show(ui->Heli_Canvas, false);
-        show(ui->RCC_Canvas, true);
-        ui->SetMiniMapCameraSettings(pm->player.get(), static_cast<int>(ui->mapMask()));
-        show(ui->Gameplay_panel, true);
-    }
+    if (PlayMode* mode = MissionRecord::runningMode(runtime())) mode->landed();
 }
 
 void GameLevelData::describe(plat::TypeInfo<GameLevelData>& t) {
@@ -209,6 +150,10 @@ void GameLevelData::describe(plat::TypeInfo<GameLevelData>& t) {
         .field("carParked", &T::carParked)
         .field("shipParked", &T::shipParked)
         .field("levelComplete", &T::levelComplete);
-    HelicopterData::describeFields(t);
+    t.field("level3_HeliPad", &T::level3_HeliPad)
+        .field("level13_HeliPad", &T::level13_HeliPad)
+        .field("heliCargoLevel", &T::heliCargoLevel)
+        .field("LerpHeli", &T::LerpHeli)
+        .field("isLanded", &T::isLanded);
     t.method("carIsParked", &T::carIsParked).method("heliLanded", &T::heliLanded);
 }

@@ -13,6 +13,7 @@
 #include "mission/game_level_data.hpp"
 #include "mission/hub_util.hpp"
 #include "mission/mission_record.hpp"
+#include "mission/mode_hud.hpp"
 #include "mission/play_mode.hpp"
 #include "mission/player_manager.hpp"
 #include "mission/timer_script.hpp"
@@ -24,7 +25,6 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
 #include "platform/services/app_services.hpp"
-#include "triggers/oil_tanker.hpp"
 
 using mission::show;
 
@@ -60,10 +60,9 @@ void giveTimeBack() {
     if (Timer_Script* t = Timer_Script::instance.get()) t->giveTimeBack();
 }
 
-// The oil-tanker shot's tanker, when the running mission has one.
-plat::Object* oilTanker() {
-    Tanker_Speed* tanker = Tanker_Speed::instance.get();
-    return tanker ? &tanker->object() : nullptr;
+// The oil-tanker shot, when the running mission has one.
+GameManager::OilTankerShot oilTankerShot() {
+    return GameManager::OilTanker ? GameManager::OilTanker() : GameManager::OilTankerShot{};
 }
 
 }  // namespace
@@ -138,7 +137,8 @@ void GameManager::waterSettings(int) {
 
 void GameManager::onFrame() {
     camChange();
-    if (plat::Object* tanker = iscutscene ? oilTanker() : nullptr; tanker && RCC_MainCamera) {
+    if (plat::Object* tanker = iscutscene ? oilTankerShot().tanker : nullptr;
+        tanker && RCC_MainCamera) {
         plat::Object& cam = RCC_MainCamera->object();
         if (plat::Object* aim = tanker->child(1)) {
             const plat::Vec3 p = cam.position();
@@ -220,10 +220,10 @@ void GameManager::levelComplete() {
     if (sm) sm->SFXoff();
     if (ui) {
         ui->cutscenecanvas(false, "0");
-        for (auto* o : {&ui->pauseBtn, &ui->RCC_Timer, &ui->Heli_Controls, &ui->Level8_Panel,
-                        &ui->Jet_panel, &ui->tank_panel, &ui->Gameplay_panel, &ui->MachineGun_Panel,
-                        &ui->miniMap, &ui->rcc_Parking_Slider})
+        for (auto* o : {&ui->pauseBtn, &ui->RCC_Timer, &ui->Gameplay_panel, &ui->miniMap,
+                        &ui->rcc_Parking_Slider})
             show(*o, false);
+        ui->forEachModeHud([](ModeHud& hud) { hud.hideAtEnd(); });
         ui->closeMessages();
     }
     mission::silenceAllAudioSources(rt);
@@ -257,10 +257,10 @@ void GameManager::levelFail() {
     }
     if (ui) {
         ui->cutscenecanvas(false, "0");
-        for (auto* o : {&ui->miniMap, &ui->Heli_Controls, &ui->Level8_Panel, &ui->Jet_panel,
-                        &ui->tank_panel, &ui->Gameplay_panel, &ui->MachineGun_Panel,
-                        &ui->rcc_Parking_Slider, &ui->pauseBtn, &ui->RCC_Timer})
+        for (auto* o : {&ui->miniMap, &ui->Gameplay_panel, &ui->rcc_Parking_Slider, &ui->pauseBtn,
+                        &ui->RCC_Timer})
             show(*o, false);
+        ui->forEachModeHud([](ModeHud& hud) { hud.hideAtEnd(); });
         ui->closeMessages();
     }
     stopCountdown();
@@ -400,15 +400,14 @@ void GameManager::cutscenestart() {
         show(ui->Gameplay_panel, false);
         show(ui->RCC_Canvas, false);
     }
-    Tanker_Speed* tanker = Tanker_Speed::instance.get();
+    const OilTankerShot shot = oilTankerShot();
     if (RCC_MainCamera) {
         RCC_MainCamera->targetCar.reset();
-        if (tanker && tanker->Oiltanker_camera_pos)
-            if (plat::Object* pose = tanker->Oiltanker_camera_pos->child(0))
-                RCC_MainCamera->object().setPose(pose->position(), pose->rotation());
+        if (plat::Object* pose = shot.cameraPose ? shot.cameraPose->child(0) : nullptr)
+            RCC_MainCamera->object().setPose(pose->position(), pose->rotation());
     }
-    if (tanker)
-        if (auto* follower = tanker->object().getComponent<plat::PathFollower>())
+    if (shot.tanker)
+        if (auto* follower = shot.tanker->getComponent<plat::PathFollower>())
             follower->setEnabled(true);
 }
 

@@ -9,6 +9,7 @@
 //
 // Every mission component reaches it through GameManager::instance (the first one created).
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,15 @@ public:
     static constexpr float kWorldFloor = -30;
 
     inline static plat::Ref<GameManager> instance;
+
+    // The running mission's oil tanker for the cut-scene shot: its object (child 1 is where
+    // the camera glides to) and the camera's start pose; nulls when the mission has none. Set
+    // by the trigger points' layer above, which holds the tanker.
+    struct OilTankerShot {
+        plat::Object* tanker = nullptr;
+        plat::Object* cameraPose = nullptr;
+    };
+    inline static std::function<OilTankerShot()> OilTanker;
 
     plat::Ref<GameLevelData> gameLevelData;
     plat::Ref<plat::Object> cutsceneCamera;

@@ -25,13 +25,20 @@
 #include "mission/timer_script.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/ground/ground_mode.hpp"
+#include "modes/helicopter/heli_hud.hpp"
 #include "modes/helicopter/helicopter_mode.hpp"
+#include "modes/jet_fight/jet_fight_hud.hpp"
 #include "modes/jet_fight/jet_fight_mode.hpp"
+#include "modes/jet_strike/jet_strike_hud.hpp"
 #include "modes/jet_strike/jet_strike_mode.hpp"
+#include "modes/machine_gun/machine_gun_hud.hpp"
 #include "modes/machine_gun/machine_gun_mode.hpp"
 #include "modes/register.hpp"
+#include "modes/ship/ship_hud.hpp"
 #include "modes/ship/ship_mode.hpp"
+#include "modes/tank/tank_hud.hpp"
 #include "modes/tank/tank_mode.hpp"
+#include "modes/train_transport/train_hud.hpp"
 #include "modes/train_transport/train_transport_mode.hpp"
 #include "platform/anim/register.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -50,6 +57,7 @@
 #include "support/game_tables.hpp"
 #include "support/temp_dir.hpp"
 #include "triggers/parking_collision.hpp"
+#include "triggers/register.hpp"
 
 namespace {
 
@@ -70,6 +78,13 @@ struct Hubs : ::testing::Test {
 
     GameManager* gm = nullptr;
     UiManager* ui = nullptr;
+    JetStrikeHud* strikeHud = nullptr;  // the modes' HUDs, on the hub beside UiManager
+    JetFightHud* jetHud = nullptr;
+    MachineGunHud* gunHud = nullptr;
+    TankHud* tankHud = nullptr;
+    ShipHud* shipHud = nullptr;
+    TrainHud* trainHud = nullptr;
+    HeliHud* heliHud = nullptr;
     PlayerManager* pm = nullptr;
     GameLevelData* data = nullptr;
     Sound_Manager* sm = nullptr;
@@ -119,6 +134,7 @@ struct Hubs : ::testing::Test {
         registerAppTypes(rt->types());
         registerModeTypes(rt->types());
         registerMissionTypes(rt->types());
+        registerTriggersTypes(rt->types());  // the shared point's objectives, for the hubs
         plat::installInput(*rt);
         plat::installPhysics(*rt);
         plat::installPackages(*rt);
@@ -136,6 +152,13 @@ struct Hubs : ::testing::Test {
         plat::Object& hub = obj("Hub", nullptr, false);
         gm = &hub.addComponent<GameManager>();
         ui = &hub.addComponent<UiManager>();
+        strikeHud = &hub.addComponent<JetStrikeHud>();
+        jetHud = &hub.addComponent<JetFightHud>();
+        gunHud = &hub.addComponent<MachineGunHud>();
+        tankHud = &hub.addComponent<TankHud>();
+        shipHud = &hub.addComponent<ShipHud>();
+        trainHud = &hub.addComponent<TrainHud>();
+        heliHud = &hub.addComponent<HeliHud>();
         plat::Object& pmo = obj("PlayerManager", nullptr, false);
         pm = &pmo.addComponent<PlayerManager>();
         plat::Object& gldo = obj("GameLevelData", nullptr, false);
@@ -212,12 +235,12 @@ struct Hubs : ::testing::Test {
         for (auto [slot, name] :
              std::initializer_list<std::pair<plat::Ref<plat::Object>*, const char*>>{
                  {&ui->Gameplay_panel, "Gameplay_panel"},
-                 {&ui->tank_panel, "tank_panel"},
-                 {&ui->Jet_panel, "Jet_panel"},
-                 {&ui->Train_Panel, "Train_Panel"},
-                 {&ui->MachineGun_Panel, "MachineGun_Panel"},
-                 {&ui->Level8_Panel, "Level8_Panel"},
-                 {&ui->Ship_Panel, "Ship_Panel"},
+                 {&tankHud->tank_panel, "tank_panel"},
+                 {&jetHud->Jet_panel, "Jet_panel"},
+                 {&trainHud->Train_Panel, "Train_Panel"},
+                 {&gunHud->MachineGun_Panel, "MachineGun_Panel"},
+                 {&strikeHud->Level8_Panel, "Level8_Panel"},
+                 {&shipHud->Ship_Panel, "Ship_Panel"},
                  {&ui->pause_panel, "pause_panel"},
                  {&ui->victory_Panel, "victory_Panel"},
                  {&ui->levelfail_panel, "levelfail_panel"},
@@ -227,7 +250,7 @@ struct Hubs : ::testing::Test {
                  {&ui->RCC_Timer, "RCC_Timer"}})
             *slot = panel(name, &canvas, false);
         ui->Instruction_panel = panel("Instruction_panel", nullptr, false);
-        ui->Heli_Canvas = panel("Heli_Canvas", nullptr, false);
+        heliHud->Heli_Canvas = panel("Heli_Canvas", nullptr, false);
         ui->cutScene_Canvas = panel("cutScene_Canvas", nullptr, false);
         ui->miniMap = panel("miniMap", nullptr, false);
         ui->rcc_Parking_Slider = panel("rcc_Parking_Slider", nullptr, false);
@@ -526,19 +549,21 @@ TEST_F(Hubs, RespawnTargetsByCheckpointCount) {
 
 TEST_F(Hubs, PauseAndResumeRestoreTheModePanelFromTheStoredFlags) {
     using Flag = int (Preferences::*)() const;
+    using Panel = std::function<plat::Ref<plat::Object>*()>;
     struct Case {
-        plat::Ref<plat::Object> UiManager::*panel;
+        Panel panel;  // in the scene built for the case
         Flag flag;
         const char* name;
     };
     const Case cases[] = {
-        {&UiManager::Gameplay_panel, nullptr, "Gameplay_panel"},
-        {&UiManager::tank_panel, &Preferences::Tank_con, "tank_panel"},
-        {&UiManager::Jet_panel, &Preferences::JetFighting_con, "Jet_panel"},
-        {&UiManager::Train_Panel, &Preferences::Train_con, "Train_Panel"},
-        {&UiManager::MachineGun_Panel, &Preferences::Machinegun_con, "MachineGun_Panel"},
-        {&UiManager::Level8_Panel, &Preferences::WSjets_Controls, "Level8_Panel"},
-        {&UiManager::Ship_Panel, &Preferences::Ship_controls, "Ship_Panel"},
+        {[&] { return &ui->Gameplay_panel; }, nullptr, "Gameplay_panel"},
+        {[&] { return &tankHud->tank_panel; }, &Preferences::Tank_con, "tank_panel"},
+        {[&] { return &jetHud->Jet_panel; }, &Preferences::JetFighting_con, "Jet_panel"},
+        {[&] { return &trainHud->Train_Panel; }, &Preferences::Train_con, "Train_Panel"},
+        {[&] { return &gunHud->MachineGun_Panel; }, &Preferences::Machinegun_con,
+         "MachineGun_Panel"},
+        {[&] { return &strikeHud->Level8_Panel; }, &Preferences::WSjets_Controls, "Level8_Panel"},
+        {[&] { return &shipHud->Ship_Panel; }, &Preferences::Ship_controls, "Ship_Panel"},
     };
     // The mode whose panel each case shows (in the order of the cases).
     const std::function<void()> modes[] = {
@@ -555,11 +580,11 @@ TEST_F(Hubs, PauseAndResumeRestoreTheModePanelFromTheStoredFlags) {
         ui->cutscenecanvas(false, "");  // a mode's start may show a caption: it has gone
         ui->RCC_Canvas->setActive(true);
         ui->Gameplay_panel->setActive(false);
-        (ui->*c.panel)->setActive(true);
+        (*c.panel())->setActive(true);
         ui->Btn_Press("pause");
         EXPECT_EQ(rt->time().timeScale, 0.0) << c.name;
         EXPECT_TRUE(on(ui->pause_panel)) << c.name;
-        EXPECT_FALSE(on(ui->*c.panel)) << c.name;
+        EXPECT_FALSE(on(*c.panel())) << c.name;
         EXPECT_EQ(prefs.Rcccontrols(), 1) << c.name;
         for (const Case& other : cases)
             if (other.flag) {
@@ -570,10 +595,10 @@ TEST_F(Hubs, PauseAndResumeRestoreTheModePanelFromTheStoredFlags) {
         ui->Btn_Press("resume");
         EXPECT_EQ(rt->time().timeScale, 1.0) << c.name;
         EXPECT_FALSE(on(ui->pause_panel)) << c.name;
-        EXPECT_TRUE(on(ui->*c.panel)) << c.name;
+        EXPECT_TRUE(on(*c.panel())) << c.name;
         for (const Case& other : cases)
             if (&other != &c) {
-                EXPECT_FALSE(on(ui->*other.panel)) << c.name << " / " << other.name;
+                EXPECT_FALSE(on(*other.panel())) << c.name << " / " << other.name;
             }
     }
 }
@@ -589,7 +614,7 @@ TEST_F(Hubs, ResumeFollowsTheStoredFlagNotTheScreen) {
     EXPECT_FALSE(ambient->activeSelf()) << "ambient sources fall silent";
     Preferences::instance(*rt).Tank_con(1);  // the stored flags decide what comes back
     ui->Btn_Press("resume");
-    EXPECT_TRUE(on(ui->tank_panel));
+    EXPECT_TRUE(on(tankHud->tank_panel));
     EXPECT_FALSE(on(ui->Gameplay_panel));
 }
 
@@ -602,7 +627,7 @@ TEST_F(Hubs, PausingTheHelicopterShowsTheMainCanvasAndResumeBringsBackTheSwipe) 
     OrbitalMouse* shared = OrbitalMouse::instance.get();
     shared->swipe = true;
     ui->RCC_Canvas->setActive(false);
-    ui->Heli_Canvas->setActive(true);
+    heliHud->Heli_Canvas->setActive(true);
     ui->Btn_Press("pause");
     Preferences& prefs = Preferences::instance(*rt);
     EXPECT_EQ(prefs.Helicontrols(), 1);
@@ -611,9 +636,9 @@ TEST_F(Hubs, PausingTheHelicopterShowsTheMainCanvasAndResumeBringsBackTheSwipe) 
     EXPECT_FALSE(shared->swipe);
     EXPECT_TRUE(on(ui->RCC_Canvas));
     EXPECT_TRUE(on(ui->pause_panel));
-    EXPECT_FALSE(on(ui->Heli_Canvas));
+    EXPECT_FALSE(on(heliHud->Heli_Canvas));
     ui->Btn_Press("resume");
-    EXPECT_TRUE(on(ui->Heli_Canvas));
+    EXPECT_TRUE(on(heliHud->Heli_Canvas));
     EXPECT_FALSE(on(ui->RCC_Canvas));
     EXPECT_FALSE(on(ui->pause_panel));
     EXPECT_TRUE(shared->swipe);

@@ -14,9 +14,12 @@
 // the minimap on the vehicle, respawn at the last checkpoint) are public operations of
 // UiManager and GameManager.
 
+#include <string_view>
+
 #include "platform/core/component.hpp"
 
 enum class MissionMusic : unsigned char;
+class GameLevelData;
 class MissionRecord;
 class ParkingCollision;
 class Preferences;
@@ -54,8 +57,26 @@ public:
     // ParkingCollision: a trigger point of one of this mode's categories was reached. True
     // when the mode ran the step.
     virtual bool runStep(ParkingCollision&) { return false; }
+    // ParkingCollision: an operation of a trigger point that the scene calls by name and that
+    // belongs to this mode (the airlift's chainAttached and levelComplete). True when the
+    // mode ran it.
+    virtual bool runOperation(ParkingCollision&, std::string_view /*name*/) { return false; }
+    // TransportCar: a jeep drove onto its spot on the train. True when the mode counts it.
+    virtual bool vehicleLoaded() { return false; }
     // ParkingCollision: the finish line was reached (the win follows six seconds later).
     virtual void finishLine() {}
+    // ParkingCollision: the goods were delivered at the base station; the mode's vehicle
+    // stops steering and its panel leaves the screen.
+    virtual void goodsDelivered() {}
+    // GameLevelData, each physics step while its helicopter flags are up: the pull toward the
+    // target (`LerpHeli`) or the landing bar (`isLanded`).
+    virtual void landingStep(GameLevelData&) {}
+    // GameLevelData::heliLanded: the landing bar is full; the player goes on in the mission's
+    // second vehicle.
+    virtual void landed() {}
+    // GameLevelData, each physics step of the berthing (`shipParked`): lowers the vessel's
+    // speed by `by` and returns the new speed (without a vessel, nothing moves: 0).
+    virtual float brakeVessel(float /*by*/) { return 0; }
     // What the autopilot drives in this mode.
     [[nodiscard]] virtual VehicleKind vehicleKind() const { return VehicleKind::car; }
     // The tune played from the close of the objective panel on (driving by default).

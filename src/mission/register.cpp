@@ -1,6 +1,7 @@
 #include "mission/register.hpp"
 
 #include "ads/ads_manager.hpp"
+#include "levels/victory_panel.hpp"
 #include "mission/game_level_data.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/player_manager.hpp"
@@ -13,6 +14,10 @@ void registerMissionTypes(plat::TypeRegistry& types) {
         GameManager* gm = GameManager::instance.get();
         if (gm) gm->videoReward();
         return gm != nullptr;
+    };
+    // The victory panel's last step brings up the hub's mission-complete panels.
+    VictoryPanel::ShowCompletePanels = [] {
+        if (UiManager* ui = UiManager::instance.get()) ui->showCompletePanels();
     };
     types.add<GameManager>("GameManager");
     types.add<PlayerManager>("PlayerManager");

@@ -13,6 +13,7 @@
 #include "mission/game_manager.hpp"
 #include "mission/hub_util.hpp"
 #include "mission/mission_record.hpp"
+#include "mission/mode_hud.hpp"
 #include "mission/mode_support.hpp"
 #include "mission/play_mode.hpp"
 #include "mission/player_manager.hpp"
@@ -121,8 +122,14 @@ void UiManager::closeInstruction() {
 }
 
 void UiManager::closeMessages() {
-    for (auto* o : {&Instruction_panel, &RCC_Instruction_Panel, &heli_Instruction_Panel})
-        show(*o, false);
+    for (auto* o : {&Instruction_panel, &RCC_Instruction_Panel}) show(*o, false);
+    forEachModeHud([](ModeHud& hud) { hud.closeMessages(); });
+}
+
+void UiManager::forEachModeHud(const std::function<void(ModeHud&)>& visit) const {
+    std::vector<ModeHud*> huds;
+    object().getComponents(huds);
+    for (ModeHud* hud : huds) visit(*hud);
 }
 
 void UiManager::carcontroller() {
@@ -132,26 +139,23 @@ void UiManager::carcontroller() {
     prefs.Rcc_Steering_controls(wheel ? 1 : 0);
 }
 
-namespace {
-void click() {
+void UiManager::buttonClick() {
     if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->soundObject)
         sm->soundObject->playOneShot(sm->btnclick);
 }
-}  // namespace
 
 void UiManager::Btn_Press(std::string Btn) {
     plat::Runtime& rt = runtime();
-    GameManager* gm = gameManager ? gameManager.get() : GameManager::instance.get();
     if (Btn == "pause") {
         pause();
     } else if (Btn == "resume") {
         resume();
     } else if (Btn == "restart" || Btn == "home") {
-        click();
+        buttonClick();
         showAds(&AdsManager::ShowInterstitialAd);
         rt.get<plat::SceneManager>().loadScene(Btn == "restart" ? kGameplayScene : kMenuScene);
     } else if (Btn == "next") {
-        click();
+        buttonClick();
         Preferences::instance(rt).levelSelection(1);
         for (auto* o :
              {&RCC_Canvas, &victory_Panel, &mission_complete_panel, &mission_complete_panel2})
@@ -163,21 +167,13 @@ void UiManager::Btn_Press(std::string Btn) {
         showAds(&AdsManager::ShowInterstitialAd);
     } else if (Btn == "revive") {
         if (revival_Slider) revival_Slider->setFillAmount(0);
-        click();
+        buttonClick();
         showAds(&AdsManager::ShowRewardedVideoAd);
         show(revival_panel, false);
         showFailPanel();
-    } else if (Btn == "expend") {
-        click();
-        if (gm && gm->chainAnimator) gm->chainAnimator->setTrigger("Open");
-        if (Expend_Chain_btn) Expend_Chain_btn->object().setActive(false);
-        show(heli_joyStickControls, true);
-        if (gm) gm->open = true;
-    } else if (Btn == "close") {
-        click();
-        if (gm && gm->chainAnimator) gm->chainAnimator->setTrigger("Close");
-        if (Close_Chain_btn) Close_Chain_btn->setInteractable(false);
-        if (gm) gm->close = true;
+    } else {
+        bool taken = false;
+        forEachModeHud([&](ModeHud& hud) { taken = taken || hud.press(Btn); });
     }
 }
 
@@ -201,7 +197,7 @@ void UiManager::pause() {
     prefs.Swipe(0);
     if (msg) rt.destroy(msg.get());
     msg.reset();
-    click();  // on the source muted a moment ago, as the game always did
+    buttonClick();  // on the source muted a moment ago, as the game always did
 
     PlayMode* mode = MissionRecord::runningMode(rt);
     if (!(mode && mode->pause(prefs))) {
@@ -240,7 +236,7 @@ void UiManager::resume() {
     if (fadeInOut* fade = fadeInOut::instance.get()) fade->hideUnder(false);
     if (sm) mission::mute(sm->soundObject, false);
     if (gm && gm->weaponController) gm->crosshair(true);
-    click();
+    buttonClick();
 
     PlayMode* mode = MissionRecord::runningMode(rt);
     if (mode && mode->resume(prefs)) return;
@@ -295,6 +291,11 @@ void UiManager::showFailPanel() {
     show(levelfail_panel, true);
 }
 
+void UiManager::showCompletePanels() {
+    for (auto* o : {&mission_complete_panel, &mission_complete_panel2}) show(*o, true);
+    for (auto* o : {&pauseBtn, &RCC_Timer}) show(*o, false);
+}
+
 void UiManager::cutscenecanvas(bool x, std::string abc) {
     if (!x) {
         show(cutScene_Canvas, false);
@@ -329,8 +330,6 @@ void UiManager::describe(plat::TypeInfo<UiManager>& t) {
         .field("buttonscontrol", &T::buttonscontrol)
         .field("pauseBtns", &T::pauseBtns)
         .field("lives", &T::lives)
-        .field("Heli_Canvas", &T::Heli_Canvas)
-        .field("Heli_Controls", &T::Heli_Controls)
         .field("RCC_Canvas", &T::RCC_Canvas)
         .field("cutScene_Canvas", &T::cutScene_Canvas)
         .field("Gameplay_panel", &T::Gameplay_panel)
@@ -341,46 +340,18 @@ void UiManager::describe(plat::TypeInfo<UiManager>& t) {
         .field("revival_panel", &T::revival_panel)
         .field("levelfail_panel", &T::levelfail_panel)
         .field("pause_panel", &T::pause_panel)
-        .field("tank_panel", &T::tank_panel)
-        .field("Jet_panel", &T::Jet_panel)
-        .field("Train_Panel", &T::Train_Panel)
-        .field("MachineGun_Panel", &T::MachineGun_Panel)
-        .field("Level8_Panel", &T::Level8_Panel)
-        .field("Ship_Panel", &T::Ship_Panel)
         .field("fader_Panel", &T::fader_Panel)
-        .field("tankFireBtn", &T::tankFireBtn)
-        .field("tankGunControl", &T::tankGunControl)
-        .field("Remainwalltext", &T::Remainwalltext)
-        .field("Heli_Notification_text", &T::Heli_Notification_text)
         .field("Instruction_panel", &T::Instruction_panel)
-        .field("train_Instruction_Panel", &T::train_Instruction_Panel)
         .field("RCC_Instruction_Panel", &T::RCC_Instruction_Panel)
-        .field("machineGunCameraSwipe", &T::machineGunCameraSwipe)
-        .field("heli_Instruction_Panel", &T::heli_Instruction_Panel)
         .field("msg", &T::msg)
         .field("rcc_Parking_Slider", &T::rcc_Parking_Slider)
         .field("rcc_Parking_Slider_Fill", &T::rcc_Parking_Slider_Fill)
-        .field("heli_Parking_Slider", &T::heli_Parking_Slider)
-        .field("heli_Parking_Slider_Fill", &T::heli_Parking_Slider_Fill)
-        .field("heli_Instructions_Tutorial", &T::heli_Instructions_Tutorial)
         .field("pauseBtn", &T::pauseBtn)
         .field("RCC_Timer", &T::RCC_Timer)
         .field("rcc_RespawnBtn", &T::rcc_RespawnBtn)
-        .field("tank_RespawnBtn", &T::tank_RespawnBtn)
-        .field("heli_RespawnBtn", &T::heli_RespawnBtn)
         .field("HitMsg", &T::HitMsg)
-        .field("heli_joyStickControls", &T::heli_joyStickControls)
-        .field("Expend_Chain_btn", &T::Expend_Chain_btn)
-        .field("Close_Chain_btn", &T::Close_Chain_btn)
-        .field("shipSlider", &T::shipSlider)
-        .field("trainSlid", &T::trainSlid)
         .field("slider_Instruction", &T::slider_Instruction)
-        .field("trainSlidFill", &T::trainSlidFill)
-        .field("train_Dis_Panel", &T::train_Dis_Panel)
-        .field("train_Stop_Panel", &T::train_Stop_Panel)
         .field("nextBtn", &T::nextBtn)
-        .field("Dis_Text", &T::Dis_Text)
-        .field("stop_Dis_Text", &T::stop_Dis_Text)
         .field("instructionsString", &T::instructionsString)
         .field("miniMap_Canvas", &T::miniMap_Canvas)
         .field("miniMap", &T::miniMap)
@@ -389,7 +360,6 @@ void UiManager::describe(plat::TypeInfo<UiManager>& t) {
         .field("gameManager", &T::gameManager)
         .field("instructionsText", &T::instructionsText)
         .field("Cutscene_InstructionsText", &T::Cutscene_InstructionsText)
-        .field("shipEnemies", &T::shipEnemies)
         .field("revival_Slider", &T::revival_Slider);
     t.method("levelSettings", &T::levelSettings)
         .method("RCC_MiniMap", &T::RCC_MiniMap)

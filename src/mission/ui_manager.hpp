@@ -1,13 +1,17 @@
 #pragma once
-// The mission HUD hub of the gameplay scene. It holds every canvas, panel, button, slider
-// and text of the mission HUD and configures them for the running mission in two steps, each
-// handed to the mission's play mode: before its first frame (levelSettings: the mode's set-up
-// of chase camera, minimap and vehicle parts, then the record's last-mission buttons) with
-// the objective panel up; and when the player closes the objective panel (closeInstruction:
-// the vehicle is loaded, the countdown starts, the mode's panels, sounds and actors come on).
-// Its buttons all call Btn_Press(name): pause, resume, restart, home, next, revive and the
-// two airlift-chain buttons. Pause remembers the mode's HUD on screen in stored flags and
-// resume restores exactly that.
+// The mission HUD hub of the gameplay scene. It holds the canvases, panels, buttons, sliders
+// and texts of the mission HUD that every mission shares and configures them for the running
+// mission in two steps, each handed to the mission's play mode: before its first frame
+// (levelSettings: the mode's set-up of chase camera, minimap and vehicle parts, then the record's
+// last-mission buttons) with the objective panel up; and when the player closes the objective panel
+// (closeInstruction: the vehicle is loaded, the countdown starts, the mode's panels, sounds and
+// actors come on). Its buttons all call Btn_Press(name): pause, resume, restart, home, next,
+// revive, and the modes' own buttons (the airlift's two chain buttons), which it hands to the
+// mode's HUD. Pause remembers the mode's HUD on screen in stored flags and resume restores exactly
+// that.
+//
+// The panels only one play mode shows are held by that mode's HUD component on the same
+// object (mode_hud.hpp); UiManager hands them the mode-specific part.
 //
 // It sits on the same object as GameManager; others reach it through UiManager::instance.
 
@@ -26,6 +30,7 @@
 #include "platform/ui/widgets.hpp"
 
 class GameManager;
+class ModeHud;
 class Preferences;
 
 class UiManager : public plat::Component {
@@ -42,8 +47,6 @@ public:
     plat::Ref<plat::Object> buttonscontrol;
     std::vector<plat::Ref<plat::Object>> pauseBtns;  // nothing reads it
     std::vector<plat::Ref<plat::Object>> lives;      // child 1 of each hides when it is lost
-    plat::Ref<plat::Object> Heli_Canvas;
-    plat::Ref<plat::Object> Heli_Controls;
     plat::Ref<plat::Object> RCC_Canvas;
     plat::Ref<plat::Object> cutScene_Canvas;
     plat::Ref<plat::Object> Gameplay_panel;
@@ -53,48 +56,25 @@ public:
     plat::Ref<plat::Object> revival_panel;
     plat::Ref<plat::Object> levelfail_panel;
     plat::Ref<plat::Object> pause_panel;
-    plat::Ref<plat::Object> tank_panel;
-    plat::Ref<plat::Object> Jet_panel;
-    plat::Ref<plat::Object> Train_Panel;
-    plat::Ref<plat::Object> MachineGun_Panel;
-    plat::Ref<plat::Object> Level8_Panel;
-    plat::Ref<plat::Object> Ship_Panel;
     plat::Ref<plat::Image> fader_Panel;  // nothing reads it
-    plat::Ref<plat::Object> tankFireBtn, tankGunControl;
-    plat::Ref<plat::Text> Remainwalltext;
-    plat::Ref<plat::Object> Heli_Notification_text;  // nothing reads it
     plat::Ref<plat::Object> Instruction_panel;
-    plat::Ref<plat::Object> train_Instruction_Panel;  // nothing reads it
     plat::Ref<plat::Object> RCC_Instruction_Panel;
-    plat::Ref<plat::Object> machineGunCameraSwipe;
-    plat::Ref<plat::Object> heli_Instruction_Panel;
     plat::Ref<plat::Object> msg;
     plat::Ref<plat::Object> rcc_Parking_Slider;
     plat::Ref<plat::Image> rcc_Parking_Slider_Fill;
-    plat::Ref<plat::Object> heli_Parking_Slider;
-    plat::Ref<plat::Image> heli_Parking_Slider_Fill;
-    plat::Ref<plat::Object> heli_Instructions_Tutorial;
     plat::Ref<plat::Object> pauseBtn;
     plat::Ref<plat::Object> RCC_Timer;
-    plat::Ref<plat::Object> rcc_RespawnBtn, tank_RespawnBtn, heli_RespawnBtn;
-    plat::Ref<plat::Object> HitMsg;  // nothing reads it
-    plat::Ref<plat::Object> heli_joyStickControls;
-    plat::Ref<plat::Button> Expend_Chain_btn, Close_Chain_btn;
-    plat::Ref<plat::Slider> shipSlider;
-    plat::Ref<plat::Slider> trainSlid;
+    plat::Ref<plat::Object> rcc_RespawnBtn;
+    plat::Ref<plat::Object> HitMsg;                // nothing reads it
     plat::Ref<plat::Animator> slider_Instruction;  // nothing reads it
-    plat::Ref<plat::Image> trainSlidFill;
-    plat::Ref<plat::Object> train_Dis_Panel;
-    plat::Ref<plat::Object> train_Stop_Panel;
     plat::Ref<plat::Object> nextBtn;
-    plat::Ref<plat::Text> Dis_Text, stop_Dis_Text;
     std::string instructionsString;
     plat::Ref<plat::Object> miniMap_Canvas;
     plat::Ref<plat::Object> miniMap;
     plat::Ref<plat::Minimap> miniMapView;
     std::uint32_t miniMapLayers = 0;  // a bit per render layer
     plat::Ref<GameManager> gameManager;
-    plat::Ref<plat::Text> instructionsText, Cutscene_InstructionsText, shipEnemies;  // unread
+    plat::Ref<plat::Text> instructionsText, Cutscene_InstructionsText;  // unread
     plat::Ref<plat::Image> revival_Slider;
 
     void onCreate() override;
@@ -128,6 +108,9 @@ public:
     // Opens the mission-failed panel over the HUD. The panel carries the "MISSION FAILED"
     // title itself, so the failure banner that led up to it goes away: one title on screen.
     void showFailPanel();
+    // The mission-complete panels with their buttons, in place of the play buttons (the
+    // victory panel's last step).
+    void showCompletePanels();
     // Instantiates `particle` under `canvasName`, then moves it under `parentName`; only
     // while no warning is held in msg (pausing destroys it and frees the slot).
     void warningMessage(plat::Object* canvasName, plat::Object* parentName,
@@ -152,6 +135,10 @@ public:
     // The main canvas with `panel`, the pause button and the countdown display.
     void showOnMain(const plat::Ref<plat::Object>& panel);
     void hideAllAudioSources();
+    // The click of a HUD button.
+    static void buttonClick();
+    // Each mode's HUD on this hub (mode_hud.hpp), in the scene's order.
+    void forEachModeHud(const std::function<void(ModeHud&)>& visit) const;
 
     static void describe(plat::TypeInfo<UiManager>& t);
 

@@ -3,10 +3,11 @@
 #include "app/sound_manager.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/hub_util.hpp"
+#include "mission/mode_hud.hpp"
+#include "mission/scene_ops.hpp"
 #include "mission/ui_manager.hpp"
 #include "platform/core/object.hpp"
 #include "platform/physics/physics.hpp"
-#include "triggers/scene_ops.hpp"
 
 void Explosion::Blasting() {
     if (particle) plat::instantiate(runtime(), particle, object().position(), plat::Quat{});
@@ -39,7 +40,7 @@ void JumpCarExplosion::Blasting() {
 
 void JumpCarExplosion::LevelFail() {
     UiManager* ui = UiManager::instance.get();
-    if (ui) sceneops::setActive(ui->Train_Panel, false);
+    if (ui) ui->forEachModeHud([](ModeHud& hud) { hud.crashed(); });
     if (GameManager* gm = GameManager::instance.get()) {
         gm->islvlfail = true;
         gm->markFailed();  // the panel below ends the mission: no completion behind it

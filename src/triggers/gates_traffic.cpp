@@ -2,9 +2,9 @@
 
 #include "app/preferences.hpp"
 #include "app/sound_manager.hpp"
+#include "mission/scene_ops.hpp"
 #include "platform/core/object.hpp"
 #include "platform/physics/physics.hpp"
-#include "triggers/scene_ops.hpp"
 
 void GateAnimations::describe(plat::TypeInfo<GateAnimations>& t) {
     t.field("gateTween", &GateAnimations::gateTween).field("position", &GateAnimations::position);

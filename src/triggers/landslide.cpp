@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "mission/scene_ops.hpp"
 #include "mission/ui_manager.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
-#include "triggers/scene_ops.hpp"
 
 void Rock_Trigger::onTriggerEnter(plat::Collider& other) {
     if (!other.object().compareTag("player")) return;

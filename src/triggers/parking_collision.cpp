@@ -11,8 +11,8 @@
 #include "mission/mission_record.hpp"
 #include "mission/play_mode.hpp"
 #include "mission/player_manager.hpp"
+#include "mission/scene_ops.hpp"
 #include "mission/ui_manager.hpp"
-#include "modes/machine_gun/machine_gun_shooting.hpp"
 #include "platform/anim/tween.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
@@ -23,7 +23,6 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
 #include "triggers/road_steps.hpp"
-#include "triggers/scene_ops.hpp"
 
 using sceneops::child;
 using sceneops::setActive;
@@ -274,7 +273,7 @@ void ParkingCollision::Rcc_level() {
 // --- what the finish line and the goods delivery schedule by name ---------------------------
 
 void ParkingCollision::win() {
-    MachineGunShooting::isfire = false;
+    if (StopFiring) StopFiring();
     if (GameManager* g = gm()) g->levelComplete();
 }
 
@@ -288,11 +287,11 @@ void ParkingCollision::shipParked() {
 
 // --- categories 3 to 6: the mode's steps ----------------------------------------------------
 
-// The tank convoy's category step by the scene's name: the running mode runs it. The other
-// three are steps of the helicopter and tank missions their issues build.
+// The tank convoy's category step and the airlift's two operations by the scene's names: the
+// running mode runs them.
 void ParkingCollision::Tanklevel() { runModeStep(); }
-void ParkingCollision::chainAttached() { notYetBuilt("Helicargolevel/heliChainAttached"); }
-void ParkingCollision::levelComplete() { notYetBuilt("airlift levelComplete"); }
+void ParkingCollision::chainAttached() { runModeOperation("chainAttached"); }
+void ParkingCollision::levelComplete() { runModeOperation("levelComplete"); }
 // Scheduled by name in the tank convoy: the running mission's mode resumes its jets.
 void ParkingCollision::jetsResume() {
     if (PlayMode* mode = MissionRecord::runningMode(runtime());
@@ -304,6 +303,13 @@ void ParkingCollision::runModeStep() {
     if (PlayMode* mode = MissionRecord::runningMode(runtime()); !mode || !mode->runStep(*this))
         logError(fmt::format("ParkingCollision {}: the running mission's mode has no {} step",
                              object().path(), kPointNames[static_cast<std::size_t>(PPoint)]));
+}
+
+void ParkingCollision::runModeOperation(std::string_view name) {
+    if (PlayMode* mode = MissionRecord::runningMode(runtime());
+        !mode || !mode->runOperation(*this, name))
+        logError(fmt::format("ParkingCollision {}: the running mission's mode has no {} operation",
+                             object().path(), name));
 }
 
 // --- officers ---------------------------------------------------------------------------

@@ -14,6 +14,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -128,6 +129,9 @@ public:
 
     // The shared point: the first point of the running mission to be created.
     inline static plat::Ref<ParkingCollision> instance;
+    // Lets go of the guns' held fire when a point wins the mission; set by the modes' layer
+    // above, which holds the guns.
+    inline static std::function<void()> StopFiring;
 
     plat::Ref<GameManager> gameManager;
     point PPoint = point::startingPoint;
@@ -155,8 +159,8 @@ public:
     void shipParked();
     void Rcc_level();
     void activateOfficers(int i);
-    // Steps of the helicopter and tank missions by the scene's names; the running mission's
-    // mode runs them (PlayMode::runStep).
+    // Steps and operations of the helicopter and tank missions by the scene's names; the
+    // running mission's mode runs them (PlayMode::runStep, runOperation).
     void chainAttached();
     void Tanklevel();
     void levelComplete();
@@ -188,6 +192,7 @@ public:
 
 private:
     void runModeStep();
+    void runModeOperation(std::string_view name);
 
     plat::Sequence officerAfter(int i);
 };

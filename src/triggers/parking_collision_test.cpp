@@ -9,6 +9,7 @@
 #include "mission/mission_record.hpp"
 #include "modes/machine_gun/machine_gun_shooting.hpp"
 #include "modes/ship/ship_controller.hpp"
+#include "modes/ship/ship_mode.hpp"
 #include "platform/packages/minimap.hpp"
 #include "platform/scene/scene.hpp"
 #include "support/mission_fixture.hpp"
@@ -231,6 +232,9 @@ TEST_F(Points, GoodsDeliveryByCarWaitsTwoSecondsAndByShipBrakesAtOnce) {
     EXPECT_TRUE(s.data->carParked) << "vehicleParked 2 s later";
     EXPECT_EQ(barLabel().text, "UNLOADING");
 
+    // By ship, in a ship mission: its mode stops the steering.
+    s.rt->destroy(s.record->mode());
+    s.level->addComponent<ShipMode>();
     plat::Object& shipObj = s.rt->createObject("Ship");
     auto& ship = shipObj.addComponent<Ship_Controller>();
     ship.left = ship.right = true;

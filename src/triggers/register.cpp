@@ -1,5 +1,6 @@
 #include "triggers/register.hpp"
 
+#include "mission/game_level_data.hpp"
 #include "triggers/explosions.hpp"
 #include "triggers/gates_traffic.hpp"
 #include "triggers/landslide.hpp"
@@ -8,6 +9,11 @@
 #include "triggers/vehicle_hazards.hpp"
 
 void registerTriggersTypes(plat::TypeRegistry& types) {
+    // The progress record reads the shared point's objectives.
+    GameLevelData::SharedParkingPoints = []() -> const std::vector<plat::Ref<plat::Object>>* {
+        ParkingCollision* shared = ParkingCollision::instance.get();
+        return shared ? &shared->ParkingPoints : nullptr;
+    };
     types.add<ParkingCollision>("ParkingCollision");
     types.add<Rcc_Car_Collision>("Rcc_Car_Collision");
     types.add<TransportCar>("TransportCar");

@@ -7,12 +7,11 @@
 #include "mission/mission_record.hpp"
 #include "mission/play_mode.hpp"
 #include "mission/player_manager.hpp"
+#include "mission/scene_ops.hpp"
 #include "mission/timer_script.hpp"
 #include "mission/ui_manager.hpp"
-#include "modes/ship/ship_controller.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
-#include "triggers/scene_ops.hpp"
 
 using sceneops::child;
 using sceneops::setActive;
@@ -239,17 +238,13 @@ void goodsLevelCompletedStep(ParkingCollision& point) {
         setActive(u->Gameplay_panel, false);
         setActive(u->RCC_Timer, false);
         setActive(u->pauseBtn, false);
-        setActive(u->Ship_Panel, false);
     }
+    if (PlayMode* mode = MissionRecord::runningMode(point.runtime())) mode->goodsDelivered();
     PlayerManager* p = pm();
     if (p && p->rcc_player) {
         point.stopTheCar();
         point.invoke("vehicleParked", ParkingCollision::kVehicleParkedDelay);
     } else {
-        if (Ship_Controller* ship = Ship_Controller::instance.get()) {
-            ship->left = false;
-            ship->right = false;
-        }
         point.shipParked();
     }
     point.audioSourcesStep();

@@ -5,13 +5,13 @@
 #include "mission/game_level_data.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/mission_record.hpp"
+#include "mission/play_mode.hpp"
 #include "mission/player_manager.hpp"
-#include "modes/train_transport/train_transport_mode.hpp"
+#include "mission/scene_ops.hpp"
 #include "platform/core/object.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/particles.hpp"
 #include "triggers/explosions.hpp"
-#include "triggers/scene_ops.hpp"
 
 namespace {
 bool isOneOf(const plat::Object& o, std::initializer_list<std::string_view> tags) {
@@ -77,14 +77,13 @@ void TransportCar::onFirstFrame() { countplus = false; }
 void TransportCar::onTriggerEnter(plat::Collider& other) {
     if (countplus || !other.object().compareTag("transportpark")) return;
     // The count is the train transport's (the mission's mode); other missions have none.
-    auto* train = dynamic_cast<TrainTransportMode*>(MissionRecord::runningMode(runtime()));
-    if (!train) {
+    PlayMode* mode = MissionRecord::runningMode(runtime());
+    if (!mode || !mode->vehicleLoaded()) {
         logError(
             "TransportCar: the running mission is no train transport; the jeep is not counted");
         return;
     }
     countplus = true;
-    train->transportcarcount += 1;
 }
 
 // --- TransportCarBlasting -----------------------------------------------------------------

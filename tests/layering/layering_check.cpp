@@ -135,20 +135,14 @@ TEST(Layering, EngineNamesNoGameType) {
     EXPECT_TRUE(found.empty()) << found;
 }
 
-// The core's folders are built as object libraries in one archive because they include each
-// other both ways (the layers below and above it are libraries that cannot include upwards,
-// src/CMakeLists.txt). This reports every folder-to-folder include that closes a cycle (with a
-// file and line that makes it) and fails on a cycle not in the list below, so a new one is
-// seen when it is made. Break one with a small move (the declaration the lower folder needs
-// moved into it) and take its line out of the list.
+// The core's folders are built as object libraries in one archive (the layers below and above
+// it are libraries that cannot include upwards, src/CMakeLists.txt); inside it they stand in
+// the order levels, mission, then triggers, combat and camera_input, then modes, and a lower
+// folder reaches a higher one only through a hook the higher one sets. This reports every
+// folder-to-folder include that closes a cycle (with a file and line that makes it) and fails
+// on a cycle not in the list below (now none), so a new one is seen when it is made.
 TEST(Layering, GameFolderIncludeCyclesAreOnlyTheKnownOnes) {
-    const std::set<std::string> known = {
-        "camera_input -> mission", "levels -> mission",   "mission -> levels",
-        "mission -> modes",        "mission -> triggers", "modes -> camera_input",
-        "modes -> mission",        "modes -> triggers",   "triggers -> levels",
-        "triggers -> mission",     "triggers -> modes",   "modes -> combat",
-        "combat -> mission",
-    };
+    const std::set<std::string> known = {};
     const std::size_t n = kGameFolders.size();
     auto indexOf = [&](const std::string& f) -> std::size_t {
         return static_cast<std::size_t>(std::find(kGameFolders.begin(), kGameFolders.end(), f) -

@@ -41,9 +41,12 @@
 #include "mission/ui_manager.hpp"
 #include "modes/bus/bus_mode.hpp"
 #include "modes/ground/ground_mode.hpp"
+#include "modes/helicopter/heli_hud.hpp"
 #include "modes/machine_gun/machine_gun_mode.hpp"
 #include "modes/register.hpp"
+#include "modes/ship/ship_hud.hpp"
 #include "modes/tank/tank_mode.hpp"
+#include "modes/train_transport/train_hud.hpp"
 #include "modes/train_transport/train_transport_mode.hpp"
 #include "platform/anim/register.hpp"
 #include "platform/audio/audio_source.hpp"
@@ -204,6 +207,9 @@ struct MissionScene {
     plat::Object* hub = nullptr;
     GameManager* gm = nullptr;
     UiManager* ui = nullptr;
+    ShipHud* shipHud = nullptr;  // the modes' HUDs, on the hub beside UiManager
+    TrainHud* trainHud = nullptr;
+    HeliHud* heliHud = nullptr;
     PlayerManager* pm = nullptr;
     GameLevelData* data = nullptr;
     Sound_Manager* sm = nullptr;
@@ -239,6 +245,9 @@ struct MissionScene {
         hub = &rt->createObject("Hub", nullptr, false);
         gm = &hub->addComponent<GameManager>();
         ui = &hub->addComponent<UiManager>();
+        shipHud = &hub->addComponent<ShipHud>();
+        trainHud = &hub->addComponent<TrainHud>();
+        heliHud = &hub->addComponent<HeliHud>();
         gm->setEnabled(false);
         ui->setEnabled(false);
         buildHud();
@@ -313,6 +322,9 @@ struct MissionScene {
         // step does not (yet) do so.
         if (!GameManager::instance) GameManager::instance = gm->ref<GameManager>();
         if (!UiManager::instance) UiManager::instance = ui->ref<UiManager>();
+        if (!ShipHud::instance) ShipHud::instance = shipHud->ref<ShipHud>();
+        if (!TrainHud::instance) TrainHud::instance = trainHud->ref<TrainHud>();
+        if (!HeliHud::instance) HeliHud::instance = heliHud->ref<HeliHud>();
         if (!PlayerManager::instance) PlayerManager::instance = pm->ref<PlayerManager>();
     }
 
@@ -342,9 +354,9 @@ struct MissionScene {
         ui->levelfail_panel = panel("levelfail_panel", &canvas, false);
         ui->levelFail_Anim = panel("levelFail_Anim", &canvas, false);
         ui->rcc_RespawnBtn = panel("rcc_RespawnBtn", &canvas, false);
-        ui->heli_RespawnBtn = panel("heli_RespawnBtn", nullptr, false);
-        ui->Train_Panel = panel("Train_Panel", &canvas, false);
-        ui->Ship_Panel = panel("Ship_Panel", &canvas, false);
+        heliHud->heli_RespawnBtn = panel("heli_RespawnBtn", nullptr, false);
+        trainHud->Train_Panel = panel("Train_Panel", &canvas, false);
+        shipHud->Ship_Panel = panel("Ship_Panel", &canvas, false);
         ui->RCC_Instruction_Panel = panel("RCC_Instruction_Panel", nullptr, false);
         ui->miniMap_Canvas = panel("miniMap_Canvas");
         ui->miniMap = panel("miniMap", ui->miniMap_Canvas.get());

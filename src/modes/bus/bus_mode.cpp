@@ -4,13 +4,13 @@
 #include "mission/game_manager.hpp"
 #include "mission/mission_record.hpp"
 #include "mission/player_manager.hpp"
+#include "mission/scene_ops.hpp"
 #include "mission/ui_manager.hpp"
 #include "platform/packages/minimap.hpp"
 #include "platform/packages/navigation_agent.hpp"
 #include "platform/packages/path_follower.hpp"
 #include "platform/render/render.hpp"
 #include "triggers/parking_collision.hpp"
-#include "triggers/scene_ops.hpp"
 
 using sceneops::child;
 using sceneops::setActive;

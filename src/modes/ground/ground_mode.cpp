@@ -6,6 +6,7 @@
 #include "mission/mode_support.hpp"
 #include "mission/player_manager.hpp"
 #include "mission/ui_manager.hpp"
+#include "modes/ship/ship_hud.hpp"
 #include "platform/packages/helicopter_controller.hpp"
 #include "triggers/parking_collision.hpp"
 
@@ -22,7 +23,9 @@ void GroundMode::setUp() {
     UiManager* ui = UiManager::instance.get();
     if (!ui) return;
     ui->carMinimap();
-    if (ui->shipSlider && shipSliderMaximum > 0) ui->shipSlider->setMaxValue(shipSliderMaximum);
+    if (plat::Ref<plat::Slider> slider = hudPart(&ShipHud::shipSlider);
+        slider && shipSliderMaximum > 0)
+        slider->setMaxValue(shipSliderMaximum);
 }
 
 void GroundMode::start() {

@@ -8,8 +8,10 @@
 #include "app/sound_manager.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/player_manager.hpp"
+#include "mission/scene_ops.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/helicopter/heli_explosion.hpp"
+#include "modes/helicopter/heli_hud.hpp"
 #include "modes/helicopter/heli_transport.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/core/object.hpp"
@@ -18,7 +20,6 @@
 #include "platform/packages/helicopter_controller.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/ui/widgets.hpp"
-#include "triggers/scene_ops.hpp"
 
 using sceneops::setActive;
 
@@ -65,7 +66,7 @@ void HeliExplosion::Blasting() {
     logInfo("fail12");
     isblast = true;
     if (particle) plat::instantiate(runtime(), particle, object().position(), plat::Quat{});
-    if (UiManager* ui = UiManager::instance.get()) setActive(ui->Heli_Canvas, false);
+    setActive(hudPart(&HeliHud::Heli_Canvas), false);
     if (Sound_Manager* sm = Sound_Manager::instance.get()) sm->Heli_Blast();
     invoke("LevelFail", kFailDelay);
 }
@@ -180,14 +181,15 @@ plat::Sequence ChainScript::openChain() {
     UiManager* ui = UiManager::instance.get();
     if (!gm) co_return;
     if (gm->open) {
-        if (ui && ui->Close_Chain_btn) {
-            ui->Close_Chain_btn->object().setActive(true);
-            ui->Close_Chain_btn->setInteractable(true);
+        if (plat::Ref<plat::Button> close = hudPart(&HeliHud::Close_Chain_btn); ui && close) {
+            close->object().setActive(true);
+            close->setInteractable(true);
         }
         gm->open = false;
     }
     if (gm->close) {
-        if (ui && ui->Expend_Chain_btn) ui->Expend_Chain_btn->setInteractable(true);
+        if (plat::Ref<plat::Button> expend = hudPart(&HeliHud::Expend_Chain_btn); ui && expend)
+            expend->setInteractable(true);
         gm->close = false;
     }
 }

@@ -6,7 +6,9 @@
 #include "mission/game_level_data.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/player_manager.hpp"
+#include "mission/scene_ops.hpp"
 #include "mission/ui_manager.hpp"
+#include "modes/helicopter/heli_hud.hpp"
 #include "modes/helicopter/heli_parts.hpp"
 #include "modes/helicopter/heli_transport.hpp"
 #include "platform/anim/animator.hpp"
@@ -18,7 +20,6 @@
 #include "platform/render/render.hpp"
 #include "platform/ui/widgets.hpp"
 #include "triggers/parking_collision.hpp"
-#include "triggers/scene_ops.hpp"
 
 using sceneops::child;
 using sceneops::setActive;
@@ -80,15 +81,15 @@ void cameraSwipe(ParkingCollision& p) {
     setSwipe(true);
     disarm(p);
     if (UiManager* u = ui()) {
-        u->instructionPanel(u->heli_Instruction_Panel.get(), "SWIPE TO ROTATE 360 CAM.",
-                            kSwipeHintSeconds, false);
-        setActive(child(u->heli_Instructions_Tutorial, 1), true);
+        u->instructionPanel(hudPart(&HeliHud::heli_Instruction_Panel).get(),
+                            "SWIPE TO ROTATE 360 CAM.", kSwipeHintSeconds, false);
+        setActive(child(hudPart(&HeliHud::heli_Instructions_Tutorial), 1), true);
     }
 }
 
 void heliLanded(ParkingCollision& p) {
     setSwipe(false);
-    if (UiManager* u = ui()) setActive(u->heli_Parking_Slider, true);
+    if (ui()) setActive(hudPart(&HeliHud::heli_Parking_Slider), true);
     if (GameLevelData* d = gld()) {
         d->LerpHeli = false;
         d->isLanded = true;
@@ -102,13 +103,14 @@ void heliLanded(ParkingCollision& p) {
 void heliLerp(ParkingCollision& p) {
     UiManager* u = ui();
     if (u) {
-        setActive(u->heli_RespawnBtn, false);
-        setActive(u->heli_joyStickControls, false);
+        setActive(hudPart(&HeliHud::heli_RespawnBtn), false);
+        setActive(hudPart(&HeliHud::heli_joyStickControls), false);
     }
     GameLevelData* d = gld();
-    if (u && d && !d->heliCargoLevel && u->Expend_Chain_btn) {
-        u->Expend_Chain_btn->object().setActive(true);
-        u->Expend_Chain_btn->setInteractable(true);
+    if (plat::Ref<plat::Button> expend = hudPart(&HeliHud::Expend_Chain_btn);
+        u && d && !d->heliCargoLevel && expend) {
+        expend->object().setActive(true);
+        expend->setInteractable(true);
     }
     setHeliblast(false);
     setOnGround(p.runtime(), false);
@@ -121,21 +123,25 @@ void heliLerp(ParkingCollision& p) {
     p.object().setActive(false);
 }
 
-plat::Sequence airliftComplete(ParkingCollision& p) {
-    co_await plat::GameSeconds(kAirliftWinDelay);
+void airliftDelivered(ParkingCollision& p) {
     aimAtDropPoint(p);
     setSwipe(false);
     p.win();
 }
 
+plat::Sequence airliftComplete(ParkingCollision& p) {
+    co_await plat::GameSeconds(kAirliftWinDelay);
+    airliftDelivered(p);
+}
+
 void levelCompleted(ParkingCollision& p) {
     disarm(p);  // acts once, whatever else tagged "Heli" enters it later
     if (UiManager* u = ui()) {
-        setActive(u->Heli_Canvas, false);
+        setActive(hudPart(&HeliHud::Heli_Canvas), false);
         setActive(u->pauseBtn, false);
         setActive(u->RCC_Timer, false);
         setActive(u->RCC_Canvas, true);
-        setActive(u->heli_RespawnBtn, false);
+        setActive(hudPart(&HeliHud::heli_RespawnBtn), false);
         setActive(u->miniMap, false);
         u->cutscenecanvas(true, "Vehicle transported successfully");
     }
@@ -162,8 +168,8 @@ void chainAttached(ParkingCollision& p) {
     setPull(false);
     setOnGround(p.runtime(), false);
     if (UiManager* u = ui()) {
-        setActive(u->heli_RespawnBtn, true);
-        setActive(u->Heli_Controls, true);
+        setActive(hudPart(&HeliHud::heli_RespawnBtn), true);
+        setActive(hudPart(&HeliHud::Heli_Controls), true);
     }
     if (chainAttach* table = chainAttach::instance.get()) {
         plat::Object* waiting = table->entry(table->Vehicles_Pick, "Vehicles_Pick");
@@ -203,6 +209,18 @@ bool runHelicargoStep(ParkingCollision& point) {
             break;
     }
     return true;
+}
+
+bool runHelicargoOperation(ParkingCollision& point, std::string_view name) {
+    if (name == "chainAttached") {
+        chainAttached(point);
+        return true;
+    }
+    if (name == "levelComplete") {
+        airliftDelivered(point);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace helicopter

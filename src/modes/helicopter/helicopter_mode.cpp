@@ -1,5 +1,7 @@
 #include "modes/helicopter/helicopter_mode.hpp"
 
+#include <algorithm>
+
 #include "app/preferences.hpp"
 #include "app/sound_manager.hpp"
 #include "camera_input/orbital_mouse.hpp"
@@ -7,11 +9,13 @@
 #include "mission/game_manager.hpp"
 #include "mission/hub_util.hpp"
 #include "mission/mission_record.hpp"
-#include "mission/player_manager.hpp"
 #include "mission/mode_support.hpp"
+#include "mission/player_manager.hpp"
 #include "mission/timer_script.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/helicopter/heli_explosion.hpp"
+#include "modes/helicopter/heli_hud.hpp"
+#include "modes/helicopter/heli_transport.hpp"
 #include "modes/helicopter/helicargo_steps.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/packages/car_controller.hpp"
@@ -46,9 +50,10 @@ void HelicopterMode::start() {
     if (ui) {
         show(ui->miniMap, true);
         show(ui->RCC_Canvas, false);
-        show(ui->Heli_Canvas, true);
-        show(ui->Heli_Controls, true);
-        if (ui->heli_Instructions_Tutorial) show(ui->heli_Instructions_Tutorial->child(0), true);
+        show(hudPart(&HeliHud::Heli_Canvas), true);
+        show(hudPart(&HeliHud::Heli_Controls), true);
+        if (plat::Ref<plat::Object> tutorial = hudPart(&HeliHud::heli_Instructions_Tutorial))
+            show(tutorial->child(0), true);
     }
     mission::makePlayerDynamic();
 }
@@ -57,7 +62,8 @@ bool HelicopterMode::pause(Preferences& prefs) {
     UiManager* ui = UiManager::instance.get();
     if (!ui) return false;
     if (ui->pauseMainCanvas(prefs, {})) return true;
-    if (!(mission::isActive(ui->Heli_Canvas) && ui->Heli_Canvas->activeInHierarchy())) return false;
+    const plat::Ref<plat::Object> canvas = hudPart(&HeliHud::Heli_Canvas);
+    if (!(mission::isActive(canvas) && canvas->activeInHierarchy())) return false;
     if (Sound_Manager* sm = Sound_Manager::instance.get()) mute(sm->heli_Pilot, true);
     muteRotor(runtime(), true);
     prefs.Helicontrols(1);
@@ -65,7 +71,7 @@ bool HelicopterMode::pause(Preferences& prefs) {
         prefs.Swipe(1);
         orbit->swipe = false;
     }
-    show(ui->Heli_Canvas, false);
+    show(hudPart(&HeliHud::Heli_Canvas), false);
     show(ui->RCC_Canvas, true);
     show(ui->pause_panel, true);
     return true;
@@ -80,7 +86,7 @@ bool HelicopterMode::resume(Preferences& prefs) {
     if (Sound_Manager* sm = Sound_Manager::instance.get()) mute(sm->heli_Pilot, false);
     show(ui->RCC_Canvas, false);
     show(ui->pause_panel, false);
-    show(ui->Heli_Canvas, true);
+    show(hudPart(&HeliHud::Heli_Canvas), true);
     if (prefs.Swipe() == 1) {
         prefs.Swipe(0);
         if (OrbitalMouse* orbit = OrbitalMouse::instance.get()) orbit->swipe = true;
@@ -103,7 +109,7 @@ void HelicopterMode::heliRespawn() {
     if (HeliExplosion* blast = HeliExplosion::instance.get()) blast->isblast = false;
     if (UiManager* ui = UiManager::instance.get()) {
         show(ui->RCC_Canvas, false);
-        show(ui->Heli_Canvas, true);
+        show(hudPart(&HeliHud::Heli_Canvas), true);
         show(ui->miniMap, true);
     }
     GameManager* gm = GameManager::instance.get();
@@ -116,8 +122,8 @@ void HelicopterMode::restoreHud() {
     if (!ui) return;
     if (Preferences::instance(runtime()).Helicontrols() == 1) {
         show(ui->RCC_Canvas, false);
-        show(ui->Heli_Canvas, true);
-        show(ui->Heli_Controls, true);
+        show(hudPart(&HeliHud::Heli_Canvas), true);
+        show(hudPart(&HeliHud::Heli_Controls), true);
         show(ui->RCC_Timer, true);  // the countdown display, as at mission start
     } else {
         ui->showOnMain(ui->Gameplay_panel);
@@ -133,6 +139,69 @@ VehicleKind HelicopterMode::vehicleKind() const {
     return VehicleKind::helicopter;
 }
 
+void HelicopterMode::landingStep(GameLevelData& d) {
+    PlayerManager* pm = PlayerManager::instance.get();
+    if (d.LerpHeli) {
+        heli_transport* anchors = heli_transport::instance.get();
+        if (pm && pm->player && anchors && anchors->target) {
+            const plat::Vec3 p = pm->player->position();
+            const float t = std::clamp(GameLevelData::kHeliPull, 0.0f, 1.0f);
+            pm->player->setPosition(p + (anchors->target->position() - p) * t);
+        }
+        if (auto* heli = plat::HelicopterController::current(runtime());
+            heli && heli->engineForce > 10)
+            heli->engineForce -= GameLevelData::kHeliEngineDrop;
+    } else if (d.isLanded) {
+        UiManager* ui = UiManager::instance.get();
+        if (GameLevelData::stepBar(
+                ui ? hudPart(&HeliHud::heli_Parking_Slider_Fill) : plat::Ref<plat::Image>{},
+                landingFill_)) {
+            d.isLanded = false;
+            if (ui) show(hudPart(&HeliHud::heli_Parking_Slider), false);
+            d.heliLanded();
+        }
+    }
+}
+
+void HelicopterMode::landed() {
+    plat::Runtime& rt = runtime();
+    UiManager* ui = UiManager::instance.get();
+    PlayerManager* pm = PlayerManager::instance.get();
+    GameManager* gm = GameManager::instance.get();
+    if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->heli_Pilot)
+        sm->heli_Pilot->mute = true;
+    if (gm) show(gm->heliData, false);
+    if (!pm) return;
+    show(pm->player, false);
+    MissionRecord* rec = MissionRecord::running(rt);
+    if (!rec || !rec->secondVehicle) {
+        logWarning("heliLanded: no car (the record's secondVehicle) to continue with");
+        return;
+    }
+    pm->usePlayerObject(rec->secondVehicle.get());
+    if (ui) show(ui->miniMap, true);
+    Preferences& prefs = Preferences::instance(rt);
+    prefs.heliLevel(0);
+    prefs.rccLevel(1);
+    prefs.Rcccontrols(1);
+    prefs.Helicontrols(0);
+    heli_transport* anchors = heli_transport::instance.get();
+    if (anchors) show(anchors->heli_Dumy, true);
+    show(pm->player, true);
+    if (anchors) pm->SetPlayerPosition(anchors->heli_Car_Pos.get());
+    pm->Rcc_CameraSettings(rec->secondVehicleCameraDistance, rec->secondVehicleCameraHeight, true);
+    if (ui) {
+        show(hudPart(&HeliHud::Heli_Canvas), false);
+        show(ui->RCC_Canvas, true);
+        ui->SetMiniMapCameraSettings(pm->player.get(), static_cast<int>(ui->mapMask()));
+        show(ui->Gameplay_panel, true);
+    }
+}
+
 bool HelicopterMode::runStep(ParkingCollision& point) {
     return helicopter::runHelicargoStep(point);
+}
+
+bool HelicopterMode::runOperation(ParkingCollision& point, std::string_view name) {
+    return helicopter::runHelicargoOperation(point, name);
 }

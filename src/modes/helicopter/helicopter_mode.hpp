@@ -17,6 +17,9 @@ public:
     void respawn() override;
     void restoreHud() override;
     bool runStep(ParkingCollision& point) override;
+    bool runOperation(ParkingCollision& point, std::string_view name) override;
+    void landingStep(GameLevelData& d) override;
+    void landed() override;
     // The helicopter, and the car once a landing has handed over to it.
     [[nodiscard]] VehicleKind vehicleKind() const override;
     [[nodiscard]] MissionMusic music() const override { return MissionMusic::flight; }
@@ -27,4 +30,6 @@ public:
 
 private:
     void heliRespawn();
+
+    float landingFill_ = 0;  // the landing bar's fill when the scene gives it no image
 };

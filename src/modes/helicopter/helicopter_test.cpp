@@ -1,13 +1,16 @@
 // The helicopter mode's rules on a small mission scene: the chain buttons' timing (with and
-// without the animation's event), the scenery swap volume, the orbit's pitch limits, the
-// airlift index by mission.
+// without the animation's event), the airlift's operations of a trigger point by name, the
+// scenery swap volume, the orbit's pitch limits, the airlift index by mission.
 
 #include <gtest/gtest.h>
 
 #include "camera_input/orbital_mouse.hpp"
 #include "modes/helicopter/heli_parts.hpp"
+#include "modes/helicopter/heli_transport.hpp"
+#include "modes/helicopter/helicopter_mode.hpp"
 #include "platform/anim/animator.hpp"
 #include "support/mission_fixture.hpp"
+#include "triggers/parking_collision.hpp"
 
 namespace {
 
@@ -52,9 +55,9 @@ struct ChainScene : MissionScene {
         expend = &rt->createObject("Expend").addComponent<plat::Button>();
         close = &rt->createObject("Close", nullptr, false).addComponent<plat::Button>();
         close->setInteractable(false);
-        ui->Expend_Chain_btn = expend->ref<plat::Button>();
-        ui->Close_Chain_btn = close->ref<plat::Button>();
-        ui->heli_joyStickControls = panel("Stick", nullptr, false);
+        heliHud->Expend_Chain_btn = expend->ref<plat::Button>();
+        heliHud->Close_Chain_btn = close->ref<plat::Button>();
+        heliHud->heli_joyStickControls = panel("Stick", nullptr, false);
         frames(2);
     }
 };
@@ -90,6 +93,47 @@ TEST_P(ChainButtons, TheOtherButtonBecomesUsableTwoSecondsAfterTheClip) {
 INSTANTIATE_TEST_SUITE_P(Chain, ChainButtons, ::testing::Bool(), [](const auto& info) {
     return info.param ? std::string("ClipsCallOpenChain") : std::string("ClipsWithoutTheEvent");
 });
+
+// An airlift's point is told by name that the hook has the vehicle, then that the mission is
+// complete: the helicopter mode runs both (the vehicle hangs from the chain, the pull aims at
+// the drop point, the mission is won). In a mission of another mode neither changes a thing.
+TEST(AirliftPoint, ChainAttachedAndLevelCompleteByNameAreTheHelicopterModes) {
+    for (const bool airlift : {true, false}) {
+        MissionScene s(9);
+        if (airlift) {
+            s.rt->destroy(s.record->mode());
+            s.level->addComponent<HelicopterMode>();
+        }
+        plat::Object& tableObject = s.rt->createObject("Airlift", s.level);
+        auto& table = tableObject.addComponent<chainAttach>();
+        plat::Object& waiting = s.rt->createObject("Waiting", s.level);
+        s.rt->createObject("Marker", &waiting);
+        plat::Object& hanging = s.rt->createObject("Hanging", s.level, false);
+        plat::Object& drop = s.rt->createObject("Drop", s.level);
+        table.Vehicles_Pick = {waiting.ref()};
+        table.Vehicles_Picked = {hanging.ref()};
+        table.target = {drop.ref()};
+        auto& anchors = s.rt->createObject("Anchors", s.level).addComponent<heli_transport>();
+        plat::Object& at = s.triggerBox("Hook", {0, 5, 60}, s.level);
+        auto& point = at.addComponent<ParkingCollision>();
+        point.PPoint = ::point::Helicargolevel;
+        point.SublevelPPoint = sublevelPoint::heliChainAttached;
+        plat::Object& p0 = s.rt->createObject("P0", s.level);
+        plat::Object& p1 = s.rt->createObject("P1", s.level, false);
+        point.ParkingPoints = {p0.ref(), p1.ref()};
+        s.frames(2);
+
+        ASSERT_TRUE(s.rt->callMethod(point, "chainAttached"));
+        EXPECT_EQ(p0.activeSelf(), !airlift);
+        EXPECT_EQ(p1.activeSelf(), airlift);
+        EXPECT_EQ(waiting.activeSelf(), !airlift);
+        EXPECT_EQ(hanging.activeSelf(), airlift);
+
+        ASSERT_TRUE(s.rt->callMethod(point, "levelComplete"));
+        EXPECT_EQ(anchors.target.get(), airlift ? &drop : nullptr);
+        EXPECT_EQ(s.ui->victory_Panel->activeSelf(), airlift);
+    }
+}
 
 // In and out of the volume swaps the two objects each time; anything not tagged "Heli"
 // changes nothing.

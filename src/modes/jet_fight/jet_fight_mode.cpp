@@ -14,11 +14,19 @@
 #include "mission/timer_script.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/jet_fight/enemyjet_shooting.hpp"
+#include "modes/jet_fight/jet_fight_hud.hpp"
 #include "modes/jet_fight/jet_firing.hpp"
 #include "modes/jet_fight/plane_steering.hpp"
 #include "modes/jet_fight/playerjets_shooting.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
+
+namespace {
+plat::Ref<plat::Object> jetPanel() {
+    JetFightHud* hud = JetFightHud::instance.get();
+    return hud ? hud->Jet_panel : plat::Ref<plat::Object>{};
+}
+}  // namespace
 
 using mission::enable;
 using mission::mute;
@@ -60,7 +68,7 @@ void JetFightMode::start() {
     IsGameStarted();
     if (!ui) return;
     show(ui->RCC_Canvas, true);
-    show(ui->Jet_panel, true);
+    show(jetPanel(), true);
     show(ui->miniMap, true);
     if (ui->miniMapView) ui->miniMapView->setMinimumHeight(UiManager::kJetMinimapMinimumHeight);
     ui->SetMiniMapCameraSettings(mission::playerVehicle(), static_cast<int>(ui->miniMapLayers));
@@ -69,7 +77,7 @@ void JetFightMode::start() {
 bool JetFightMode::pause(Preferences& prefs) {
     UiManager* ui = UiManager::instance.get();
     return ui && ui->pauseMainCanvas(prefs, [&] {
-        if (!mission::isActive(ui->Jet_panel)) return;
+        if (!mission::isActive(jetPanel())) return;
         jets::clearPlaneSteering();
         if (Sound_Manager* sm = Sound_Manager::instance.get()) {
             mute(sm->jet_Pilot, true);
@@ -77,7 +85,7 @@ bool JetFightMode::pause(Preferences& prefs) {
         }
         prefs.JetFighting_con(1);
         if (GameManager* gm = GameManager::instance.get()) gm->Isjetstop = false;
-        show(ui->Jet_panel, false);
+        show(jetPanel(), false);
     });
 }
 
@@ -90,14 +98,14 @@ bool JetFightMode::resume(Preferences& prefs) {
             enable(sm->jetEngine, true);
         }
         if (GameManager* gm = GameManager::instance.get()) gm->Isjetstop = false;
-        show(ui->Jet_panel, true);
+        show(jetPanel(), true);
         return true;
     });
 }
 
 void JetFightMode::restoreHud() {
     if (UiManager* ui = UiManager::instance.get()) {
-        ui->showOnMain(ui->Jet_panel);
+        ui->showOnMain(jetPanel());
         show(ui->miniMap, true);
     }
 }

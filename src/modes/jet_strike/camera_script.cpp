@@ -9,9 +9,17 @@
 #include "mission/player_manager.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/jet_strike/jet_script.hpp"
+#include "modes/jet_strike/jet_strike_hud.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/render/render.hpp"
+
+namespace {
+plat::Ref<plat::Object> strikePanel() {
+    JetStrikeHud* hud = JetStrikeHud::instance.get();
+    return hud ? hud->Level8_Panel : plat::Ref<plat::Object>{};
+}
+}  // namespace
 
 void CameraScript::onCreate() {
     if (!instance) instance = ref<CameraScript>();
@@ -106,7 +114,7 @@ void CameraScript::handOver() {
         mission::show(ui->RCC_Canvas, true);
         mission::show(ui->miniMap, true);
         ui->SetMiniMapCameraSettings(player.get(), static_cast<int>(ui->mapMask()));
-        mission::show(ui->Level8_Panel, true);
+        mission::show(strikePanel(), true);
     }
     if (gm) gm->Isjetstop = false;
     mission::show(Camera, false);

@@ -10,6 +10,14 @@
 #include "mission/ui_manager.hpp"
 #include "modes/jet_fight/plane_steering.hpp"
 #include "modes/jet_strike/camera_script.hpp"
+#include "modes/jet_strike/jet_strike_hud.hpp"
+
+namespace {
+plat::Ref<plat::Object> strikePanel() {
+    JetStrikeHud* hud = JetStrikeHud::instance.get();
+    return hud ? hud->Level8_Panel : plat::Ref<plat::Object>{};
+}
+}  // namespace
 
 using mission::enable;
 using mission::mute;
@@ -31,14 +39,14 @@ void JetStrikeMode::start() {
 bool JetStrikeMode::pause(Preferences& prefs) {
     UiManager* ui = UiManager::instance.get();
     return ui && ui->pauseMainCanvas(prefs, [&] {
-        if (!mission::isActive(ui->Level8_Panel)) return;
+        if (!mission::isActive(strikePanel())) return;
         jets::clearPlaneSteering();
         if (Sound_Manager* sm = Sound_Manager::instance.get()) {
             enable(sm->jetEngine, false);
             mute(sm->jet_Pilot, true);
         }
         prefs.WSjets_Controls(1);
-        show(ui->Level8_Panel, false);
+        show(strikePanel(), false);
     });
 }
 
@@ -51,7 +59,7 @@ bool JetStrikeMode::resume(Preferences& prefs) {
             mute(sm->jet_Pilot, false);
         }
         if (GameManager* gm = GameManager::instance.get()) gm->Isjetstop = false;
-        show(ui->Level8_Panel, true);
+        show(strikePanel(), true);
         return true;
     });
 }
@@ -70,5 +78,5 @@ void JetStrikeMode::respawn() {
 }
 
 void JetStrikeMode::restoreHud() {
-    if (UiManager* ui = UiManager::instance.get()) ui->showOnMain(ui->Level8_Panel);
+    if (UiManager* ui = UiManager::instance.get()) ui->showOnMain(strikePanel());
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <string>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "app/preferences.hpp"
 #include "app/sound_manager.hpp"
@@ -12,6 +12,7 @@
 #include "mission/player_manager.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/machine_gun/junctions.hpp"
+#include "modes/machine_gun/machine_gun_hud.hpp"
 #include "modes/machine_gun/machine_gun_shooting.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
@@ -23,6 +24,17 @@
 #include "platform/scene/layers.hpp"
 #include "platform/scene/template.hpp"
 #include "triggers/parking_collision.hpp"
+
+namespace {
+plat::Ref<plat::Object> gunPanel() {
+    MachineGunHud* hud = MachineGunHud::instance.get();
+    return hud ? hud->MachineGun_Panel : plat::Ref<plat::Object>{};
+}
+plat::Ref<plat::Object> gunSwipe() {
+    MachineGunHud* hud = MachineGunHud::instance.get();
+    return hud ? hud->machineGunCameraSwipe : plat::Ref<plat::Object>{};
+}
+}  // namespace
 
 using mission::show;
 
@@ -90,7 +102,7 @@ void MachineGunMode::start() {
         if (f) f->enable();
     if (UiManager* ui = UiManager::instance.get()) {
         show(ui->RCC_Canvas, true);
-        show(ui->MachineGun_Panel, true);
+        show(gunPanel(), true);
     }
     time = kFirstStopTime;
     muteGunTrain(false);
@@ -100,12 +112,12 @@ void MachineGunMode::start() {
 bool MachineGunMode::pause(Preferences& prefs) {
     UiManager* ui = UiManager::instance.get();
     return ui && ui->pauseMainCanvas(prefs, [&] {
-        if (!mission::isActive(ui->MachineGun_Panel)) return;
+        if (!mission::isActive(gunPanel())) return;
         MachineGunShooting::isfire = false;
         prefs.Machinegun_con(1);
         muteGunTrain(true);
-        enableSwipe(ui->machineGunCameraSwipe, false);
-        show(ui->MachineGun_Panel, false);
+        enableSwipe(gunSwipe(), false);
+        show(gunPanel(), false);
     });
 }
 
@@ -114,8 +126,8 @@ bool MachineGunMode::resume(Preferences& prefs) {
     return ui && ui->resumeMainCanvas(prefs, [&] {
         if (prefs.Machinegun_con() != 1) return false;
         muteGunTrain(false);
-        enableSwipe(ui->machineGunCameraSwipe, true);
-        show(ui->MachineGun_Panel, true);
+        enableSwipe(gunSwipe(), true);
+        show(gunPanel(), true);
         return true;
     });
 }
@@ -128,7 +140,7 @@ void MachineGunMode::respawn() {
 }
 
 void MachineGunMode::restoreHud() {
-    if (UiManager* ui = UiManager::instance.get()) ui->showOnMain(ui->MachineGun_Panel);
+    if (UiManager* ui = UiManager::instance.get()) ui->showOnMain(gunPanel());
 }
 
 bool MachineGunMode::runStep(ParkingCollision& point) {
@@ -196,15 +208,14 @@ void MachineGunMode::aimByAxes() {
     UiManager* ui = UiManager::instance.get();
     plat::Object* rig = gunRig.get();
     auto* vi = runtime().find<plat::VirtualInput>();
-    if (!rig || !vi || !ui || !ui->MachineGun_Panel || !ui->MachineGun_Panel->activeInHierarchy())
-        return;
+    if (!rig || !vi || !ui || !gunPanel() || !gunPanel()->activeInHierarchy()) return;
     // Keys and the left stick, or the view axes (the right stick; the autopilot's gunner).
     const float yaw = std::clamp(vi->axis("Horizontal") + vi->axis("Mouse X"), -1.0f, 1.0f);
     const float pitch = std::clamp(vi->axis("Vertical") + vi->axis("Mouse Y"), -1.0f, 1.0f);
     if (yaw == 0 && pitch == 0) return;
     float minPitch = -30, maxPitch = 30;
-    if (ui->machineGunCameraSwipe)
-        if (auto* swipe = ui->machineGunCameraSwipe->getComponent<plat::Swipe>()) {
+    if (gunSwipe())
+        if (auto* swipe = gunSwipe()->getComponent<plat::Swipe>()) {
             minPitch = swipe->minPitch;
             maxPitch = swipe->maxPitch;
         }
@@ -268,7 +279,7 @@ void MachineGunMode::revive() {
     for (const auto& car : enemyCars)
         if (car && !car->object().isDestroying()) car->resume();
     if (UiManager* ui = UiManager::instance.get()) {
-        show(ui->MachineGun_Panel, true);
+        show(gunPanel(), true);
         show(ui->miniMap, true);
     }
     muteGunTrain(false);

@@ -1,12 +1,16 @@
 #include "modes/machine_gun/register.hpp"
 
 #include "modes/machine_gun/junctions.hpp"
+#include "modes/machine_gun/machine_gun_hud.hpp"
 #include "modes/machine_gun/machine_gun_mode.hpp"
 #include "modes/machine_gun/machine_gun_shooting.hpp"
 #include "platform/anim/animator.hpp"
+#include "triggers/parking_collision.hpp"
 
 void registerMachineGunModeTypes(plat::TypeRegistry& types) {
+    ParkingCollision::StopFiring = [] { MachineGunShooting::isfire = false; };
     types.add<MachineGunMode>("MachineGunMode");
+    types.add<MachineGunHud>("MachineGunHud");
     types.add<MachineGunShooting>("MachineGunShooting");
     types.add<MachineGunBullet>("MachineGunBullet");
     types.add<JunctionCube>("JunctionCube");

@@ -2,10 +2,12 @@
 
 #include "modes/ship/enemy_ships.hpp"
 #include "modes/ship/ship_controller.hpp"
+#include "modes/ship/ship_hud.hpp"
 #include "modes/ship/ship_mode.hpp"
 
 void registerShipModeTypes(plat::TypeRegistry& types) {
     types.add<ShipMode>("ShipMode");
+    types.add<ShipHud>("ShipHud");
     types.add<Ship_Controller>("Ship_Controller");
     types.add<EnemyBurstAttack>("EnemyBurstAttack");
     types.add<EnemyScript>("EnemyScript");

@@ -10,6 +10,7 @@
 #include "mission/player_manager.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/ship/enemy_ships.hpp"
+#include "modes/ship/ship_hud.hpp"
 #include "modes/ship/ship_mode.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
@@ -76,7 +77,7 @@ void Ship_Controller::onFrame() {
     if (gameStarted) sail(dt);
     if (kills == kKillsToWin) {
         if (UiManager* ui = UiManager::instance.get()) {
-            show(ui->Ship_Panel, false);
+            show(hudPart(&ShipHud::Ship_Panel), false);
             show(ui->pauseBtn, false);
             show(ui->RCC_Timer, false);
             show(ui->miniMap, false);
@@ -88,7 +89,7 @@ void Ship_Controller::onFrame() {
 
 void Ship_Controller::sail(float dt) {
     UiManager* ui = UiManager::instance.get();
-    plat::Slider* slider = ui ? ui->shipSlider.get() : nullptr;
+    plat::Slider* slider = ui ? hudPart(&ShipHud::shipSlider).get() : nullptr;
     const auto* vi = runtime().find<plat::VirtualInput>();
     if (slider && vi) {
         // The throttle keys (W/S, the pad's triggers) move the slider, as dragging it does.

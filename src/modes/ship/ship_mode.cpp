@@ -9,6 +9,7 @@
 #include "mission/player_manager.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/ship/ship_controller.hpp"
+#include "modes/ship/ship_hud.hpp"
 #include "platform/ui/widgets.hpp"
 
 using mission::enable;
@@ -23,7 +24,9 @@ void ShipMode::setUp() {
     if (rec && rec->cargo) show(rec->cargo, true);  // the goods on deck
     UiManager* ui = UiManager::instance.get();
     if (!ui) return;
-    if (ui->shipSlider && shipSliderMaximum > 0) ui->shipSlider->setMaxValue(shipSliderMaximum);
+    if (plat::Ref<plat::Slider> slider = hudPart(&ShipHud::shipSlider);
+        slider && shipSliderMaximum > 0)
+        slider->setMaxValue(shipSliderMaximum);
     show(ui->RccMobileDrag, false);
     ui->RCC_MiniMap();
     ui->miniMapLayers = ui->mapMask();
@@ -32,34 +35,34 @@ void ShipMode::setUp() {
 
 void ShipMode::start() {
     mission::makePlayerDynamic();
+    const plat::Ref<plat::Object> panel = hudPart(&ShipHud::Ship_Panel);
     if (UiManager* ui = UiManager::instance.get()) {
         show(ui->RCC_Canvas, true);
-        show(ui->Ship_Panel, true);
-        if (ui->Ship_Panel) show(ui->Ship_Panel->child(0), true);
+        show(panel, true);
+        if (panel) show(panel->child(0), true);
     }
     if (Sound_Manager* sm = Sound_Manager::instance.get()) mute(sm->heli_Pilot, false);
     if (Ship_Controller* ship = Ship_Controller::instance.get()) ship->startGame();
     // A voyage without a fight: no crosshair, no fire button.
-    if (UiManager* ui = UiManager::instance.get(); ui && !armed && ui->Ship_Panel) {
+    if (UiManager* ui = UiManager::instance.get(); ui && !armed && panel) {
         if (GameManager* gm = GameManager::instance.get(); gm && gm->weaponController)
             gm->crosshair(false);
-        show(ui->Ship_Panel->child(0), false);
-        for (std::size_t i = 0; i < ui->Ship_Panel->childCount(); ++i)
-            if (plat::Object* c = ui->Ship_Panel->child(i); c && c->name() == "Fire")
-                show(c, false);
+        show(panel->child(0), false);
+        for (std::size_t i = 0; i < panel->childCount(); ++i)
+            if (plat::Object* c = panel->child(i); c && c->name() == "Fire") show(c, false);
     }
 }
 
 bool ShipMode::pause(Preferences& prefs) {
     UiManager* ui = UiManager::instance.get();
     return ui && ui->pauseMainCanvas(prefs, [&] {
-        if (!mission::isActive(ui->Ship_Panel)) return;
+        if (!mission::isActive(hudPart(&ShipHud::Ship_Panel))) return;
         Sound_Manager* sm = Sound_Manager::instance.get();
         if (sm) mute(sm->heli_Pilot, true);
         prefs.Ship_controls(1);
         if (sm) enable(sm->shipEngine, false);
         if (PlayerManager* pm = PlayerManager::instance.get()) pm->left = pm->right = false;
-        show(ui->Ship_Panel, false);
+        show(hudPart(&ShipHud::Ship_Panel), false);
     });
 }
 
@@ -71,9 +74,30 @@ bool ShipMode::resume(Preferences& prefs) {
             mute(sm->heli_Pilot, false);
             enable(sm->shipEngine, true);
         }
-        show(ui->Ship_Panel, true);
+        show(hudPart(&ShipHud::Ship_Panel), true);
         return true;
     });
+}
+
+void ShipMode::goodsDelivered() {
+    show(hudPart(&ShipHud::Ship_Panel), false);
+    if (Ship_Controller* ship = Ship_Controller::instance.get()) {
+        ship->left = false;
+        ship->right = false;
+    }
+}
+
+float ShipMode::brakeVessel(float by) {
+    Ship_Controller* ship = Ship_Controller::instance.get();
+    float speed = ship ? ship->Speed : 0;
+    if (plat::Ref<plat::Slider> slider = hudPart(&ShipHud::shipSlider)) {
+        slider->setValue(slider->value() - by);
+        speed = slider->value();
+    } else {
+        speed -= by;
+    }
+    if (ship) ship->Speed = speed;
+    return speed;
 }
 
 void ShipMode::respawn() {
@@ -81,7 +105,7 @@ void ShipMode::respawn() {
 }
 
 void ShipMode::restoreHud() {
-    if (UiManager* ui = UiManager::instance.get()) ui->showOnMain(ui->Ship_Panel);
+    if (UiManager* ui = UiManager::instance.get()) ui->showOnMain(hudPart(&ShipHud::Ship_Panel));
 }
 
 void ShipMode::checkRecord(const PlayMode& mode, plat::Validation& v) {

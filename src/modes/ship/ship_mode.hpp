@@ -15,6 +15,8 @@ public:
     bool resume(Preferences& prefs) override;
     void respawn() override;
     void restoreHud() override;
+    void goodsDelivered() override;
+    float brakeVessel(float by) override;
     [[nodiscard]] VehicleKind vehicleKind() const override { return VehicleKind::ship; }
     [[nodiscard]] MissionMusic music() const override { return MissionMusic::sea; }
 

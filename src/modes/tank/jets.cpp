@@ -2,12 +2,12 @@
 
 #include "app/sound_manager.hpp"
 #include "mission/player_manager.hpp"
+#include "mission/scene_ops.hpp"
 #include "modes/tank/tank_control.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/packages/path_follower.hpp"
 #include "platform/physics/physics.hpp"
-#include "triggers/scene_ops.hpp"
 
 namespace {
 void playOneShot(plat::ClipRef Sound_Manager::*clip) {

@@ -4,6 +4,7 @@
 #include "modes/tank/tank_camera.hpp"
 #include "modes/tank/tank_chase_camera.hpp"
 #include "modes/tank/tank_control.hpp"
+#include "modes/tank/tank_hud.hpp"
 #include "modes/tank/tank_mode.hpp"
 
 void registerTankModeTypes(plat::TypeRegistry& types) {
@@ -12,4 +13,5 @@ void registerTankModeTypes(plat::TypeRegistry& types) {
     types.add<Tank_CameraNew>("Tank_CameraNew");
     registerJetTypes(types);
     types.add<TankMode>("TankMode");
+    types.add<TankHud>("TankHud");
 }

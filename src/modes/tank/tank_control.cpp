@@ -7,9 +7,11 @@
 #include "camera_input/convoy_follow.hpp"
 #include "mission/game_manager.hpp"
 #include "mission/player_manager.hpp"
+#include "mission/scene_ops.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/tank/jets.hpp"
 #include "modes/tank/tank_camera.hpp"
+#include "modes/tank/tank_hud.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/input.hpp"
@@ -17,7 +19,6 @@
 #include "platform/packages/car_controller.hpp"
 #include "platform/packages/path_follower.hpp"
 #include "platform/physics/physics.hpp"
-#include "triggers/scene_ops.hpp"
 
 using sceneops::child;
 using sceneops::setActive;
@@ -102,7 +103,7 @@ void TankControl::gameStart() {
     if (u) {
         u->RCC_MiniMap();
         setActive(u->Gameplay_panel, true);
-        showWalls(u->Remainwalltext.get(), Count);
+        showWalls(hudPart(&TankHud::Remainwalltext).get(), Count);
     }
     if (Tank_1)
         if (auto* c = Tank_1->getComponent<Conway_Movement>()) c->setEnabled(false);
@@ -127,8 +128,8 @@ void TankControl::wallsDestroyed() {
     if (Tank_1)
         if (auto* path = Tank_1->getComponent<plat::PathFollower>()) path->enable();
     if (u) {
-        setActive(u->tankFireBtn, true);
-        setActive(u->tank_panel, false);
+        setActive(hudPart(&TankHud::tankFireBtn), true);
+        setActive(hudPart(&TankHud::tank_panel), false);
         setActive(u->RCC_Canvas, false);
     }
     if (Tank_Camera* cam = Tank_Camera::instance.get()) {
@@ -160,7 +161,7 @@ void TankControl::FollowJeep() {
     TankLevelPauseBtn();
     Tank_1 = {};
     if (UiManager* u = ui()) {
-        setActive(u->tank_panel, false);
+        setActive(hudPart(&TankHud::tank_panel), false);
         setActive(u->RCC_Canvas, false);
     }
     if (Tank_Camera* cam = Tank_Camera::instance.get()) cam->timer = Tank_Camera::kFollowJeepClock;
@@ -182,8 +183,8 @@ void TankControl::LeaveJeep() {
     if (tank_Gun) tank_Gun->rotate({0, kLeaveJeepGunTurn, 0});
     if (u) {
         setActive(u->RCC_Canvas, true);
-        setActive(u->tank_panel, true);
-        setActive(u->tankGunControl, true);
+        setActive(hudPart(&TankHud::tank_panel), true);
+        setActive(hudPart(&TankHud::tankGunControl), true);
     }
     setActive(child(tank_Gun, 0), true);
     if (u)

@@ -10,16 +10,17 @@
 #include "mission/hub_util.hpp"
 #include "mission/mode_support.hpp"
 #include "mission/player_manager.hpp"
+#include "mission/scene_ops.hpp"
 #include "mission/timer_script.hpp"
 #include "mission/ui_manager.hpp"
 #include "modes/tank/jets.hpp"
 #include "modes/tank/tank_control.hpp"
+#include "modes/tank/tank_hud.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/packages/path_follower.hpp"
 #include "platform/physics/physics.hpp"
 #include "triggers/parking_collision.hpp"
-#include "triggers/scene_ops.hpp"
 
 using sceneops::child;
 using sceneops::setActive;
@@ -57,10 +58,10 @@ void TankMode::start() {
 bool TankMode::pause(Preferences& prefs) {
     UiManager* u = ui();
     return u && u->pauseMainCanvas(prefs, [&] {
-        if (!mission::isActive(u->tank_panel)) return;
+        if (!mission::isActive(hudPart(&TankHud::tank_panel))) return;
         u->hideAllAudioSources();
         prefs.Tank_con(1);
-        setActive(u->tank_panel, false);
+        setActive(hudPart(&TankHud::tank_panel), false);
         if (TankControl* t = tank()) t->TankLevelPauseBtn();
     });
 }
@@ -70,7 +71,7 @@ bool TankMode::resume(Preferences& prefs) {
     return u && u->resumeMainCanvas(prefs, [&] {
         if (prefs.Tank_con() != 1) return false;
         if (TankControl* t = tank()) setActive(child(t->tank_Gun, 0), true);
-        setActive(u->tank_panel, true);
+        setActive(hudPart(&TankHud::tank_panel), true);
         return true;
     });
 }
@@ -80,7 +81,7 @@ void TankMode::respawn() {
 }
 
 void TankMode::restoreHud() {
-    if (UiManager* u = ui()) u->showOnMain(u->tank_panel);
+    if (UiManager* u = ui()) u->showOnMain(hudPart(&TankHud::tank_panel));
 }
 
 bool TankMode::countdownRuns() const {
@@ -95,7 +96,7 @@ bool TankMode::countdownExpired() {
         if (t->Tank_1 && timer && timer->level4Spline && timer->level4Spline->enabled())
             timer->level4Spline->pause();
     }
-    if (UiManager* u = ui()) setActive(u->tank_panel, false);
+    setActive(hudPart(&TankHud::tank_panel), false);
     if (JeetsController* jet = JeetsController::instance.get()) jet->jetsResume();
     return true;
 }
@@ -149,15 +150,15 @@ void TankMode::caveStep(ParkingCollision& p) {
     if (pm) pm->stopCar();
     UiManager* u = ui();
     if (u) {
-        setActive(u->tankGunControl, true);
-        setActive(u->tankFireBtn, true);
+        setActive(hudPart(&TankHud::tankGunControl), true);
+        setActive(hudPart(&TankHud::tankFireBtn), true);
         u->instructionPanel(u->RCC_Instruction_Panel.get(), "FIRE AT CAVE WALL",
                             static_cast<float>(kCaveMessageSeconds), true);
     }
     if (pm && pm->player) pm->player->setRotation(p.object().rotation());
     if (u) {
         setActive(u->Gameplay_panel, false);
-        setActive(u->tank_panel, true);
+        setActive(hudPart(&TankHud::tank_panel), true);
     }
     p.object().setActive(false);
 }
@@ -179,8 +180,8 @@ void TankMode::wallHitStep(ParkingCollision& p) {
     runtime().destroy(hit, kWallDestroyDelay);
     data->abc += 1;
     t.Count -= 1;
-    if (UiManager* u = ui(); u && u->Remainwalltext)
-        u->Remainwalltext->setText(fmt::format("{}", t.Count));
+    if (plat::Ref<plat::Text> walls = hudPart(&TankHud::Remainwalltext))
+        walls->setText(fmt::format("{}", t.Count));
     if (t.Count == 0)
         t.wallsDestroyed();
     else
@@ -194,8 +195,8 @@ void TankMode::shelterStep(ParkingCollision& p) {
     if (!isPlayerVehicle(entrant) && !(entrant && entrant->getComponent<TankBulletNew>())) return;
     TankControl& t = *tank();
     if (UiManager* u = ui()) {
-        for (auto* o :
-             {&u->tank_panel, &u->Gameplay_panel, &u->RCC_Timer, &u->pauseBtn, &u->miniMap})
+        setActive(hudPart(&TankHud::tank_panel), false);
+        for (auto* o : {&u->Gameplay_panel, &u->RCC_Timer, &u->pauseBtn, &u->miniMap})
             setActive(*o, false);
         u->cutscenecanvas(true, p.text);
     }

@@ -6,6 +6,7 @@
 #include "modes/tank/tank_mode.hpp"
 
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "camera_input/convoy_follow.hpp"
@@ -13,6 +14,7 @@
 #include "modes/tank/jets.hpp"
 #include "modes/tank/tank_camera.hpp"
 #include "modes/tank/tank_control.hpp"
+#include "modes/tank/tank_hud.hpp"
 #include "platform/scene/template.hpp"
 #include "platform/scene/template_data.hpp"
 #include "support/mission_fixture.hpp"
@@ -41,6 +43,7 @@ int count(plat::Runtime& rt, const std::string& name) {
 // points of the mission.
 struct Convoy : ::testing::Test {
     MissionScene s{4};
+    TankHud* hud = nullptr;  // on the hub, beside UiManager
     TankControl* tank = nullptr;
     Tank_Camera* camera = nullptr;
     plat::Object* walls = nullptr;
@@ -77,12 +80,13 @@ struct Convoy : ::testing::Test {
         s.data->FinalStone = s.panel("FinalStone", s.level, false);
 
         plat::Object& canvas = *s.ui->RCC_Canvas;
-        s.ui->tank_panel = s.panel("tank_panel", &canvas, false);
-        s.ui->tankFireBtn = s.panel("tankFireBtn", s.ui->tank_panel.get());
-        s.ui->tankGunControl = s.panel("tankGunControl", s.ui->tank_panel.get());
-        s.ui->Remainwalltext = s.rt->createObject("Remainwalltext", s.ui->tank_panel.get())
-                                   .addComponent<plat::Text>()
-                                   .ref<plat::Text>();
+        hud = &s.ui->object().addComponent<TankHud>();
+        hud->tank_panel = s.panel("tank_panel", &canvas, false);
+        hud->tankFireBtn = s.panel("tankFireBtn", hud->tank_panel.get());
+        hud->tankGunControl = s.panel("tankGunControl", hud->tank_panel.get());
+        hud->Remainwalltext = s.rt->createObject("Remainwalltext", hud->tank_panel.get())
+                                  .addComponent<plat::Text>()
+                                  .ref<plat::Text>();
         s.frames(2);  // the tank's first frame: muzzle found, five walls, camera off
     }
 
@@ -102,7 +106,7 @@ TEST_F(Convoy, EachWallFallsOnceAndCountsOnceEvenWhenTwoShellsLandTogether) {
     wall.AfterTrigger();  // a second shell in the same frame
     EXPECT_EQ(tank->Count, 3);
     EXPECT_EQ(s.data->abc, 2);
-    EXPECT_EQ(s.ui->Remainwalltext->text, "3");
+    EXPECT_EQ(hud->Remainwalltext->text, "3");
     EXPECT_TRUE(jets->activeSelf()) << "the jets appear at the first hit";
     ASSERT_EQ(walls->childCount(), 3u) << "the two hit walls left the stack at once";
     EXPECT_EQ(walls->child(0)->name(), "Wall3");
@@ -156,7 +160,7 @@ TEST_F(Convoy, AfterFollowJeepLeaveJeepGivesTheTankBackToThePlayerAtTheTunnel) {
     EXPECT_FALSE(s.vehicle->getComponent<Conway_Movement>()->enabled());
     EXPECT_TRUE(cube.activeSelf());
     EXPECT_LT(plat::distance(s.vehicle->position(), pos.position()), 1e-3f);
-    EXPECT_TRUE(s.ui->tank_panel->activeSelf());
+    EXPECT_TRUE(hud->tank_panel->activeSelf());
 }
 
 // Who reaches the shelter point, and what the jets' final run then does.

@@ -16,6 +16,7 @@
 #include "mission/mode_support.hpp"
 #include "mission/player_manager.hpp"
 #include "mission/ui_manager.hpp"
+#include "modes/train_transport/train_hud.hpp"
 #include "platform/audio/audio_source.hpp"
 #include "platform/core/object.hpp"
 #include "platform/input/virtual_input.hpp"
@@ -58,7 +59,8 @@ std::string distanceText(const plat::Object* a, const plat::Object* b) {
 // --- PlayMode ------------------------------------------------------------------------------
 
 void TrainTransportMode::setUp() {
-    if (UiManager* ui = UiManager::instance.get(); ui && ui->trainSlid) ui->trainSlid->setValue(0);
+    if (UiManager* ui = UiManager::instance.get(); ui && hudPart(&TrainHud::trainSlid))
+        hudPart(&TrainHud::trainSlid)->setValue(0);
 }
 
 void TrainTransportMode::start() {
@@ -71,7 +73,7 @@ void TrainTransportMode::start() {
     for (const auto& f : TrainParts)
         if (f) f->enable();
     if (ui) {
-        show(ui->train_Dis_Panel, true);
+        show(hudPart(&TrainHud::train_Dis_Panel), true);
         show(ui->miniMap, false);
     }
     isgameStarted = true;
@@ -81,11 +83,11 @@ void TrainTransportMode::start() {
 bool TrainTransportMode::pause(Preferences& prefs) {
     UiManager* ui = UiManager::instance.get();
     return ui && ui->pauseMainCanvas(prefs, [&] {
-        if (!mission::isActive(ui->Train_Panel)) return;
+        if (!mission::isActive(hudPart(&TrainHud::Train_Panel))) return;
         prefs.Train_con(1);
         if (Sound_Manager* sm = Sound_Manager::instance.get())
             mute(sm->transportCarTrainEngine, true);
-        show(ui->Train_Panel, false);
+        show(hudPart(&TrainHud::Train_Panel), false);
         // The hand hint stops showing while paused.
         if (HandspriteInstruction* hand = HandspriteInstruction::instance.get();
             hand && hand->handImage)
@@ -99,7 +101,7 @@ bool TrainTransportMode::resume(Preferences& prefs) {
         if (prefs.Train_con() != 1) return false;
         if (Sound_Manager* sm = Sound_Manager::instance.get())
             mute(sm->transportCarTrainEngine, false);
-        show(ui->Train_Panel, true);
+        show(hudPart(&TrainHud::Train_Panel), true);
         return true;
     });
 }
@@ -108,15 +110,15 @@ void TrainTransportMode::respawn() {
     // Only the jeep is put back; during the train ride the jeep stays hidden on the train.
     if (Preferences::instance(runtime()).trainLevel() != 0) return;
     if (GameManager* gm = GameManager::instance.get()) gm->groundRespawn();
-    if (UiManager* ui = UiManager::instance.get(); ui && ui->Train_Panel)
-        show(ui->Train_Panel->child(1), false);
+    if (UiManager* ui = UiManager::instance.get(); ui && hudPart(&TrainHud::Train_Panel))
+        show(hudPart(&TrainHud::Train_Panel)->child(1), false);
 }
 
 void TrainTransportMode::restoreHud() {
     UiManager* ui = UiManager::instance.get();
     if (!ui) return;
     const bool train = Preferences::instance(runtime()).trainLevel() == 1;
-    ui->showOnMain(train ? ui->Train_Panel : ui->Gameplay_panel);
+    ui->showOnMain(train ? hudPart(&TrainHud::Train_Panel) : ui->Gameplay_panel);
 }
 
 VehicleKind TrainTransportMode::vehicleKind() const {
@@ -144,7 +146,7 @@ bool TrainTransportMode::runStep(ParkingCollision& point) {
             self.setActive(false);
             break;
         case sublevelPoint::trainStopCube:
-            if (ui) show(ui->train_Dis_Panel, false);
+            if (ui) show(hudPart(&TrainHud::train_Dis_Panel), false);
             pauseTrain();
             if (point.ParkingPoints.size() > 1) show(point.ParkingPoints[1], true);
             disarm();
@@ -172,7 +174,7 @@ void TrainTransportMode::onFrame() {
 
 void TrainTransportMode::keyThrottle() {
     UiManager* ui = UiManager::instance.get();
-    plat::Slider* slider = ui ? ui->trainSlid.get() : nullptr;
+    plat::Slider* slider = ui ? hudPart(&TrainHud::trainSlid).get() : nullptr;
     const auto* pad = runtime().find<plat::VirtualInput>();
     if (!slider || !pad || !slider->interactable || !slider->object().activeInHierarchy()) return;
     const float push =
@@ -227,9 +229,9 @@ void TrainTransportMode::OnStartCar() {
     show(trainCamera, false);
     g = true;
     if (UiManager* ui = UiManager::instance.get()) {
-        if (ui->Train_Panel) {
-            show(ui->Train_Panel->child(0), false);
-            show(ui->Train_Panel->child(1), false);
+        if (hudPart(&TrainHud::Train_Panel)) {
+            show(hudPart(&TrainHud::Train_Panel)->child(0), false);
+            show(hudPart(&TrainHud::Train_Panel)->child(1), false);
         }
         show(ui->RCC_Canvas, true);
         show(ui->Gameplay_panel, true);
@@ -291,11 +293,11 @@ void TrainTransportMode::allcarsparked() {
     show(trainCamera, true);
 
     if (UiManager* ui = UiManager::instance.get()) {
-        if (ui->trainSlid) ui->trainSlid->setValue(0);
-        show(ui->train_Stop_Panel, true);
+        if (hudPart(&TrainHud::trainSlid)) hudPart(&TrainHud::trainSlid)->setValue(0);
+        show(hudPart(&TrainHud::train_Stop_Panel), true);
         show(ui->Gameplay_panel, false);
         show(ui->pauseBtn, true);
-        show(ui->Train_Panel, true);
+        show(hudPart(&TrainHud::Train_Panel), true);
     }
     message("DRIVE THE TRAIN TO THE NEXT STATION.", kMessageSeconds);
     if (HandspriteInstruction* hand = HandspriteInstruction::instance.get()) hand->PlayTrain();
@@ -310,7 +312,8 @@ void TrainTransportMode::carParkedOntrain() {
 
 void TrainTransportMode::TrainMovement() {
     UiManager* ui = UiManager::instance.get();
-    const float v = ui && ui->trainSlid ? ui->trainSlid->value() : 0;
+    const float v =
+        ui && hudPart(&TrainHud::trainSlid) ? hudPart(&TrainHud::trainSlid)->value() : 0;
     for (const auto& f : TrainParts) {
         if (!f) continue;
         if (v > 0) {
@@ -328,14 +331,16 @@ void TrainTransportMode::trainDistanceCount() {
     if (!calculateDistance) return;
     UiManager* ui = UiManager::instance.get();
     if (!ui) return;
-    if (ui->train_Stop_Panel && ui->train_Stop_Panel->activeInHierarchy()) {
-        if (ui->stop_Dis_Text)
-            ui->stop_Dis_Text->setText(
-                distanceText(StopCube.get(), Train ? Train->child(0) : nullptr));
-    } else if (ui->train_Dis_Panel && ui->train_Dis_Panel->activeInHierarchy()) {
-        if (ui->Dis_Text)
-            ui->Dis_Text->setText(
-                distanceText(Train ? Train->child(2) : nullptr, Dis_Object.get()));
+    if (hudPart(&TrainHud::train_Stop_Panel) &&
+        hudPart(&TrainHud::train_Stop_Panel)->activeInHierarchy()) {
+        if (hudPart(&TrainHud::stop_Dis_Text))
+            hudPart(&TrainHud::stop_Dis_Text)
+                ->setText(distanceText(StopCube.get(), Train ? Train->child(0) : nullptr));
+    } else if (hudPart(&TrainHud::train_Dis_Panel) &&
+               hudPart(&TrainHud::train_Dis_Panel)->activeInHierarchy()) {
+        if (hudPart(&TrainHud::Dis_Text))
+            hudPart(&TrainHud::Dis_Text)
+                ->setText(distanceText(Train ? Train->child(2) : nullptr, Dis_Object.get()));
     }
 }
 
@@ -345,12 +350,14 @@ void TrainTransportMode::soundplay(bool on) {
     Sound_Manager* sm = Sound_Manager::instance.get();
     if (!ui || !sm || !sm->transportCarTrainEngine) return;
     plat::AudioSource& engine = *sm->transportCarTrainEngine;
-    if (!ui->trainSlid || !ui->trainSlid->object().activeInHierarchy()) {
+    if (!hudPart(&TrainHud::trainSlid) ||
+        !hudPart(&TrainHud::trainSlid)->object().activeInHierarchy()) {
         engine.mute = true;
         return;
     }
     engine.mute = false;
-    const float fill = ui->trainSlidFill ? ui->trainSlidFill->fillAmount : 0;
+    const float fill =
+        hudPart(&TrainHud::trainSlidFill) ? hudPart(&TrainHud::trainSlidFill)->fillAmount : 0;
     if (fill > 0) {
         if (!engine.isPlaying()) {
             engine.clip = sm->trainSound;
@@ -376,11 +383,12 @@ void TrainTransportMode::FinalStation() {
     if (ui) {
         show(ui->pauseBtn, false);
         show(ui->RCC_Timer, false);
-        show(ui->Train_Panel, false);
+        show(hudPart(&TrainHud::Train_Panel), false);
         show(ui->RCC_Instruction_Panel, false);
         ui->showBar(UiManager::kParkingCaption);
         if (ui->rcc_Parking_Slider_Fill) ui->rcc_Parking_Slider_Fill->setFillAmount(0);
-        if (ui->trainSlid) ui->trainSlid->setValue(kStationThrottle);
+        if (hudPart(&TrainHud::trainSlid))
+            hudPart(&TrainHud::trainSlid)->setValue(kStationThrottle);
     }
     barFill_ = 0;
     followTrain = false;
@@ -409,7 +417,7 @@ void TrainTransportMode::trainIsPArked() {
         if (pm) pm->SetPlayerPosition(at(transformPositions, 1));
         if (pm && pm->rcc_player) pm->rcc_player->canControl = true;
         if (ui) {
-            show(ui->Train_Panel, false);
+            show(hudPart(&TrainHud::Train_Panel), false);
             show(ui->rcc_Parking_Slider, false);
         }
         message("PARK THE JEEPS ON THE BLINKING AREA.", kMessageSeconds);

@@ -64,6 +64,10 @@ public:
     void respawn() override;
     void restoreHud() override;
     bool runStep(ParkingCollision& point) override;
+    bool vehicleLoaded() override {
+        transportcarcount += 1;
+        return true;
+    }
     [[nodiscard]] VehicleKind vehicleKind() const override;
 
     void onFrame() override;

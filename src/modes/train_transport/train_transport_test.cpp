@@ -29,11 +29,11 @@ struct TrainScene : MissionScene {
         }
         mode = level->getComponent<TrainTransportMode>();  // the scene's mode
         for (auto* f : cars) mode->TrainParts.push_back(f->ref<plat::PathFollower>());
-        plat::Object& slider = rt->createObject("trainSlid", ui->Train_Panel.get());
+        plat::Object& slider = rt->createObject("trainSlid", trainHud->Train_Panel.get());
         throttle = &slider.addComponent<plat::Slider>();
         throttle->maxValue = 12;
-        ui->trainSlid = throttle->ref<plat::Slider>();
-        ui->trainSlidFill =
+        trainHud->trainSlid = throttle->ref<plat::Slider>();
+        trainHud->trainSlidFill =
             rt->createObject("Fill", &slider).addComponent<plat::Image>().ref<plat::Image>();
         frames(2);
     }
@@ -41,7 +41,7 @@ struct TrainScene : MissionScene {
 
 TEST(TrainTransport, TheThrottleDrivesEveryCarAndTheEngineFollowsItsFill) {
     TrainScene s;
-    s.ui->Train_Panel->setActive(true);
+    s.trainHud->Train_Panel->setActive(true);
     s.mode->followTrain = true;
     s.throttle->setValue(6);
     s.frames(30);
@@ -60,13 +60,13 @@ TEST(TrainTransport, TheThrottleDrivesEveryCarAndTheEngineFollowsItsFill) {
     for (auto* f : s.cars) EXPECT_TRUE(f->isPaused());
     EXPECT_FLOAT_EQ(s.cars[0]->distanceAlongPath(), at);
 
-    s.ui->trainSlidFill->fillAmount = 0.5f;
+    s.trainHud->trainSlidFill->fillAmount = 0.5f;
     s.physicsStep();
     plat::AudioSource& engine = *s.sm->transportCarTrainEngine;
     EXPECT_FALSE(engine.mute);
     EXPECT_FLOAT_EQ(engine.volume, 1.0f);
     EXPECT_FLOAT_EQ(engine.pitch, 1.0f);
-    s.ui->Train_Panel->setActive(false);
+    s.trainHud->Train_Panel->setActive(false);
     s.physicsStep();
     EXPECT_TRUE(engine.mute);
 }

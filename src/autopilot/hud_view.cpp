@@ -1,4 +1,4 @@
-#include "mission/hud_view.hpp"
+#include "autopilot/hud_view.hpp"
 
 #include <cstdlib>
 #include <string>
@@ -6,7 +6,12 @@
 #include "app/preferences.hpp"
 #include "mission/timer_script.hpp"
 #include "mission/ui_manager.hpp"
+#include "modes/helicopter/heli_hud.hpp"
+#include "modes/jet_fight/jet_fight_hud.hpp"
+#include "modes/jet_strike/jet_strike_hud.hpp"
 #include "modes/machine_gun/machine_gun_mode.hpp"
+#include "modes/ship/ship_hud.hpp"
+#include "modes/train_transport/train_hud.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/ui/widgets.hpp"
@@ -33,9 +38,9 @@ bool GameHudView::present() const { return hud() != nullptr; }
 HudPanel GameHudView::objectivePanel() const {
     const UiManager* ui = hud();
     if (!ui) return {};
-    for (const auto* panel :
-         {&ui->Instruction_panel, &ui->RCC_Instruction_Panel, &ui->heli_Instruction_Panel}) {
-        plat::Object* p = panel->get();
+    const HeliHud* heli = HeliHud::instance.get();
+    for (plat::Object* p : {ui->Instruction_panel.get(), ui->RCC_Instruction_Panel.get(),
+                            heli ? heli->heli_Instruction_Panel.get() : nullptr}) {
         if (live(p)) return {true, liveButtonUnder(*p)};
     }
     return {};
@@ -50,7 +55,8 @@ bool GameHudView::cutSceneShown() const {
 
 bool GameHudView::parkingBarShown() const {
     const UiManager* ui = hud();
-    return ui && (live(ui->rcc_Parking_Slider) || live(ui->heli_Parking_Slider));
+    const HeliHud* heli = HeliHud::instance.get();
+    return ui && (live(ui->rcc_Parking_Slider) || (heli && live(heli->heli_Parking_Slider)));
 }
 
 float GameHudView::parkingBarFill() const {
@@ -58,8 +64,8 @@ float GameHudView::parkingBarFill() const {
     if (!ui) return 0;
     if (live(ui->rcc_Parking_Slider))
         if (const auto* f = ui->rcc_Parking_Slider_Fill.get()) return f->fillAmount;
-    if (live(ui->heli_Parking_Slider))
-        if (const auto* f = ui->heli_Parking_Slider_Fill.get()) return f->fillAmount;
+    if (const HeliHud* heli = HeliHud::instance.get(); heli && live(heli->heli_Parking_Slider))
+        if (const auto* f = heli->heli_Parking_Slider_Fill.get()) return f->fillAmount;
     return 0;
 }
 
@@ -101,15 +107,19 @@ std::optional<int> GameHudView::livesLeft() const {
 plat::Slider* GameHudView::throttleSlider() const {
     const UiManager* ui = hud();
     if (!ui) return nullptr;
-    for (const auto* s : {&ui->trainSlid, &ui->shipSlider})
-        if (plat::Slider* slider = s->get(); slider && live(&slider->object())) return slider;
+    const TrainHud* train = TrainHud::instance.get();
+    const ShipHud* ship = ShipHud::instance.get();
+    for (plat::Slider* slider :
+         {train ? train->trainSlid.get() : nullptr, ship ? ship->shipSlider.get() : nullptr})
+        if (slider && live(&slider->object())) return slider;
     return nullptr;
 }
 
 std::optional<float> GameHudView::stopDistance() const {
-    const UiManager* ui = hud();
-    if (!ui || !live(ui->train_Stop_Panel) || !ui->stop_Dis_Text) return std::nullopt;
-    const std::string& text = ui->stop_Dis_Text->text;
+    const TrainHud* train = TrainHud::instance.get();
+    if (!hud() || !train || !live(train->train_Stop_Panel) || !train->stop_Dis_Text)
+        return std::nullopt;
+    const std::string& text = train->stop_Dis_Text->text;
     char* end = nullptr;
     const float d = std::strtof(text.c_str(), &end);
     if (end == text.c_str()) return std::nullopt;  // no number shown yet
@@ -124,9 +134,10 @@ plat::Object* GameHudView::stopTrainButton() const {
 }
 
 plat::Object* GameHudView::jetPanel() const {
-    const UiManager* ui = hud();
-    if (!ui) return nullptr;
-    for (const auto* panel : {&ui->Jet_panel, &ui->Level8_Panel})
-        if (plat::Object* p = panel->get(); p && live(p)) return p;
+    const JetFightHud* fight = JetFightHud::instance.get();
+    const JetStrikeHud* strike = JetStrikeHud::instance.get();
+    for (plat::Object* p :
+         {fight ? fight->Jet_panel.get() : nullptr, strike ? strike->Level8_Panel.get() : nullptr})
+        if (live(p)) return p;
     return nullptr;
 }
