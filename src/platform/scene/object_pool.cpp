@@ -223,20 +223,25 @@ void ObjectPool::recycle(std::unique_ptr<Object>& o) {
 }
 
 bool ObjectPool::sameShape(const Object& o, const Object& proto) const {
-    if (o.components_.size() != proto.components_.size() ||
-        o.children_.size() != proto.children_.size())
+    // What the instance's own hooks added after the template's parts (a trail's puffs) goes
+    // at the reset; the template's parts must all be there.
+    if (o.components_.size() < proto.components_.size() ||
+        o.children_.size() < proto.children_.size())
         return false;
-    for (std::size_t i = 0; i < o.components_.size(); ++i) {
+    for (std::size_t i = 0; i < proto.components_.size(); ++i) {
         const Component& c = *o.components_[i];
         if (typeid(c) != typeid(*proto.components_[i])) return false;
     }
-    for (std::size_t i = 0; i < o.children_.size(); ++i)
+    for (std::size_t i = 0; i < proto.children_.size(); ++i)
         if (o.children_[i]->parent_ != &o || !sameShape(*o.children_[i], *proto.children_[i]))
             return false;
     return true;
 }
 
 void ObjectPool::reset(Object& o, const Object& proto, const Kind& k, std::size_t& part) {
+    // Freed here, as the whole instance would be without the pool.
+    o.children_.resize(proto.children_.size());
+    o.components_.resize(proto.components_.size());
     o.name_ = proto.name_;
     o.tag_ = proto.tag_;
     o.layer_ = proto.layer_;

@@ -13,8 +13,10 @@
 //
 // A template is pooled when it is a plain tree of objects and components whose fields are
 // values (no references to objects or components, no nested templates, no includes or
-// routes); any other template, or an instance whose shape the game changed (a component or
-// child added or removed), is built or freed as without the pool.
+// routes); any other template, or an instance that lost one of the template's parts (a
+// component or child removed or moved away), is built or freed as without the pool. Parts
+// added to an instance while it lived (a trail's puffs, made by its own creation hook) are
+// freed when it is taken back, and made again by its next life's hooks.
 
 #include <cstddef>
 #include <memory>

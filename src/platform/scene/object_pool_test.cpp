@@ -5,14 +5,13 @@
 
 #include "platform/scene/object_pool.hpp"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
-
-#include <fmt/format.h>
 
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
@@ -33,12 +32,12 @@ std::vector<std::string> g_log;
 // would change while it lives.
 struct Witness : Component {
     std::string label = "witness";
-    int charge = 0;  // set by the template; spent by hits
+    int charge = 0;   // set by the template; spent by hits
     Ref<Object> aim;  // a reference field the template leaves empty
 
     void note(std::string_view what, const Object* other = nullptr) {
-        g_log.push_back(fmt::format("{} {}{}{}", label, what, other ? " " : "",
-                                    other ? other->name() : ""));
+        g_log.push_back(
+            fmt::format("{} {}{}{}", label, what, other ? " " : "", other ? other->name() : ""));
     }
     void onCreate() override { note(fmt::format("create charge={} hits={}", charge, hits_)); }
     void onFirstFrame() override { note("first"); }
@@ -84,8 +83,8 @@ struct PoolFixture : ::testing::Test {
         rt.types().add<Witness>("Witness");
         installPhysics(rt);
         installPackages(rt);
-        installScene(rt, SceneConfig{(dir / "scenes").string(), (dir / "templates").string(),
-                                     {"gameplay"}});
+        installScene(
+            rt, SceneConfig{(dir / "scenes").string(), (dir / "templates").string(), {"gameplay"}});
         library = &rt.get<TemplateLibrary>();
         // A shell that flies along +z until it hits something, and a probe that only feels
         // triggers.
@@ -244,16 +243,29 @@ TEST_F(PoolFixture, WhatCannotBeResetExactlyIsBuiltAndFreedAsWithoutThePool) {
     frames(1);
     EXPECT_EQ(pool().idle(aimed), 0u);
 
-    // An instance the game gave another component (or a child) is not taken back.
-    const Template probe = find("probe");
-    Object* p = spawn(rt, probe, {0, 0, 0});
-    p->addComponent<Witness>();
-    Object* q = spawn(rt, probe, {5, 0, 0});
-    rt.createObject("Extra", q);
+    // An instance that lost a part of the template is not taken back.
+    const Template shell = find("shell");
+    Object* p = spawn(rt, shell, {0, 0, 0});
+    rt.destroy(p->getComponent<Witness>());
+    Object* q = spawn(rt, shell, {5, 0, 0});
+    q->child(0)->setParent(nullptr);
+    frames(1);
     rt.destroy(p);
     rt.destroy(q);
     frames(1);
-    EXPECT_EQ(pool().idle(probe), 0u);
+    EXPECT_EQ(pool().idle(shell), 0u);
+
+    // One that gained parts is, without them.
+    Object* r = spawn(rt, shell, {0, 0, 0});
+    r->addComponent<Witness>();
+    rt.createObject("Extra", r);
+    rt.destroy(r);
+    frames(1);
+    ASSERT_EQ(pool().idle(shell), 1u);
+    Object* again = spawn(rt, shell, {0, 0, 0});
+    ASSERT_EQ(again, r);
+    EXPECT_EQ(again->childCount(), 1u);
+    EXPECT_EQ(again->components().size(), 4u);
 }
 
 }  // namespace
