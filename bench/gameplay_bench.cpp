@@ -168,8 +168,8 @@ BENCHMARK(BM_GameplayFrameMission4Volley)->Unit(benchmark::kMicrosecond)->Iterat
 // Mission 4's battle: the convoy rolling and the jets firing a volley every three seconds
 // (the mission's own cue, called as its waypoint event calls it), the rockets homing on the
 // convoy and bursting: every frame measured, launches, hits and explosions included, once
-// two volleys have warmed the game up. Counters: heap allocations per frame, rockets
-// launched while measured.
+// four volleys have warmed the game up. Counters: heap allocations per frame, volleys
+// fired while measured.
 void BM_TankBattleFrameMission4(benchmark::State& state) {
     Game g(false);
     levels::chooseMission(g.rt, 4);
@@ -190,7 +190,7 @@ void BM_TankBattleFrameMission4(benchmark::State& state) {
         if (frame++ % kVolleyFrames == 0) jet->JetsShot();
         g.rt.frame(1.0 / 60);
     };
-    for (int i = 0; i < 2 * kVolleyFrames; ++i) step();
+    for (int i = 0; i < 4 * kVolleyFrames; ++i) step();
     int launched = 0;
     const std::size_t before = bench::allocations();
     std::int64_t frames = 0;
