@@ -165,6 +165,46 @@ void BM_GameplayFrameMission4Volley(benchmark::State& state) {
 }
 BENCHMARK(BM_GameplayFrameMission4Volley)->Unit(benchmark::kMicrosecond)->Iterations(60);
 
+// Mission 4's battle: the convoy rolling and the jets firing a volley every three seconds
+// (the mission's own cue, called as its waypoint event calls it), the rockets homing on the
+// convoy and bursting: every frame measured, launches, hits and explosions included, once
+// four volleys have warmed the game up. Counters: heap allocations per frame, volleys
+// fired while measured.
+void BM_TankBattleFrameMission4(benchmark::State& state) {
+    Game g(false);
+    levels::chooseMission(g.rt, 4);
+    g.scenes->loadNow(kGameplayScene);
+    for (int i = 0; i < 120; ++i) g.rt.frame(1.0 / 60);
+    if (auto* play = g.rt.findPath("/HUD/RCC_Canvas/Instruction_panel/Box/PlayBtn"))
+        g.rt.get<plat::UiSystem>().clickButton(*play);
+    for (int i = 0; i < 600; ++i) g.rt.frame(1.0 / 60);  // the convoy ride
+    if (auto* jets = g.rt.findPath("/Level4/Jets")) jets->setActive(true);
+    JeetsController* jet = JeetsController::instance.get();
+    if (!jet) {
+        state.SkipWithError("mission 4 has no jets");
+        return;
+    }
+    constexpr int kVolleyFrames = 180;
+    int frame = 0;
+    auto step = [&] {
+        if (frame++ % kVolleyFrames == 0) jet->JetsShot();
+        g.rt.frame(1.0 / 60);
+    };
+    for (int i = 0; i < 4 * kVolleyFrames; ++i) step();
+    int launched = 0;
+    const std::size_t before = bench::allocations();
+    std::int64_t frames = 0;
+    for (auto _ : state) {
+        launched += (frame % kVolleyFrames == 0) ? 1 : 0;
+        step();
+        ++frames;
+    }
+    const std::size_t made = bench::allocations() - before;  // before the counters' own
+    state.counters["volleys"] = launched;
+    state.counters["allocs_per_frame"] = static_cast<double>(made) / static_cast<double>(frames);
+}
+BENCHMARK(BM_TankBattleFrameMission4)->Unit(benchmark::kMicrosecond)->Iterations(900);
+
 // Mission 7 with every enemy jeep released and the gun firing (the Fire button held, the
 // gun held to one side, so the jeeps live through the run): logic plus physics per frame,
 // and the heap allocations per frame (counter "allocs/frame").

@@ -11,6 +11,7 @@
 
 #include "alloc_counter.hpp"
 #include "app/game_content.hpp"
+#include "autopilot/register.hpp"
 #include "game_types.hpp"
 #include "levels/level_catalogue.hpp"
 #include "mission/ui_manager.hpp"
@@ -33,7 +34,7 @@ struct JetGame {
     plat::Runtime rt;
     plat::SceneManager* scenes = nullptr;
 
-    explicit JetGame(int mission) {
+    explicit JetGame(int mission, bool pilot = false) {
         auto data = std::filesystem::path(BK_SOURCE_DIR) / "data";
         auto dir = std::filesystem::temp_directory_path() / "bk_bench_jets";
         std::filesystem::remove_all(dir);
@@ -41,6 +42,7 @@ struct JetGame {
         pc.dataDir = dir.string();
         pc.scenes.sceneDir = (data / "scenes").string();
         pc.scenes.templateDir = (data / "templates").string();
+        if (pilot) pc.beforeInput = [](plat::Runtime& r) { installAutopilot(r, {false}); };
         plat::registerPlatformTypes(rt.types());
         registerGameTypes(rt.types());
         scenes = &plat::installPlatform(rt, pc);
@@ -106,11 +108,35 @@ void BM_JetFightFrameMission5(benchmark::State& state) {
 }
 BENCHMARK(BM_JetFightFrameMission5)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
+// Mission 5's fight as it runs: from the end of the first volleys, 28 s of both sides'
+// fire schedules (two volleys each), the missiles flying, hitting and bursting; every frame
+// measured. Counter: heap allocations per frame.
+void BM_JetFightBattleMission5(benchmark::State& state) {
+    JetGame g(5);
+    g.frames(60 * 16);  // the first volley of both schedules has warmed the game
+    if (!JetFightMode::instance.get()) {
+        state.SkipWithError("the fight did not start");
+        return;
+    }
+    measure(state, g);
+}
+BENCHMARK(BM_JetFightBattleMission5)->Unit(benchmark::kMicrosecond)->Iterations(60 * 28);
+
 void BM_JetStrikeFrameMission8(benchmark::State& state) {
     JetGame g(8);
     g.frames(60 * 12);  // the intro is over, the train and the tanks are moving
     measure(state, g);
 }
 BENCHMARK(BM_JetStrikeFrameMission8)->Unit(benchmark::kMicrosecond)->Iterations(600);
+
+// Mission 8's strike flown by the autopilot: from the end of the intro, 17 s of the jet's
+// missiles on the tanks (explosions, wrecks) and the tanks' shells on the train; every
+// frame measured. Counter: heap allocations per frame.
+void BM_JetStrikeBattleMission8(benchmark::State& state) {
+    JetGame g(8, true);
+    g.frames(60 * 12);
+    measure(state, g);
+}
+BENCHMARK(BM_JetStrikeBattleMission8)->Unit(benchmark::kMicrosecond)->Iterations(60 * 17);
 
 }  // namespace

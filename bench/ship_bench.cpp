@@ -1,7 +1,9 @@
 // A frame of the sea battle of mission 14 with all six enemy ships firing (their guns'
 // reach raised to the whole sea once the battle is on, one shot a second each) and the
 // burst group cycling its weapons, while the autopilot sails the warship: logic and physics
-// per frame, and the heap allocations per frame once warm.
+// per frame, and the heap allocations per frame once warm (shells fired, flying, splashing
+// and destroyed as fast as they are fired). Counters: allocations per frame, frames that
+// allocated at all, enemy ships still afloat at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -48,7 +50,14 @@ void BM_ShipBattleFrameMission14(benchmark::State& state) {
         e->Range = 1e6f;
         e->FireRate = 1;
     }
-    for (int i = 0; i < 120; ++i) rt.frame(1.0 / 60);
+    // The warship is made untouchable for the measurement: a shell that reaches it is
+    // destroyed as on anything else, instead of sinking it and ending the battle.
+    std::vector<plat::Object*> hull;
+    rt.findAllWithTag("player", hull);
+    for (plat::Object* o : hull) o->setTag("untagged");
+    // Warm: longer than a shell's whole flight (EnemyShipBullet::kLifetime), so that shells
+    // are destroyed as fast as they are fired and the pool hands them out again.
+    for (int i = 0; i < 60 * 30; ++i) rt.frame(1.0 / 60);
     const std::size_t before = bench::allocations();
     std::size_t frames = 0;
     std::size_t allocating = 0;  // frames that allocated at all
@@ -61,7 +70,9 @@ void BM_ShipBattleFrameMission14(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         static_cast<double>(bench::allocations() - before) / static_cast<double>(frames);
     state.counters["allocating_frames"] = static_cast<double>(allocating);
-    state.counters["enemy_ships"] = static_cast<double>(enemies.size());
+    std::size_t afloat = 0;
+    for (EnemyScript* e : enemies) afloat += e->object().activeInHierarchy();
+    state.counters["enemy_ships"] = static_cast<double>(afloat);
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_ShipBattleFrameMission14)->Unit(benchmark::kMicrosecond)->Iterations(300);

@@ -64,18 +64,19 @@ void Autopilot::listenFor(const AutopilotRoute* route) {
     rt_.trace().setListenerKinds(traceListener_, std::move(kinds));
 }
 
-void Autopilot::setActivity(std::string a) {
+void Autopilot::setActivity(std::string_view a) {
     if (a == activity_) return;
     // Console only (--log-level debug): the trace stays what the game wrote.
     spdlog::debug("autopilot at {:.2f} s: {}", rt_.time().gameTime, a);
-    if (!finished() && !completeSeen_ && !failedSeen_) lastDriving_ = a;
-    activity_ = std::move(a);
+    // Assigned into the strings' own storage: a driver that switches between two
+    // activities every few frames allocates nothing once both have been seen.
+    if (!finished() && !completeSeen_ && !failedSeen_) lastDriving_.assign(a);
+    activity_.assign(a);
 }
 
 DriveFrame Autopilot::frame(AutopilotRoute* route, Object* vehicle) {
-    return DriveFrame{rt_, *hud_, controls_, progress_, route, vehicle, [this](std::string_view a) {
-                          if (a != activity_) setActivity(std::string(a));
-                      }};
+    auto activity = [this](std::string_view a) { setActivity(a); };
+    return DriveFrame{rt_, *hud_, controls_, progress_, route, vehicle, activity};
 }
 
 void Autopilot::chooseDriver(DriveFrame& f) {

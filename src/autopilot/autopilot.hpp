@@ -84,7 +84,7 @@ private:
     // The driver of the running mission's vehicle kind (the one before lets go first).
     void chooseDriver(DriveFrame& f);
     DriveFrame frame(AutopilotRoute* route = nullptr, plat::Object* vehicle = nullptr);
-    void setActivity(std::string a);
+    void setActivity(std::string_view a);
 
     plat::Runtime& rt_;
     AutopilotOptions options_;

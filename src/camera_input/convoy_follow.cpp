@@ -4,6 +4,7 @@
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/input.hpp"
+#include "platform/scene/object_pool.hpp"
 
 void Conway_Movement::onAfterFrame() {
     if (!Dis_Target) return;
@@ -28,7 +29,7 @@ void Shooting_Script::onFrame() {
     spawntimer += static_cast<float>(time().delta());
     if ((isfire || tapped_) && spawntimer >= spwantime) {
         plat::Object& self = object();
-        if (Bullet) plat::instantiate(runtime(), Bullet, self.position(), self.rotation());
+        if (Bullet) plat::spawn(runtime(), Bullet, self.position(), self.rotation());
         spawntimer = 0;
         if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->soundObject)
             sm->soundObject->playOneShot(sm->fire);

@@ -5,6 +5,7 @@
 #include "platform/core/runtime.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/particles.hpp"
+#include "platform/scene/object_pool.hpp"
 
 void TankShoot::describe(plat::TypeInfo<TankShoot>& t) {
     using T = TankShoot;
@@ -33,7 +34,7 @@ void TankShoot::onFrame() {
     if (plat::distance(TargetObject->position(), object().position()) >= kFireDistance) return;
     if (!isshoot || Firetimer < FireRate) return;
     plat::Object* muzzle = ShotPoint ? ShotPoint.get() : &object();
-    if (Bullet) plat::instantiate(runtime(), Bullet, muzzle->position(), muzzle->rotation());
+    if (Bullet) plat::spawn(runtime(), Bullet, muzzle->position(), muzzle->rotation());
     plat::muzzleFlash(runtime(), muzzle->position(), muzzle->forward(), 1.4f);
     if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->soundObject)
         sm->soundObject->playOneShot(sm->fire);

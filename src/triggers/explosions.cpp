@@ -8,9 +8,10 @@
 #include "mission/ui_manager.hpp"
 #include "platform/core/object.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/scene/object_pool.hpp"
 
 void Explosion::Blasting() {
-    if (particle) plat::instantiate(runtime(), particle, object().position(), plat::Quat{});
+    if (particle) plat::spawn(runtime(), particle, object().position(), plat::Quat{});
     if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->soundObject)
         sm->soundObject->playOneShot(sm->Blast);
     if (blast) invoke("LevelFail", kFailDelay);
@@ -35,7 +36,7 @@ void JumpCarExplosion::Blasting() {
     if (GameManager* gm = GameManager::instance.get(); gm && gm->RCC_MainCamera)
         gm->RCC_MainCamera->setMode(0);
     invoke("LevelFail", kFailDelay);
-    if (particle) plat::instantiate(runtime(), particle, self.position(), plat::Quat{});
+    if (particle) plat::spawn(runtime(), particle, self.position(), plat::Quat{});
 }
 
 void JumpCarExplosion::LevelFail() {

@@ -8,6 +8,7 @@
 #include "platform/core/runtime.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/particles.hpp"
+#include "platform/scene/object_pool.hpp"
 
 void Enemyjetshooting::onCreate() {
     if (!instance) instance = ref<Enemyjetshooting>();
@@ -35,8 +36,7 @@ void Enemyjetshooting::onFrame() {
         sm->soundObject->playOneShot(sm->missile);
     const plat::Object& muzzle = ShotPoint ? *ShotPoint : object();
     plat::Object* missile =
-        Bullet ? plat::instantiate(runtime(), Bullet, muzzle.position(), muzzle.rotation())
-               : nullptr;
+        Bullet ? plat::spawn(runtime(), Bullet, muzzle.position(), muzzle.rotation()) : nullptr;
     if (!missile) return;
     plat::muzzleFlash(runtime(), muzzle.position(), muzzle.forward(), 0.8f);
     const int pick = runtime().random().range(0, static_cast<int>(fight->playerObjects.size()) - 1);
@@ -48,7 +48,7 @@ void Enemyjetshooting::goDown(bool shotDown) {
     JetFightMode* fight = JetFightMode::instance.get();
     plat::Object& jet = object();
     if (fight && fight->JetBlast)
-        plat::instantiate(runtime(), fight->JetBlast, jet.position(), jet.rotation());
+        plat::spawn(runtime(), fight->JetBlast, jet.position(), jet.rotation());
     if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->soundObject && shotDown)
         sm->soundObject->playOneShot(sm->Blast);
     mission::show(jet.child(2), false);

@@ -20,6 +20,7 @@
 #include "modes/jet_fight/playerjets_shooting.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/scene/object_pool.hpp"
 
 namespace {
 plat::Ref<plat::Object> jetPanel() {
@@ -176,7 +177,7 @@ void JetFightMode::destroyPlane() {
     PlayerManager* pm = PlayerManager::instance.get();
     // The blast goes where the jet was.
     if (plat::Object* jet = pm ? pm->player.get() : nullptr; jet && JetBlast)
-        plat::instantiate(runtime(), JetBlast, jet->position(), jet->rotation());
+        plat::spawn(runtime(), JetBlast, jet->position(), jet->rotation());
     if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->soundObject)
         sm->soundObject->playOneShot(sm->crash);
     cancelInvoke();

@@ -4,7 +4,7 @@
 #include "modes/jet_fight/jet_fight_mode.hpp"
 #include "platform/core/object.hpp"
 #include "platform/render/particles.hpp"
-#include "platform/scene/template.hpp"
+#include "platform/scene/object_pool.hpp"
 
 void Jet_Firing::onFrame() { FireTimer += static_cast<float>(time().delta()); }
 
@@ -13,7 +13,7 @@ void Jet_Firing::fire() {
     JetFightMode* fight = JetFightMode::instance.get();
     if (!fight || !fight->Bullet || !fight->ShotPoint) return;
     const plat::Object& muzzle = *fight->ShotPoint;
-    plat::instantiate(runtime(), fight->Bullet, muzzle.position(), muzzle.rotation());
+    plat::spawn(runtime(), fight->Bullet, muzzle.position(), muzzle.rotation());
     plat::muzzleFlash(runtime(), muzzle.position(), muzzle.forward(), 0.8f);
     if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->soundObject)
         sm->soundObject->playOneShot(sm->missile);

@@ -6,6 +6,7 @@
 #include "modes/jet_fight/jet_fight_mode.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/scene/object_pool.hpp"
 
 void PlayerjetsShooting::onCreate() {
     if (!instance) instance = ref<PlayerjetsShooting>();
@@ -28,13 +29,13 @@ void PlayerjetsShooting::onFrame() {
     if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->soundObject)
         sm->soundObject->playOneShot(sm->fire);
     if (fight->Bullet)
-        plat::instantiate(runtime(), fight->Bullet, object().position(), object().rotation());
+        plat::spawn(runtime(), fight->Bullet, object().position(), object().rotation());
 }
 
 void PlayerjetsShooting::blowUp() {
     JetFightMode* fight = JetFightMode::instance.get();
     if (fight && fight->JetBlast)
-        plat::instantiate(runtime(), fight->JetBlast, object().position(), object().rotation());
+        plat::spawn(runtime(), fight->JetBlast, object().position(), object().rotation());
     runtime().destroy(&object());
 }
 

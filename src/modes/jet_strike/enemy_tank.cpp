@@ -5,13 +5,14 @@
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/scene/object_pool.hpp"
 
 void EnemyTank::struck(const plat::Object& by) {
     if (destroyed_ || !by.compareTag("jetrocket")) return;
     destroyed_ = true;
     plat::Object& tank = object();
-    if (Explosion) plat::instantiate(runtime(), Explosion, tank.position(), tank.rotation());
-    if (Wreck) plat::instantiate(runtime(), Wreck, tank.position(), tank.rotation());
+    if (Explosion) plat::spawn(runtime(), Explosion, tank.position(), tank.rotation());
+    if (Wreck) plat::spawn(runtime(), Wreck, tank.position(), tank.rotation());
     if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->soundObject)
         sm->soundObject->playOneShot(sm->Blast);
     if (CameraScript* director = CameraScript::instance.get()) director->tankDestroyed();

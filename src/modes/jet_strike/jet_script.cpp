@@ -4,6 +4,7 @@
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/scene/object_pool.hpp"
 
 void JetScript::onFirstFrame() {
     if (plat::Object* sound = runtime().findObject("Sound"))
@@ -18,7 +19,7 @@ void JetScript::onTriggerEnter(plat::Collider& other) {
 }
 
 void JetScript::destroyPlane() {
-    if (JetBlast) plat::instantiate(runtime(), JetBlast, object().position(), object().rotation());
+    if (JetBlast) plat::spawn(runtime(), JetBlast, object().position(), object().rotation());
     if (crashSound && gunFire) gunFire->playOneShot(crashSound);
     if (GameManager* gm = GameManager::instance.get()) gm->levelFail();
 }

@@ -4,6 +4,7 @@
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/scene/object_pool.hpp"
 
 void TrainBulletHit::struck(plat::Object& shell) {
     if (!shell.compareTag("Bullet") || shell.isDestroying()) return;
@@ -23,7 +24,7 @@ void TrainBulletHit::onFrame() {
     isdestroy_no = true;
     ++CameraScript::count;
     if (Explosion)
-        plat::instantiate(runtime(), Explosion, object().position(), object().rotation());
+        plat::spawn(runtime(), Explosion, object().position(), object().rotation());
     runtime().destroy(&object(), kGoneAfter);
 }
 

@@ -22,7 +22,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/render.hpp"
 #include "platform/scene/layers.hpp"
-#include "platform/scene/template.hpp"
+#include "platform/scene/object_pool.hpp"
 #include "triggers/parking_collision.hpp"
 
 namespace {
@@ -157,7 +157,7 @@ bool MachineGunMode::runStep(ParkingCollision& point) {
             if (auto* box = self.getComponent<plat::BoxCollider>(); box && !box->enabled()) break;
             disarm();
             countJeep("train");
-            plat::instantiate(runtime(), TrainExplosion, self.position(), self.rotation());
+            plat::spawn(runtime(), TrainExplosion, self.position(), self.rotation());
             if (plat::Object* jeep = self.parent()) {
                 if (auto* item = jeep->getComponent<plat::MinimapItem>()) runtime().destroy(item);
                 jeep->setActive(false);

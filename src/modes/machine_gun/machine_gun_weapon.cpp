@@ -14,6 +14,7 @@
 #include "platform/render/render.hpp"
 #include "platform/scene/layers.hpp"
 #include "platform/ui/widgets.hpp"
+#include "platform/scene/object_pool.hpp"
 
 // --- the gun -------------------------------------------------------------------------------
 
@@ -26,7 +27,7 @@ void MachineGunShooting::onFirstFrame() {
                        2;
     for (std::size_t i = 0; i < count; ++i) {
         plat::Object* s =
-            plat::instantiate(runtime(), Bullet, object().position(), object().rotation());
+            plat::spawn(runtime(), Bullet, object().position(), object().rotation());
         if (!s) break;
         auto* b = s->getComponent<MachineGunBullet>();
         if (!b) break;
@@ -45,7 +46,7 @@ void MachineGunShooting::launch() {
         if (b && b->parked()) stream = b;
     }
     if (!stream) {  // every stream in flight (or none pooled): a new one, removed after its time
-        plat::instantiate(runtime(), Bullet, object().position(), object().rotation());
+        plat::spawn(runtime(), Bullet, object().position(), object().rotation());
         return;
     }
     stream->object().setPose(object().position(), object().rotation());
@@ -135,7 +136,7 @@ void MachineGunBullet::onParticleHit(plat::Object& other) {
         hitJeep(other);
     } else if (other.compareTag("plane") || other.compareTag("water")) {
         life_ = std::min(life_, age_ + kGroundLifetime);
-        plat::instantiate(runtime(), hitPlane, hitPoint_, object().rotation());
+        plat::spawn(runtime(), hitPlane, hitPoint_, object().rotation());
     }
 }
 
@@ -163,7 +164,7 @@ void MachineGunBullet::destroyJeep(plat::Object& body) {
     plat::Runtime& rt = runtime();
     if (body.child(0)) body.child(0)->setActive(false);
     if (MachineGunMode* mode = MachineGunMode::instance.get()) mode->countJeep("gun");
-    plat::instantiate(rt, EnemyExplosion, body.position(), body.rotation());
+    plat::spawn(rt, EnemyExplosion, body.position(), body.rotation());
     plat::Object* root = body.parent() ? body.parent() : &body;
     if (auto* item = root->getComponent<plat::MinimapItem>()) rt.destroy(item);
     paintRenderers(body, carDestroyed);

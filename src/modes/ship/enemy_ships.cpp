@@ -14,6 +14,7 @@
 #include "platform/packages/weapon_launcher.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/particles.hpp"
+#include "platform/scene/object_pool.hpp"
 
 using plat::Vec3;
 
@@ -104,7 +105,7 @@ void EnemyScript::onFrame() {
 void EnemyScript::onCollisionEnter(const plat::Collision& c) {
     if (sunk_ || !c.object || c.object->tag() != "jetrocket") return;
     plat::Object& self = object();
-    if (shipBlast) plat::instantiate(runtime(), shipBlast, self.position(), self.rotation());
+    if (shipBlast) plat::spawn(runtime(), shipBlast, self.position(), self.rotation());
     sunk_ = true;
     if (Ship_Controller* ship = Ship_Controller::instance.get()) ship->enemySunk();
     traceShip(runtime(), "enemy-sunk", self);
@@ -135,7 +136,7 @@ void EnemyShipBullet::onTriggerEnter(plat::Collider& other) {
         logInfo("trigger");
         hitShip_ = true;
         traceShip(runtime(), "ship-hit", self);
-        if (blast) plat::instantiate(runtime(), blast, self.position(), self.rotation());
+        if (blast) plat::spawn(runtime(), blast, self.position(), self.rotation());
         // The shell stays (still) until the failure.
         if (auto* p = self.getComponent<plat::Projectile>()) p->speed = 0;
         invoke("lvlfail", kFailDelay);
@@ -188,7 +189,7 @@ void ShellSplash::onFrame() {
     plat::Object& o = object();
     Vec3 p = o.position();
     p.y = 0;
-    if (splash) plat::instantiate(runtime(), splash, p, plat::Quat{});
+    if (splash) plat::spawn(runtime(), splash, p, plat::Quat{});
     plat::waterSplash(runtime(), p, 1.5f);
     runtime().destroy(&o);
 }

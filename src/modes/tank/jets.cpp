@@ -8,6 +8,7 @@
 #include "platform/core/runtime.hpp"
 #include "platform/packages/path_follower.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/scene/object_pool.hpp"
 
 namespace {
 void playOneShot(plat::ClipRef Sound_Manager::*clip) {
@@ -48,7 +49,7 @@ void JeetsController::JetsShot() {
 plat::Sequence JeetsController::jetsFiring() {
     for (std::size_t i = 0; i < RocketPoint.size(); ++i) {
         if (plat::Object* point = RocketPoint[i].get(); point && Rocket) {
-            plat::instantiate(runtime(), Rocket, point->position(), point->rotation());
+            plat::spawn(runtime(), Rocket, point->position(), point->rotation());
             playOneShot(&Sound_Manager::rocketFire);
         }
         co_await plat::RealSeconds(kVolleyGap);
@@ -140,7 +141,7 @@ void Rocket::explode() {
     if (exploded_) return;
     exploded_ = true;
     plat::Object& self = object();
-    if (Explosion) plat::instantiate(runtime(), Explosion, self.position(), self.rotation());
+    if (Explosion) plat::spawn(runtime(), Explosion, self.position(), self.rotation());
     playOneShot(&Sound_Manager::Blast);
     runtime().destroy(&self);
 }

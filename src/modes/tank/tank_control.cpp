@@ -19,6 +19,7 @@
 #include "platform/packages/car_controller.hpp"
 #include "platform/packages/path_follower.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/scene/object_pool.hpp"
 
 using sceneops::child;
 using sceneops::setActive;
@@ -229,7 +230,7 @@ void TankControl::watertrigger() {
     }
     drowned_ = true;
     plat::Object& self = object();
-    if (Explosion) plat::instantiate(runtime(), Explosion, self.position(), self.rotation());
+    if (Explosion) plat::spawn(runtime(), Explosion, self.position(), self.rotation());
     invoke("Levelfail", kDrownFailDelay);
 }
 
@@ -325,7 +326,7 @@ void VehicleBlast::rocketHit(plat::Object& rocket) {
 }
 
 void VehicleBlast::explodeAt(const plat::Object* o) {
-    if (o && Explosion) plat::instantiate(runtime(), Explosion, o->position(), o->rotation());
+    if (o && Explosion) plat::spawn(runtime(), Explosion, o->position(), o->rotation());
 }
 
 void VehicleBlast::explodeNamed(const char* name) {

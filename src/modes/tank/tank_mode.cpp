@@ -20,6 +20,7 @@
 #include "platform/core/runtime.hpp"
 #include "platform/packages/path_follower.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/scene/object_pool.hpp"
 #include "triggers/parking_collision.hpp"
 
 using sceneops::child;
@@ -174,7 +175,7 @@ void TankMode::wallHitStep(ParkingCollision& p) {
     if (t.Count <= 0 || !hit) return;
     setActive(t.jets, true);
     if (data->Stones)
-        plat::instantiate(runtime(), data->Stones, p.object().position(), p.object().rotation());
+        plat::spawn(runtime(), data->Stones, p.object().position(), p.object().rotation());
     hit->setActive(false);
     hit->setParent(nullptr);
     runtime().destroy(hit, kWallDestroyDelay);

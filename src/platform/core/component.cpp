@@ -5,7 +5,16 @@
 
 namespace plat {
 
-Component::Component() : anchor_(std::make_shared<detail::Anchor>()) {
+namespace {
+thread_local std::shared_ptr<detail::Anchor> t_handedAnchor;
+}
+
+void detail::handAnchorToNextComponent(std::shared_ptr<Anchor> anchor) {
+    t_handedAnchor = std::move(anchor);
+}
+
+Component::Component()
+    : anchor_(t_handedAnchor ? std::move(t_handedAnchor) : std::make_shared<detail::Anchor>()) {
     anchor_->target = this;
 }
 

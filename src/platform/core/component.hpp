@@ -16,6 +16,7 @@ namespace plat {
 
 class Object;
 class Runtime;
+class ObjectPool;
 class Collider;
 struct Collision;
 namespace detail {
@@ -80,6 +81,7 @@ private:
     friend class Object;
     friend class Runtime;
     friend class Scheduler;
+    friend class ObjectPool;
     friend struct detail::ComponentAccess;
 
     Object* object_ = nullptr;
@@ -120,6 +122,10 @@ constexpr std::uint8_t hookMask() {
 struct ComponentAccess {
     static void setHooks(Component& c, std::uint8_t mask) { c.hooks_ = mask; }
 };
+
+// The anchor the next component made on this thread takes instead of a new one (an object
+// pool making a fresh component in the storage of a destroyed one).
+void handAnchorToNextComponent(std::shared_ptr<Anchor> anchor);
 }  // namespace detail
 
 }  // namespace plat

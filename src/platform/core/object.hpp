@@ -16,6 +16,7 @@
 namespace plat {
 
 class Runtime;
+class ObjectPool;
 
 enum class Space { Self, World };
 
@@ -150,6 +151,7 @@ public:
 
 private:
     friend class Runtime;
+    friend class ObjectPool;
 
     [[nodiscard]] ComponentStore& store() const;
 

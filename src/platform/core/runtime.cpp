@@ -139,7 +139,8 @@ void Runtime::hierarchyChanged(Object& o, bool wasActive) {
 }
 
 void Runtime::activateTogether(std::span<Object* const> roots) {
-    std::vector<Object*> waking;
+    detail::ScratchStack<Object*>::Lease wakingLease(objectScratch_);
+    std::vector<Object*>& waking = *wakingLease;
     for (Object* r : roots) {
         if (!r || r->destroying_) continue;
         r->activeSelf_ = true;
@@ -151,8 +152,10 @@ void Runtime::activateTogether(std::span<Object* const> roots) {
 
 void Runtime::activateBatch(std::span<Object* const> roots) {
     // Collect the subtree that comes alive, in pre-order, and mark it active.
-    std::vector<Object*> objects;
-    std::vector<Object*> stack;
+    detail::ScratchStack<Object*>::Lease objectsLease(objectScratch_);
+    detail::ScratchStack<Object*>::Lease stackLease(objectScratch_);
+    std::vector<Object*>& objects = *objectsLease;
+    std::vector<Object*>& stack = *stackLease;
     for (Object* r : roots) {
         stack.push_back(r);
         while (!stack.empty()) {
@@ -165,7 +168,8 @@ void Runtime::activateBatch(std::span<Object* const> roots) {
                 stack.push_back(it->get());
         }
     }
-    std::vector<Component*> comps;
+    detail::ScratchStack<Component*>::Lease compsLease(componentScratch_);
+    std::vector<Component*>& comps = *compsLease;
     for (Object* x : objects)
         for (auto& c : x->components_) comps.push_back(c.get());
 
@@ -187,8 +191,11 @@ void Runtime::activateBatch(std::span<Object* const> roots) {
 }
 
 void Runtime::deactivateSubtree(Object& o) {
-    std::vector<Object*> objects;
-    std::vector<Object*> stack{&o};
+    detail::ScratchStack<Object*>::Lease objectsLease(objectScratch_);
+    detail::ScratchStack<Object*>::Lease stackLease(objectScratch_);
+    std::vector<Object*>& objects = *objectsLease;
+    std::vector<Object*>& stack = *stackLease;
+    stack.push_back(&o);
     while (!stack.empty()) {
         Object* x = stack.back();
         stack.pop_back();
@@ -213,7 +220,9 @@ void Runtime::deactivateSubtree(Object& o) {
 void Runtime::destroy(Object* o) {
     if (!o || o->destroying_) return;
     bool wasActive = o->activeInHierarchy_;
-    std::vector<Object*> stack{o};
+    detail::ScratchStack<Object*>::Lease stackLease(objectScratch_);
+    std::vector<Object*>& stack = *stackLease;
+    stack.push_back(o);
     while (!stack.empty()) {
         Object* x = stack.back();
         stack.pop_back();
@@ -263,17 +272,22 @@ void Runtime::unloadScene() {
 
 void Runtime::flushDestroyed() {
     if (destroyQueue_.empty() && componentDestroyQueue_.empty()) return;
-    std::vector<std::unique_ptr<Object>> doomed;
-    std::vector<ComponentPtr<>> doomedComponents;
+    detail::ScratchStack<std::unique_ptr<Object>>::Lease doomedLease(doomedScratch_);
+    detail::ScratchStack<ComponentPtr<>>::Lease doomedComponentsLease(doomedComponentScratch_);
+    std::vector<std::unique_ptr<Object>>& doomed = *doomedLease;
+    std::vector<ComponentPtr<>>& doomedComponents = *doomedComponentsLease;
     // onDestroy may destroy more; keep going until nothing is left.
     while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-        auto objects = std::move(destroyQueue_);
-        destroyQueue_.clear();
+        detail::ScratchStack<Object*>::Lease objectsLease(objectScratch_);
+        std::vector<Object*>& objects = *objectsLease;
+        objects.swap(destroyQueue_);  // the queue keeps the lease's storage
         for (Object* o : objects) {
             if (o->parent_ && o->parent_->destroying_) continue;  // goes with its ancestor
             auto owned = takeFromParent(*o);
             if (!owned) continue;
-            std::vector<Object*> stack{o};
+            detail::ScratchStack<Object*>::Lease stackLease(objectScratch_);
+            std::vector<Object*>& stack = *stackLease;
+            stack.push_back(o);
             while (!stack.empty()) {
                 Object* x = stack.back();
                 stack.pop_back();
@@ -292,8 +306,9 @@ void Runtime::flushDestroyed() {
             }
             doomed.push_back(std::move(owned));
         }
-        auto comps = std::move(componentDestroyQueue_);
-        componentDestroyQueue_.clear();
+        detail::ScratchStack<Component*>::Lease compsLease(componentScratch_);
+        std::vector<Component*>& comps = *compsLease;
+        comps.swap(componentDestroyQueue_);
         for (Component* c : comps) {
             Object& o = *c->object_;
             if (o.destroying_) continue;  // the object's own flush handles it
@@ -317,7 +332,9 @@ void Runtime::flushDestroyed() {
     }
     std::erase_if(startQueue_, gone);
     scheduler_.forgetDestroyed();
-    // The unique_ptrs free everything here.
+    if (recycler_ && !shuttingDown_)
+        for (auto& o : doomed) recycler_->recycle(o);
+    // The leases free everything left here.
 }
 
 // --- lookups -------------------------------------------------------------------------

@@ -27,6 +27,7 @@
 #include "platform/core/object.hpp"
 #include "platform/core/random.hpp"
 #include "platform/core/scheduler.hpp"
+#include "platform/core/scratch.hpp"
 #include "platform/core/time.hpp"
 #include "platform/core/trace.hpp"
 #include "platform/core/type_registry.hpp"
@@ -47,6 +48,17 @@ public:
     virtual void onMovers(Runtime&, double, double) {}   // step 6 (game, real dt)
     virtual void onSceneChange(Runtime&) {}              // step 11
     virtual void onFrameEnd(Runtime&) {}                 // step 12
+};
+
+// Takes back objects it made instead of letting the destruction flush free them (an object
+// pool). Installed with Runtime::setRecycler.
+class ObjectRecycler {
+public:
+    virtual ~ObjectRecycler() = default;
+    // `o` is a root of a destruction (a destroyed object with its subtree) at the end of the
+    // flush: every onDestroy of it has run and nothing of the runtime points at it or its
+    // components any more. Keeps it by moving it out of `o`; what is left in `o` is freed.
+    virtual void recycle(std::unique_ptr<Object>& o) = 0;
 };
 
 struct RuntimeConfig {
@@ -118,6 +130,8 @@ public:
     void destroy(Component* c);
     // Keeps the object's root (and its subtree) across scene loads.
     void markSurvive(Object& o);
+    // Null: destroyed objects are freed (the default).
+    void setRecycler(ObjectRecycler* r) { recycler_ = r; }
     // Activates several roots as one batch: one creation pass, then one enable pass.
     void activateTogether(std::span<Object* const> roots);
 
@@ -219,6 +233,12 @@ private:
     std::vector<Component*> startQueue_;
     std::vector<Object*> destroyQueue_;
     std::vector<Component*> componentDestroyQueue_;
+    ObjectRecycler* recycler_ = nullptr;
+    // For the subtree walks, which must not allocate in a steady frame.
+    detail::ScratchStack<Object*> objectScratch_;
+    detail::ScratchStack<Component*> componentScratch_;
+    detail::ScratchStack<std::unique_ptr<Object>> doomedScratch_;
+    detail::ScratchStack<ComponentPtr<>> doomedComponentScratch_;
     double physicsAccumulator_ = 0;
     std::uint64_t serial_ = 0;
     bool quit_ = false;

@@ -16,6 +16,7 @@
 // prefer them to lambdas, whose captures die with the lambda object.
 
 #include <coroutine>
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -61,7 +62,8 @@ public:
     struct ChildAwaiter {
         Handle child;
         bool await_ready() const noexcept { return !child || child.done(); }
-        std::coroutine_handle<> await_suspend(std::coroutine_handle<SequencePromise> parent) noexcept;
+        std::coroutine_handle<> await_suspend(
+            std::coroutine_handle<SequencePromise> parent) noexcept;
         void await_resume() const noexcept {}
         ~ChildAwaiter() {
             if (child) child.destroy();
@@ -81,6 +83,11 @@ struct SequencePromise {
     std::function<bool()> condition;
     std::coroutine_handle<SequencePromise> parent;  // set while this runs as a child
     std::coroutine_handle<SequencePromise> child;   // set while this awaits a child
+
+    // Frames come from free lists kept by size (sequence.cpp): sequences started all through a
+    // game (a volley every few seconds) allocate nothing once each size has been seen.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* frame, std::size_t size) noexcept;
 
     Sequence get_return_object() { return Sequence{Sequence::Handle::from_promise(*this)}; }
     std::suspend_always initial_suspend() noexcept { return {}; }

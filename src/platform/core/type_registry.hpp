@@ -38,6 +38,9 @@ struct FieldInfo {
     std::function<std::string(Component&, const nlohmann::json&, LoadContext&)> decode;
     // Reads the field as JSON into `out` (debug overlay, tests).
     std::function<void(const Component&, nlohmann::json& out)> encode;
+    // Assigns the field of `from` (a component of the same type) to `to`; null when the
+    // field's type cannot be copied.
+    std::function<void(Component& to, const Component& from)> copy;
     // The same as a value (for code that includes <nlohmann/json.hpp>).
     [[nodiscard]] nlohmann::json encoded(const Component& c) const;
 };
@@ -79,6 +82,9 @@ public:
     [[nodiscard]] const std::vector<MethodInfo>& methods() const { return methods_; }
     // Creates a fresh instance in `store` (not yet attached to an object).
     [[nodiscard]] virtual ComponentPtr<> create(ComponentStore& store) const = 0;
+    // Destroys `c` (exactly of this type, detached from the runtime's lists) and makes a
+    // fresh instance in its place, as create() would; false when the type cannot be made.
+    virtual bool rebuild(Component& c) const = 0;
     // True when the component is of this type or derived from it.
     [[nodiscard]] virtual bool isInstance(const Component& c) const = 0;
     // The type's validation hooks (in the order declared); the loader runs them.
@@ -123,7 +129,12 @@ public:
                       },
                       [member](const Component& c, nlohmann::json& out) {
                           FieldCodec<M>::encode(static_cast<const T&>(c).*member, out);
-                      }});
+                      },
+                      {}});
+        if constexpr (std::is_copy_assignable_v<M>)
+            fields_.back().copy = [member](Component& to, const Component& from) {
+                static_cast<T&>(to).*member = static_cast<const T&>(from).*member;
+            };
         return *this;
     }
 
@@ -158,6 +169,17 @@ public:
             return c;
         } else {
             return nullptr;
+        }
+    }
+    bool rebuild(Component& c) const override {
+        if constexpr (std::is_default_constructible_v<T> && !std::is_abstract_v<T>) {
+            T* old = static_cast<T*>(&c);
+            old->~T();
+            T* made = ::new (static_cast<void*>(old)) T();
+            detail::ComponentAccess::setHooks(*made, detail::hookMask<T>());
+            return true;
+        } else {
+            return false;
         }
     }
     [[nodiscard]] bool isInstance(const Component& c) const override {

@@ -10,6 +10,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/render/particles.hpp"
 #include "platform/render/render.hpp"
+#include "platform/scene/object_pool.hpp"
 
 namespace plat {
 
@@ -140,7 +141,7 @@ bool WeaponLauncher::shootOnce() {
                 fmt::format("WeaponLauncher on \"{}\": no projectile template", object().path()));
             return false;
         }
-        Object* p = instantiate(runtime(), projectile, pos, rot);
+        Object* p = spawn(runtime(), projectile, pos, rot);
         if (!p) return false;
         Projectile* pr = p->getComponent<Projectile>();
         if (!pr) pr = &p->addComponent<Projectile>();
