@@ -7,10 +7,8 @@
 
 #include <functional>
 
-#include "autopilot/register.hpp"
 #include "camera_input/orbital_mouse.hpp"
 #include "camera_input/register.hpp"
-#include "levels/level_catalogue.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/register.hpp"
@@ -18,6 +16,7 @@
 #include "platform/ui/register.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "platform/ui/widgets.hpp"
+#include "support/autopilot_mission.hpp"
 #include "support/mission_fixture.hpp"
 
 namespace {
@@ -152,14 +151,9 @@ namespace {
 // buttons (myButtonHandler's left and right turns); holding CAM > sweeps the camera round
 // the helicopter, and after the turn delay up over it as well; let go, it settles.
 TEST(myButtonHandlerInAMission, TheHelicopterCameraTurnButtonsSweepTheOrbit) {
-    app_test::TempDir store;
-    AutopilotOptions options;
-    options.endRunWithMission = false;
-    app_test::Shell shell(store.path(), {},
-                          [&](plat::Runtime& rt) { installAutopilot(rt, options); });
-    ASSERT_TRUE(shell.start(0));
-    levels::chooseMission(*shell.rt, 3);
-    shell.scenes->loadScene(2);
+    app_test::AutopilotMission mission(3);
+    ASSERT_TRUE(mission.started());
+    app_test::Shell& shell = mission.shell();
     const std::string buttons = "/HUD/Heli_Canvas/CameraTurn";
     shell.framesUntil([&] { return OrbitalMouse::instance && OrbitalMouse::instance->swipe; },
                       60 * 200);

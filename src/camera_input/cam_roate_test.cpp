@@ -9,8 +9,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "autopilot/register.hpp"
-#include "levels/level_catalogue.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/input.hpp"
@@ -19,6 +17,7 @@
 #include "platform/ui/register.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "platform/ui/widgets.hpp"
+#include "support/autopilot_mission.hpp"
 #include "support/mission_fixture.hpp"
 
 namespace {
@@ -139,14 +138,9 @@ namespace {
 // Mission 18's finish: once the jeep is over the line the ending camera comes on, and until
 // the victory panel a drag in the open looks around the jeep from the same distance.
 TEST(CamRoateInAMission, TheEndingCameraOfMission18LooksAroundTheJeepWhenDragged) {
-    app_test::TempDir store;
-    AutopilotOptions options;
-    options.endRunWithMission = false;
-    app_test::Shell shell(store.path(), {},
-                          [&](plat::Runtime& rt) { installAutopilot(rt, options); });
-    ASSERT_TRUE(shell.start(0));
-    levels::chooseMission(*shell.rt, 18);
-    shell.scenes->loadScene(2);
+    app_test::AutopilotMission mission(18);
+    ASSERT_TRUE(mission.started());
+    app_test::Shell& shell = mission.shell();
     const std::string camPath = "/Level18/Finish/EndingCamera";
     shell.framesUntil([&] { return shell.active(camPath); }, 60 * 240);
     ASSERT_TRUE(shell.active(camPath)) << "the autopilot reached the finish line";

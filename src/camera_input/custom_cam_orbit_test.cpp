@@ -8,8 +8,6 @@
 
 #include <cmath>
 
-#include "autopilot/register.hpp"
-#include "levels/level_catalogue.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/input.hpp"
@@ -18,6 +16,7 @@
 #include "platform/physics/register.hpp"
 #include "platform/ui/register.hpp"
 #include "platform/ui/widgets.hpp"
+#include "support/autopilot_mission.hpp"
 #include "support/mission_fixture.hpp"
 
 namespace {
@@ -157,14 +156,9 @@ TEST(CustomCamOrbit, PointerMovementOverTheHudLeavesTheOrbitAlone) {
 // Mission 28's finish: the ending camera orbits the missile launcher at its distance, the
 // mouse turns it round the vehicle and the wheel zooms only as far as the mission allows.
 TEST(CustomCamOrbitInAMission, TheEndingCameraOfMission28OrbitsTheVehicleAndZoomsWithTheWheel) {
-    app_test::TempDir store;
-    AutopilotOptions options;
-    options.endRunWithMission = false;
-    app_test::Shell shell(store.path(), {},
-                          [&](plat::Runtime& rt) { installAutopilot(rt, options); });
-    ASSERT_TRUE(shell.start(0));
-    levels::chooseMission(*shell.rt, 28);
-    shell.scenes->loadScene(2);
+    app_test::AutopilotMission mission(28);
+    ASSERT_TRUE(mission.started());
+    app_test::Shell& shell = mission.shell();
     const std::string camPath = "/Level28/Finish/EndingCamera";
     shell.framesUntil([&] { return shell.active(camPath); }, 60 * 300);
     ASSERT_TRUE(shell.active(camPath)) << "the autopilot reached the finish line";

@@ -4,13 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#include "autopilot/register.hpp"
-#include "levels/level_catalogue.hpp"
 #include "platform/core/math.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/register.hpp"
+#include "support/autopilot_mission.hpp"
 #include "support/mission_fixture.hpp"
 
 namespace {
@@ -98,14 +97,9 @@ namespace {
 // player can roll it: D rolls it once round its nose in a second (a second press meanwhile
 // changes nothing); at the hand-over to the player's jet it is gone.
 TEST(TestingRotationInAMission, TheStrikeIntrosWingmanFliesPastAndRollsOnAKey) {
-    app_test::TempDir store;
-    AutopilotOptions options;
-    options.endRunWithMission = false;
-    app_test::Shell shell(store.path(), {},
-                          [&](plat::Runtime& rt) { installAutopilot(rt, options); });
-    ASSERT_TRUE(shell.start(0));
-    levels::chooseMission(*shell.rt, 8);
-    shell.scenes->loadScene(2);
+    app_test::AutopilotMission mission(8);
+    ASSERT_TRUE(mission.started());
+    app_test::Shell& shell = mission.shell();
     const std::string path = "/Level8/Wingman";
     shell.framesUntil([&] { return shell.active(path); }, 60 * 60);
     ASSERT_TRUE(shell.active(path)) << "shown when the intro starts";
