@@ -4,26 +4,21 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
-#include "app/game_content.hpp"
-#include "game_types.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
-#include "platform/platform.hpp"
 #include "platform/scene/scene_manager.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/widgets.hpp"
+#include "support/mission_fixture.hpp"
 #include "support/temp_dir.hpp"
 
 namespace {
 
-namespace fs = std::filesystem;
 using plat::Object;
 
-const fs::path kData = fs::path(BK_SOURCE_DIR) / "data";
 
 template <class T>
 void collect(Object* o, std::vector<T*>& out) {
@@ -55,15 +50,10 @@ TEST(ShellLayout, EveryScreenFitsLandscapeAndPortrait) {
     };
     for (int scene : {0, 1}) {
         app_test::TempDir dataDir;
-        plat::Runtime rt;
-        plat::registerPlatformTypes(rt.types());
-        registerGameTypes(rt.types());
-        plat::PlatformConfig pc;
-        pc.dataDir = dataDir.path().string();
-        pc.scenes.sceneDir = (kData / "scenes").string();
-        pc.scenes.templateDir = (kData / "templates").string();
-        auto& scenes = plat::installPlatform(rt, pc);
-        ASSERT_TRUE(scenes.loadNow(scene)) << scenes.errors().front();
+        app_test::Shell shell(dataDir.path());
+        ASSERT_TRUE(shell.start(scene))
+            << (shell.scenes->errors().empty() ? "" : shell.scenes->errors().front());
+        plat::Runtime& rt = *shell.rt;
         // The Controls panel makes its rows when it first shows.
         if (Object* controls = rt.findPath("/MenuCanvas/Controls_panel")) controls->setActive(true);
         for (auto [w, h] : {std::pair{1280.0f, 720.0f}, {720.0f, 1280.0f}}) {
@@ -142,16 +132,11 @@ TEST(HudLayout, EveryModesControlsFitLandscapeAndPortrait) {
         {"helicopter", {"/HUD/Heli_Canvas", map}, {"/HUD/Heli_Canvas/heli_Instructions_Tutorial"}},
     };
     app_test::TempDir dataDir;
-    plat::Runtime rt;
-    plat::registerPlatformTypes(rt.types());
-    registerGameTypes(rt.types());
-    plat::PlatformConfig pc;
-    pc.dataDir = dataDir.path().string();
-    pc.scenes.sceneDir = (kData / "scenes").string();
-    pc.scenes.templateDir = (kData / "templates").string();
-    auto& scenes = plat::installPlatform(rt, pc);
-    ASSERT_EQ(loadGameContent(rt, kData), "");
-    ASSERT_TRUE(scenes.loadNow(2)) << scenes.errors().front();
+    app_test::Shell shell(dataDir.path());
+    ASSERT_TRUE(shell.start(2)) << (shell.scenes->errors().empty()
+                                        ? ""
+                                        : shell.scenes->errors().front());
+    plat::Runtime& rt = *shell.rt;
     for (auto [w, h] : {std::pair{1280.0f, 720.0f}, {720.0f, 1280.0f}}) {
         auto inside = [&](const plat::Rect& r) {
             return r.x >= 0 && r.y >= 0 && r.x + r.w <= w && r.y + r.h <= h;

@@ -7,14 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <filesystem>
 #include <set>
 #include <string>
 #include <vector>
 
-#include "app/game_content.hpp"
 #include "autopilot/autopilot_route.hpp"
-#include "game_types.hpp"
 #include "levels/level_catalogue.hpp"
 #include "mission/checkpoint_clear.hpp"
 #include "mission/game_manager.hpp"
@@ -27,11 +24,11 @@
 #include "platform/packages/car_controller.hpp"
 #include "platform/packages/path_follower.hpp"
 #include "platform/physics/physics.hpp"
-#include "platform/platform.hpp"
 #include "platform/render/materials.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/layout.hpp"
 #include "platform/ui/widgets.hpp"
+#include "support/mission_fixture.hpp"
 #include "support/temp_dir.hpp"
 #include "triggers/oil_tanker.hpp"
 #include "triggers/parking_collision.hpp"
@@ -39,10 +36,8 @@
 
 namespace {
 
-namespace fs = std::filesystem;
 using plat::Object;
 
-const fs::path kData = fs::path(BK_SOURCE_DIR) / "data";
 
 bool isUnder(const Object* o, const Object* ancestor) {
     for (const Object* p = o ? o->parent() : nullptr; p; p = p->parent())
@@ -64,16 +59,11 @@ struct Playable {
 
 TEST(GameplayScene, HoldsWhatTheMissionCodeLooksFor) {
     app_test::TempDir dataDir;  // outlives the runtime, which may still write settings
-    plat::Runtime rt;
-    plat::registerPlatformTypes(rt.types());
-    registerGameTypes(rt.types());
-    plat::PlatformConfig pc;
-    pc.dataDir = dataDir.path().string();
-    pc.scenes.sceneDir = (kData / "scenes").string();
-    pc.scenes.templateDir = (kData / "templates").string();
-    auto& scenes = plat::installPlatform(rt, pc);
-    ASSERT_EQ(loadGameContent(rt, kData), "");
-    ASSERT_TRUE(scenes.loadNow(2)) << (scenes.errors().empty() ? "" : scenes.errors().front());
+    app_test::Shell shell(dataDir.path());
+    ASSERT_TRUE(shell.start(2)) << (shell.scenes->errors().empty()
+                                        ? ""
+                                        : shell.scenes->errors().front());
+    plat::Runtime& rt = *shell.rt;
 
     Object* hub = rt.findPath("/GameManager");
     ASSERT_TRUE(hub);
@@ -350,16 +340,11 @@ bool overlap(const plat::Rect& a, const plat::Rect& b) {
 // caption leaves the lower part of the screen, where the chase camera frames the vehicle.
 TEST(GameplayScene, BannerAndCaptionStayClearOfTheCountdownAndLives) {
     app_test::TempDir dataDir;
-    plat::Runtime rt;
-    plat::registerPlatformTypes(rt.types());
-    registerGameTypes(rt.types());
-    plat::PlatformConfig pc;
-    pc.dataDir = dataDir.path().string();
-    pc.scenes.sceneDir = (kData / "scenes").string();
-    pc.scenes.templateDir = (kData / "templates").string();
-    auto& scenes = plat::installPlatform(rt, pc);
-    ASSERT_EQ(loadGameContent(rt, kData), "");
-    ASSERT_TRUE(scenes.loadNow(2)) << (scenes.errors().empty() ? "" : scenes.errors().front());
+    app_test::Shell shell(dataDir.path());
+    ASSERT_TRUE(shell.start(2)) << (shell.scenes->errors().empty()
+                                        ? ""
+                                        : shell.scenes->errors().front());
+    plat::Runtime& rt = *shell.rt;
 
     Object* banner = rt.findPath("/HUD/RCC_Canvas/levelFail_Anim");
     Object* caption = rt.findPath("/HUD/cutScene_Canvas/Caption");
