@@ -15,6 +15,7 @@
 #include "levels/level_catalogue.hpp"
 #include "platform/packages/car_controller.hpp"
 #include "platform/packages/vehicle_tuning.hpp"
+#include "platform/physics/physics.hpp"
 #include "platform/script/register.hpp"
 #include "platform/script/script.hpp"
 #include "platform/script/script_player.hpp"
@@ -158,6 +159,11 @@ TEST(MissionReload, F5ReadsTheContentTablesAgainAndADamagedOneChangesNone) {
     auto* car = jeep ? jeep->getComponentInChildren<plat::CarController>() : nullptr;
     ASSERT_TRUE(car);
     EXPECT_FLOAT_EQ(car->tuning().mass, 1500) << "the restarted mission drives the heavier jeep";
+    shell.frames(1);  // the new scene's controllers come on in its first frame
+    auto* body = jeep->getComponentInParent<plat::RigidBody>();
+    if (!body) body = jeep->getComponentInChildren<plat::RigidBody>();
+    ASSERT_TRUE(body);
+    EXPECT_FLOAT_EQ(body->mass(), 1500) << "and its body weighs what the table says";
 }
 
 }  // namespace
