@@ -110,8 +110,9 @@ void DebugOverlay::draw(Runtime& rt) {
             ImGui::Text("rotation %.1f %.1f %.1f", e.x, e.y, e.z);
             for (auto& c : o->components()) {
                 if (c->isDestroyed()) continue;
-                const TypeInfoBase* info = rt.types().of(*c);
-                std::string name = info ? info->name() : typeid(*c).name();
+                const Component& comp = *c;
+                const TypeInfoBase* info = rt.types().of(comp);
+                std::string name = info ? info->name() : typeid(comp).name();
                 std::string header = name + (c->enabled() ? "" : " (disabled)") + "##" +
                                      std::to_string(reinterpret_cast<std::uintptr_t>(c.get()));
                 if (!ImGui::CollapsingHeader(header.c_str(), ImGuiTreeNodeFlags_DefaultOpen))

@@ -11,8 +11,6 @@ namespace plat {
 
 namespace {
 
-constexpr std::uint32_t kNoSlot = 0xffffffffu;
-
 PhysicsPose compose(const PhysicsPose& a, const PhysicsPose& b) {
     return {a.position + a.rotation * b.position, (a.rotation * b.rotation).normalized()};
 }
