@@ -136,10 +136,8 @@ void BM_GameplayFramePause(benchmark::State& state) {
 BENCHMARK(BM_GameplayFramePause)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond)->Iterations(200);
 
 // Mission 4 without the autopilot (its own bookkeeping is not the game's): the objective
-// panel closed by a click, the convoy rolling, the jets on their path and a volley fired;
-// measured once every rocket of it is away, while they fly.
-void BM_GameplayFrameMission4Volley(benchmark::State& state) {
-    Game g(false);
+// panel closed by a click, the convoy ridden for ten seconds, then the jets called in.
+void rideMission4UntilTheJets(Game& g) {
     levels::chooseMission(g.rt, 4);
     g.scenes->loadNow(kGameplayScene);
     for (int i = 0; i < 120; ++i) g.rt.frame(1.0 / 60);
@@ -147,6 +145,13 @@ void BM_GameplayFrameMission4Volley(benchmark::State& state) {
         g.rt.get<plat::UiSystem>().clickButton(*play);
     for (int i = 0; i < 600; ++i) g.rt.frame(1.0 / 60);  // the convoy ride
     if (auto* jets = g.rt.findPath("/Level4/Jets")) jets->setActive(true);
+}
+
+// Mission 4: the convoy rolling, the jets on their path and a volley fired;
+// measured once every rocket of it is away, while they fly.
+void BM_GameplayFrameMission4Volley(benchmark::State& state) {
+    Game g(false);
+    rideMission4UntilTheJets(g);
     for (int i = 0; i < 60; ++i) g.rt.frame(1.0 / 60);
     if (JeetsController* jet = JeetsController::instance.get()) jet->JetsShot();
     for (int i = 0; i < 200; ++i) g.rt.frame(1.0 / 60);  // all six rockets away
@@ -172,13 +177,7 @@ BENCHMARK(BM_GameplayFrameMission4Volley)->Unit(benchmark::kMicrosecond)->Iterat
 // fired while measured.
 void BM_TankBattleFrameMission4(benchmark::State& state) {
     Game g(false);
-    levels::chooseMission(g.rt, 4);
-    g.scenes->loadNow(kGameplayScene);
-    for (int i = 0; i < 120; ++i) g.rt.frame(1.0 / 60);
-    if (auto* play = g.rt.findPath("/HUD/RCC_Canvas/Instruction_panel/Box/PlayBtn"))
-        g.rt.get<plat::UiSystem>().clickButton(*play);
-    for (int i = 0; i < 600; ++i) g.rt.frame(1.0 / 60);  // the convoy ride
-    if (auto* jets = g.rt.findPath("/Level4/Jets")) jets->setActive(true);
+    rideMission4UntilTheJets(g);
     JeetsController* jet = JeetsController::instance.get();
     if (!jet) {
         state.SkipWithError("mission 4 has no jets");
