@@ -254,6 +254,30 @@ TEST_F(Anim, TimelineFiresItsCuesOnceAtTheirTimesAndRestartsOnActivation) {
     EXPECT_TRUE(cam.activeSelf());
 }
 
+TEST_F(Anim, CuesDueInOneStepFireInTimeOrderAndAuthoredOrderAtEqualTimes) {
+    // A few cues (gathered on the stack) and more than a stack's worth (on the heap): both
+    // fire sorted by time, those at one time in the order they were written.
+    for (int count : {4, 40}) {
+        SCOPED_TRACE(count);
+        counter->hits.clear();
+        json events = json::array();
+        std::vector<std::string> expected;
+        for (int i = count - 1; i >= 0; --i) {     // written latest first
+            const double t = 0.001 * (i / 2 + 1);  // two cues at each time
+            const std::string name = std::to_string(i / 2) + (i % 2 ? "b" : "a");
+            events.push_back(
+                {{"time", t}, {"call", {{"target", "/Log"}, {"method", "hit"}, {"args", {name}}}}});
+        }
+        for (int k = 0; k < count / 2; ++k)
+            for (const char* half : {"b", "a"}) expected.push_back(std::to_string(k) + half);
+        Object& seq = rt.createObject("Burst" + std::to_string(count), nullptr, false);
+        make<SequencePlayer>(seq, "SequencePlayer", {{"events", events}});
+        seq.setActive(true);
+        frames(1, 0.05);  // every cue falls in this one step
+        EXPECT_EQ(counter->hits, expected);
+    }
+}
+
 TEST_F(Anim, AlphaTrackFadesTheImageOfItsTarget) {
     Object& panel = rt.createObject("Panel");
     auto& img = rt.createObject("Shade", &panel).addComponent<Image>();

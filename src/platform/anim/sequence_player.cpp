@@ -3,7 +3,9 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <array>
 #include <nlohmann/json.hpp>
+#include <span>
 
 #include "platform/core/object.hpp"
 
@@ -87,16 +89,33 @@ bool SequencePlayer::fireCues(double from, double to) {
         int kind;  // 0 activation, 1 call
         std::size_t index;
     };
-    std::vector<Due> due;
+    // A frame seldom brings more than a few cues: they are gathered on the stack (a longer
+    // list goes to the heap), in authored order, then sorted by time keeping that order.
+    constexpr std::size_t kOnStack = 16;
+    const auto inWindow = [&](float time) { return time > from && time <= to; };
+    std::size_t count = 0;
+    for (const auto& a : activations) count += inWindow(a.time);
+    for (const auto& e : events) count += inWindow(e.time);
+    if (count == 0) return true;
+    std::array<Due, kOnStack> onStack;
+    std::vector<Due> onHeap;
+    if (count > kOnStack) onHeap.resize(count);
+    const std::span<Due> due(count > kOnStack ? onHeap.data() : onStack.data(), count);
+    std::size_t n = 0;
     for (std::size_t i = 0; i < activations.size(); ++i)
-        if (activations[i].time > from && activations[i].time <= to)
-            due.push_back({activations[i].time, 0, i});
+        if (inWindow(activations[i].time)) due[n++] = {activations[i].time, 0, i};
     for (std::size_t i = 0; i < events.size(); ++i)
-        if (events[i].time > from && events[i].time <= to) due.push_back({events[i].time, 1, i});
-    if (due.empty()) return true;
-    std::stable_sort(due.begin(), due.end(), [](const Due& a, const Due& b) {
+        if (inWindow(events[i].time)) due[n++] = {events[i].time, 1, i};
+    const auto before = [](const Due& a, const Due& b) {
         return a.time != b.time ? a.time < b.time : a.kind < b.kind;
-    });
+    };
+    if (n > kOnStack) {
+        std::stable_sort(due.begin(), due.end(), before);
+    } else {
+        for (std::size_t i = 1; i < n; ++i)  // insertion sort: stable, and allocates nothing
+            for (std::size_t j = i; j > 0 && before(due[j], due[j - 1]); --j)
+                std::swap(due[j], due[j - 1]);
+    }
     for (const Due& d : due) {
         if (d.kind == 0) {
             const auto& a = activations[d.index];
