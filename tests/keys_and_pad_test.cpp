@@ -241,8 +241,10 @@ TEST_P(TouchOnlyPortrait, TheModesOnScreenControlsAloneWinTheMission) {
 }
 
 // The bus, the helicopter's landing, the tank, the jet fight, the transport train, the
-// machine-gun train, the jet strike, the warship and an airlift.
-INSTANTIATE_TEST_SUITE_P(Modes, TouchOnlyPortrait, ::testing::Values(1, 3, 4, 5, 6, 7, 8, 10, 11),
+// machine-gun train, the jet strike, the warship and the three airlifts (in 9 and 12 the
+// approach to the pick-up turns left after turning right).
+INSTANTIATE_TEST_SUITE_P(Modes, TouchOnlyPortrait,
+                         ::testing::Values(1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12),
                          [](const auto& info) { return "Mission" + std::to_string(info.param); });
 
 }  // namespace
