@@ -105,7 +105,7 @@ private:
     int sliderTrigger_ = -1;             // the trigger held for a slider, or -1
     bool sliderAsked_ = false;           // a slider was asked for in this frame
     plat::Ref<plat::Object> lastFocus_;  // the focus before the last d-pad step
-    int lastStep_ = -1;                  // that step's d-pad button, or -1
+    int lastStep_ = -1;                  // that step: 1 left or right, 0 up or down, -1 none
     Finger gas_{9101}, brake_{9102}, left_{9103}, right_{9104};
     Finger tap_{9105}, fire_{9106}, swipe_{9107};
     plat::Vec2 swipeAt_{};  // where the swiping finger is
