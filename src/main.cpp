@@ -66,6 +66,7 @@ struct Options {
     int mission = 0;
     bool autopilot = false;
     bool byTouch = false;
+    bool byPad = false;
     double frameTime = 1.0 / 60;
     double fixedStep = 0.02;
     std::string logLevel = "warn";
@@ -363,9 +364,12 @@ int runProgram(int argc, char** argv) {
                  "Show the frame rate (and print its mean over the run at the end)");
     app.add_option("--mission", opt.mission, "Start mission N (1-38) directly")
         ->check(CLI::Range(1, 38));
-    app.add_flag("--autopilot", opt.autopilot, "Let the bot play (with --mission)");
+    app.add_flag("--autopilot", opt.autopilot,
+                 "Let the bot play (with --mission, or a --script that starts one)");
     app.add_flag("--by-touch", opt.byTouch,
                  "With --autopilot: play on the on-screen controls only, as by touch");
+    app.add_flag("--by-pad", opt.byPad,
+                 "With --autopilot: play with a game controller's sticks and buttons only");
     app.add_flag("--cheats", opt.cheats,
                  "Debug shortcuts: F9 completes the running mission, F1 the debug overlay");
     app.add_option("--frame-time", opt.frameTime, "Headless frame time in seconds")
@@ -389,9 +393,11 @@ int runProgram(int argc, char** argv) {
         std::from_chars(seedText.data(), seedText.data() + seedText.size(), opt.seed);
     if (!opt.screenshotPath.empty() && opt.frames == 0 && opt.seconds == 0)
         opt.frames = kDefaultScreenshotFrames;
-    if (opt.autopilot && opt.mission == 0)
-        return fail("--autopilot needs --mission N (see --help)");
+    if (opt.autopilot && opt.mission == 0 && opt.scriptPath.empty())
+        return fail("--autopilot needs --mission N, or a --script that starts one (see --help)");
     if (opt.byTouch && !opt.autopilot) return fail("--by-touch needs --autopilot (see --help)");
+    if (opt.byPad && !opt.autopilot) return fail("--by-pad needs --autopilot (see --help)");
+    if (opt.byPad && opt.byTouch) return fail("--by-pad and --by-touch exclude each other");
     spdlog::set_level(spdlog::level::from_str(opt.logLevel));
     spdlog::set_pattern("%l: %v");
 
@@ -434,6 +440,7 @@ int runProgram(int argc, char** argv) {
         pc.beforeInput = [&opt](plat::Runtime& r) {
             AutopilotOptions ao;
             ao.byTouch = opt.byTouch;
+            ao.byPad = opt.byPad;
             installAutopilot(r, ao);
         };
     plat::registerPlatformTypes(rt.types());

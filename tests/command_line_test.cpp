@@ -39,30 +39,33 @@ TEST_P(BadInputTest, IsOneLineAndExitStatusTwo) {
     EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
 }
 
-INSTANTIATE_TEST_SUITE_P(Flags, BadInputTest,
-                         ::testing::Values(BadInput{{"--bogus"}, "--bogus"},
-                                           BadInput{{"--frames", "abc"}, "--frames"},
-                                           BadInput{{"--mission", "39"}, "--mission"},
-                                           BadInput{{"--window", "12by34"}, "WIDTHxHEIGHT"},
-                                           BadInput{{"--script", "/no/such/script.txt"}, "script"},
-                                           BadInput{{"--frame-time", "nan"}, "--frame-time"},
-                                           BadInput{{"--fixed-step", "nan"}, "--fixed-step"},
-                                           BadInput{{"--seconds", "nan"}, "--seconds"},
-                                           BadInput{{"--seconds", "inf"}, "--seconds"},
-                                           BadInput{{"--seed", "-1"}, "--seed"},
-                                           BadInput{{"--seed", "18446744073709551616"}, "--seed"},
-                                           BadInput{{"--seed", ""}, "--seed"},
-                                           BadInput{{"--seed", "1.5"}, "--seed"},
-                                           BadInput{{"--fixed-step", "-inf"}, "--fixed-step"},
-                                           BadInput{{"--frame-time", "1e999"}, "--frame-time"}),
-                         [](const ::testing::TestParamInfo<BadInput>& info) {
-                             std::string name;
-                             for (const auto& a : info.param.args)
-                                 for (char c : a)
-                                     if (std::isalnum(static_cast<unsigned char>(c))) name += c;
-                             if (info.param.args.back().empty()) name += "Empty";
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Flags, BadInputTest,
+    ::testing::Values(BadInput{{"--bogus"}, "--bogus"}, BadInput{{"--frames", "abc"}, "--frames"},
+                      BadInput{{"--mission", "39"}, "--mission"},
+                      BadInput{{"--window", "12by34"}, "WIDTHxHEIGHT"},
+                      BadInput{{"--script", "/no/such/script.txt"}, "script"},
+                      BadInput{{"--frame-time", "nan"}, "--frame-time"},
+                      BadInput{{"--fixed-step", "nan"}, "--fixed-step"},
+                      BadInput{{"--seconds", "nan"}, "--seconds"},
+                      BadInput{{"--seconds", "inf"}, "--seconds"},
+                      BadInput{{"--seed", "-1"}, "--seed"},
+                      BadInput{{"--seed", "18446744073709551616"}, "--seed"},
+                      BadInput{{"--seed", ""}, "--seed"}, BadInput{{"--seed", "1.5"}, "--seed"},
+                      BadInput{{"--fixed-step", "-inf"}, "--fixed-step"},
+                      BadInput{{"--frame-time", "1e999"}, "--frame-time"},
+                      BadInput{{"--autopilot"}, "--mission N"},
+                      BadInput{{"--mission", "1", "--by-pad"}, "--by-pad"},
+                      BadInput{{"--mission", "1", "--autopilot", "--by-pad", "--by-touch"},
+                               "exclude each other"}),
+    [](const ::testing::TestParamInfo<BadInput>& info) {
+        std::string name;
+        for (const auto& a : info.param.args)
+            for (char c : a)
+                if (std::isalnum(static_cast<unsigned char>(c))) name += c;
+        if (info.param.args.back().empty()) name += "Empty";
+        return name;
+    });
 
 TEST(CommandLine, ScriptErrorNamesFileAndLine) {
     auto dir = e2e::freshDir("badscript");

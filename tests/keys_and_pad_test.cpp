@@ -241,8 +241,62 @@ TEST_P(TouchOnlyPortrait, TheModesOnScreenControlsAloneWinTheMission) {
 }
 
 // The bus, the helicopter's landing, the tank, the jet fight, the transport train, the
-// machine-gun train, the jet strike, the warship and an airlift.
-INSTANTIATE_TEST_SUITE_P(Modes, TouchOnlyPortrait, ::testing::Values(1, 3, 4, 5, 6, 7, 8, 10, 11),
+// machine-gun train, the jet strike, the warship and the three airlifts (in 9 and 12 the
+// approach to the pick-up turns left after turning right).
+INSTANTIATE_TEST_SUITE_P(Modes, TouchOnlyPortrait,
+                         ::testing::Values(1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12),
+                         [](const auto& info) { return "Mission" + std::to_string(info.param); });
+
+}  // namespace
+
+namespace {
+
+// A whole session with a game controller alone, one mission of each mode: from the first
+// start (missions 1 to N open, no consent given yet) through the consent, the menu, the
+// mission selection and the briefing by the d-pad, A and B, then the mission played on the
+// sticks, triggers and buttons to its victory panel, and the next mission stored as open.
+// Each script holds controller lines only (no key, touch, mouse, click or virtual input).
+// The scripts are recordings: when a vehicle's tuning or a menu changes what the same
+// inputs do, record the mission again with `scripts/record-pad-session N`.
+class PadOnlySession : public ::testing::TestWithParam<int> {};
+
+TEST_P(PadOnlySession, FromTheConsentToTheVictoryWithTheControllerAlone) {
+    const int n = GetParam();
+    const std::string path = e2e::script("mission" + std::to_string(n) + "_pad_session.txt");
+    std::istringstream lines(e2e::readFile(path));
+    int presses = 0;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string verb;
+        words >> verb;
+        presses += verb == "pad-down";
+        const bool allowed = verb.empty() || verb[0] == '#' || verb == "at-frame" ||
+                             verb == "frame-time" || verb == "pad-down" || verb == "pad-up" ||
+                             verb == "pad-axis" || verb == "quit";
+        ASSERT_TRUE(allowed) << "not a controller line: " << line;
+    }
+    EXPECT_GT(presses, 0);
+    auto dir = e2e::freshDir("pad_session" + std::to_string(n));
+    e2e::seedProgress(dir / "data", n);
+    auto trace = dir / "t.jsonl";
+    auto r = e2e::runGame({"--headless", "--script", path, "--seconds", "400", "--trace",
+                           trace.string(), "--data-dir", (dir / "data").string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const auto all = e2e::readTrace(trace);
+    EXPECT_GE(countKind(all, "analytics", {{"name", "Level_Selection"}}), 1);
+    EXPECT_EQ(countKind(all, "mission", {{"event", "start"}}), 1);
+    const auto events = e2e::missionEvents(all);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "complete " + std::to_string(n)), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "panel victory"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "fail " + std::to_string(n)), 0);
+    const auto stored = e2e::storedValues(dir / "data");
+    EXPECT_EQ(stored["ISPRIVACYPOLICYACCEPTED"]["int"], 1);
+    EXPECT_TRUE(stored.contains("Level" + std::to_string(n + 1)));
+}
+
+// The bus, the ground, the tank, the jet fight, the transport train, the machine-gun
+// train, the jet strike, the helicopter (an airlift: the chain by X) and the warship.
+INSTANTIATE_TEST_SUITE_P(Modes, PadOnlySession, ::testing::Values(1, 2, 4, 5, 6, 7, 8, 9, 10),
                          [](const auto& info) { return "Mission" + std::to_string(info.param); });
 
 }  // namespace

@@ -40,6 +40,7 @@ Autopilot::Autopilot(Runtime& rt, AutopilotOptions options)
       controls_(rt),
       driver_(makeDriver(VehicleKind::car)) {
     controls_.setByTouch(options.byTouch);
+    controls_.setByPad(options.byPad);
     traceListener_ =
         rt_.trace().addListener([this](const plat::Trace::Json& e) { onTrace(e); }, {"mission"});
 }
@@ -112,6 +113,11 @@ std::string Autopilot::summary() const {
 }
 
 void Autopilot::onFrameBegin(Runtime& rt) {
+    controls_.beginFrame();
+    struct EndFrame {
+        Controls& c;
+        ~EndFrame() { c.endFrame(); }
+    } endFrame{controls_};
     // Mission events of the previous frame.
     while (!events_.empty()) {
         const auto e = std::move(events_.front());

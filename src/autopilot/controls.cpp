@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/input/bindings.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/virtual_input.hpp"
 #include "platform/packages/car_controller.hpp"
 #include "platform/packages/swipe.hpp"
+#include "platform/ui/shortcuts.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "platform/ui/widgets.hpp"
 
@@ -275,6 +279,10 @@ bool Controls::touchAxis(std::string_view name, float value) {
 }
 
 void Controls::axis(std::string_view name, float value) {
+    if (byPad_) {
+        padAxis(name, value);
+        return;
+    }
     if (byTouch_) {
         // A touch player has no other way to give an axis than its on-screen control.
         if (!touchAxis(name, value) && !buttonAxis(name, value)) swipeAxis(name, value);
@@ -287,6 +295,10 @@ void Controls::axis(std::string_view name, float value) {
 }
 
 void Controls::button(std::string_view name, bool held) {
+    if (byPad_) {
+        padButtonHeld(name, held);
+        return;
+    }
     if (byTouch_ && name == "Handbrake") return;  // no on-screen handbrake
     if (byTouch_ && touchButton(name, held)) return;
     auto* vi = rt_.find<plat::VirtualInput>();
@@ -303,6 +315,7 @@ void Controls::button(std::string_view name, bool held) {
 }
 
 bool Controls::click(plat::Object& widget) {
+    if (byPad_) return padClick(widget);
     if (byTouch_) {
         const bool ok = press(tap_, &widget, true);
         press(tap_, nullptr, false);
@@ -318,6 +331,7 @@ bool Controls::dragSlider(plat::Slider& slider, float value) {
     if (!uis || !in) return false;
     const float span = slider.maxValue - slider.minValue;
     float t = span != 0 ? std::clamp((value - slider.minValue) / span, 0.0f, 1.0f) : 0.0f;
+    if (byPad_) return padSlider(slider, value);
     const plat::Rect r = uis->screenRect(slider.object());
     float x = r.center().x, y = r.center().y;
     // Screen y grows downwards; a bottom-to-top slider has its minimum at the bottom.
@@ -348,6 +362,12 @@ bool Controls::dragSlider(plat::Slider& slider, float value) {
 }
 
 void Controls::releaseAll() {
+    if (byPad_) {
+        for (std::size_t a = 0; a < sticks_.size(); ++a) padStick(static_cast<int>(a), 0);
+        for (int b : std::vector<int>(padHeld_)) padFeed(b, false);
+        padHeld_.clear();
+        sliderTrigger_ = -1;
+    }
     hold(gas_, 0, false);
     hold(brake_, 1, false);
     hold(left_, 2, false);
@@ -365,6 +385,172 @@ void Controls::releaseAll() {
     for (const auto& a : axes_) vi->setAxis(a, 0);
     for (const auto& b : held_) vi->release(b);
     held_.clear();
+}
+
+// --- by controller ------------------------------------------------------------------------
+
+namespace {
+
+using plat::BindSource;
+using plat::BindTarget;
+
+// The first stick or trigger bound to a virtual axis in the table in use, and its factor.
+std::optional<std::pair<int, float>> stickFor(const plat::InputBindings& b, std::string_view axis) {
+    for (const plat::Binding& row : b.table())
+        if (row.source == BindSource::PadAxis && row.target == BindTarget::Axis &&
+            axis == row.name && row.value != 0)
+            return std::pair{row.code, row.value};
+    return std::nullopt;
+}
+
+// The first controller button bound to a virtual button in the table in use.
+std::optional<int> padButtonFor(const plat::InputBindings& b, std::string_view button) {
+    for (const plat::Binding& row : b.table())
+        if (row.source == BindSource::PadButton && row.target == BindTarget::Button &&
+            button == row.name)
+            return row.code;
+    return std::nullopt;
+}
+
+bool isTrigger(int axis) {
+    return axis == static_cast<int>(plat::PadAxis::TriggerLeft) ||
+           axis == static_cast<int>(plat::PadAxis::TriggerRight);
+}
+
+// On a panel whose buttons the d-pad moves the focus between.
+bool inMenu(const plat::Object& o) {
+    for (const plat::Object* p = &o; p; p = p->parent())
+        if (const auto* area = p->getComponent<plat::MenuArea>(); area && area->enabled())
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void Controls::beginFrame() {
+    for (int b : padTapped_) padFeed(b, false);
+    padTapped_.clear();
+    sliderAsked_ = false;
+}
+
+void Controls::endFrame() {
+    if (sliderAsked_ || sliderTrigger_ < 0) return;
+    padStick(sliderTrigger_, 0);
+    sliderTrigger_ = -1;
+}
+
+void Controls::padFeed(int button, bool down) {
+    auto* b = rt_.find<plat::InputBindings>();
+    auto* vi = rt_.find<plat::VirtualInput>();
+    if (b && vi) b->padButton(static_cast<plat::PadButton>(button), down, *vi);
+}
+
+void Controls::padStick(int axis, float value) {
+    auto* b = rt_.find<plat::InputBindings>();
+    auto* vi = rt_.find<plat::VirtualInput>();
+    if (!b || !vi || axis < 0) return;
+    if (sticks_.size() <= static_cast<std::size_t>(axis))
+        sticks_.resize(static_cast<std::size_t>(axis) + 1);
+    Stick& st = sticks_[static_cast<std::size_t>(axis)];
+    if (st.fed == value) return;
+    st.fed = value;
+    b->padAxis(static_cast<plat::PadAxis>(axis), value, *vi);
+}
+
+void Controls::padAxis(std::string_view name, float value) {
+    const auto* b = rt_.find<plat::InputBindings>();
+    const auto stick = b ? stickFor(*b, name) : std::nullopt;
+    if (!stick || stick->first == sliderTrigger_) return;
+    const int a = stick->first;
+    float v = std::clamp(value / stick->second, isTrigger(a) ? 0.0f : -1.0f, 1.0f);
+    if (sticks_.size() <= static_cast<std::size_t>(a))
+        sticks_.resize(static_cast<std::size_t>(a) + 1);
+    Stick& st = sticks_[static_cast<std::size_t>(a)];
+    // Inside the dead zone the stick gives nothing: pushed just past it now and then
+    // instead, as often as the value asks.
+    constexpr float kPast = plat::InputBindings::kStickDeadZone + 0.01f;
+    if (v != 0 && std::fabs(v) < kPast) {
+        st.carry += v;
+        if (std::fabs(st.carry) >= kPast) {
+            v = std::copysign(kPast, st.carry);
+            st.carry -= v;
+        } else {
+            v = 0;
+        }
+    } else {
+        st.carry = 0;
+    }
+    padStick(a, v);
+}
+
+void Controls::padButtonHeld(std::string_view name, bool held) {
+    const auto* b = rt_.find<plat::InputBindings>();
+    const auto code = b ? padButtonFor(*b, name) : std::nullopt;
+    if (!code) return;
+    auto it = std::find(padHeld_.begin(), padHeld_.end(), *code);
+    if (held == (it != padHeld_.end())) return;
+    if (held) {
+        if (std::find(padTapped_.begin(), padTapped_.end(), *code) != padTapped_.end()) return;
+        padHeld_.push_back(*code);
+    } else {
+        padHeld_.erase(it);
+    }
+    padFeed(*code, held);
+}
+
+bool Controls::padTap(std::string_view virtualButton) {
+    const auto* b = rt_.find<plat::InputBindings>();
+    const auto code = b ? padButtonFor(*b, virtualButton) : std::nullopt;
+    if (!code) return false;
+    auto down = [&](const std::vector<int>& v) {
+        return std::find(v.begin(), v.end(), *code) != v.end();
+    };
+    if (down(padTapped_) || down(padHeld_)) return false;
+    padFeed(*code, true);
+    padTapped_.push_back(*code);
+    return true;
+}
+
+bool Controls::padClick(plat::Object& widget) {
+    auto* ui = rt_.find<plat::UiSystem>();
+    const auto* bindings = rt_.find<plat::InputBindings>();
+    if (!ui || !bindings || !widget.activeInHierarchy()) return false;
+    if (const auto* sc = widget.getComponent<plat::ButtonShortcut>();
+        sc && sc->isActiveAndEnabled() && padButtonFor(*bindings, sc->button))
+        return reachable(rt_, &widget) && padTap(sc->button);
+    for (const char* path : kFireButtons)
+        if (rt_.findPath(path) == &widget) return reachable(rt_, &widget) && padTap("Fire");
+    auto* shortcuts = rt_.find<plat::ShortcutSystem>();
+    if (!shortcuts || !inMenu(widget)) return false;
+    plat::Object* focus = shortcuts->focus();
+    if (focus == &widget) {
+        lastStep_ = -1;
+        return padTap("Submit");
+    }
+    // Nothing focused on the panel yet: A focuses its first button.
+    if (!focus || !reachable(rt_, focus) || !inMenu(*focus)) return padTap("Submit");
+    const plat::Vec2 d = ui->screenRect(widget).center() - ui->screenRect(*focus).center();
+    bool across = std::fabs(d.x) > std::fabs(d.y);
+    // The last step that way left the focus where it was: the other way first.
+    if (lastFocus_.get() == focus && lastStep_ == static_cast<int>(across) &&
+        (across ? d.y : d.x) != 0)
+        across = !across;
+    lastFocus_ = focus->ref();
+    lastStep_ = static_cast<int>(across);
+    return padTap(across ? (d.x > 0 ? "MenuRight" : "MenuLeft")
+                         : (d.y > 0 ? "MenuDown" : "MenuUp"));
+}
+
+bool Controls::padSlider(plat::Slider& slider, float value) {
+    const auto* b = rt_.find<plat::InputBindings>();
+    const auto stick =
+        b ? stickFor(*b, value > slider.value() ? "Throttle" : "Brake") : std::nullopt;
+    if (!stick) return false;
+    sliderAsked_ = true;
+    if (sliderTrigger_ >= 0 && sliderTrigger_ != stick->first) padStick(sliderTrigger_, 0);
+    sliderTrigger_ = stick->first;
+    padStick(stick->first, 1);
+    return true;
 }
 
 }  // namespace autopilot

@@ -34,6 +34,23 @@ public:
     // - clicks and slider drags by a tap of a finger instead of the mouse.
     // Axes and buttons with no control of theirs on screen are set as without it.
     void setByTouch(bool on) { byTouch_ = on; }
+    // Plays as a player with a game controller alone does, through the bindings in use
+    // (the player's own choices included) as the window feeds a controller:
+    // - an axis by the stick or trigger bound to it (a value inside the stick's dead zone by
+    //   nudging the stick past it every so often);
+    // - a virtual button by the controller button bound to it;
+    // - a click on a button with a shortcut ("Action", "Pause" ...) by a press of the
+    //   controller button bound to that, on the mode's FIRE by a press of "Fire"'s, and on
+    //   a menu or a mission panel by moving the focus with the d-pad, one step a call, and
+    //   A once it is on the button;
+    // - a slider by holding the trigger that moves it ("Throttle" / "Brake") until the
+    //   value asked for is reached.
+    // Nothing else: HUD buttons with neither a shortcut nor a menu are out of its reach.
+    void setByPad(bool on) { byPad_ = on; }
+    // Around each frame's play: lets go of the controller buttons pressed for a click in
+    // the frame before, and of a slider's trigger no longer asked for.
+    void beginFrame();
+    void endFrame();
 
     // Sets a virtual axis (-1..1) as a stick or key would.
     void axis(std::string_view name, float value);
@@ -64,8 +81,31 @@ private:
     // Puts the finger down on the control (or lifts it); false when it is not live.
     bool press(Finger& f, plat::Object* control, bool down);
 
+    // --- by controller ---
+    void padAxis(std::string_view name, float value);
+    void padButtonHeld(std::string_view name, bool held);
+    bool padClick(plat::Object& widget);
+    bool padSlider(plat::Slider& slider, float value);
+    // Presses a controller button for one frame (let go of in the next beginFrame); false
+    // when none is bound to the virtual button or it is down already.
+    bool padTap(std::string_view virtualButton);
+    void padFeed(int button, bool down);   // a plat::PadButton, as a number
+    void padStick(int axis, float value);  // a plat::PadAxis, as a number; fed on a change
+
     plat::Runtime& rt_;
     bool byTouch_ = false;
+    bool byPad_ = false;
+    struct Stick {
+        float fed = 0;    // the value last fed
+        float carry = 0;  // the part of a value inside the dead zone not given yet
+    };
+    std::vector<Stick> sticks_;
+    std::vector<int> padHeld_;           // controller buttons held for virtual buttons
+    std::vector<int> padTapped_;         // pressed for a click, let go of next frame
+    int sliderTrigger_ = -1;             // the trigger held for a slider, or -1
+    bool sliderAsked_ = false;           // a slider was asked for in this frame
+    plat::Ref<plat::Object> lastFocus_;  // the focus before the last d-pad step
+    int lastStep_ = -1;                  // that step: 1 left or right, 0 up or down, -1 none
     Finger gas_{9101}, brake_{9102}, left_{9103}, right_{9104};
     Finger tap_{9105}, fire_{9106}, swipe_{9107};
     plat::Vec2 swipeAt_{};  // where the swiping finger is

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <initializer_list>
 #include <optional>
 #include <vector>
@@ -20,6 +21,7 @@
 #include "mission/play_mode.hpp"
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
+#include "platform/input/bindings.hpp"
 #include "platform/input/register.hpp"
 #include "platform/input/virtual_input.hpp"
 #include "platform/packages/car_controller.hpp"
@@ -28,6 +30,7 @@
 #include "platform/physics/physics.hpp"
 #include "platform/physics/register.hpp"
 #include "platform/scene/layers.hpp"
+#include "platform/services/settings_store.hpp"
 #include "platform/ui/register.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "platform/ui/widgets.hpp"
@@ -237,6 +240,92 @@ TEST(AutopilotControls, ASliderDragLandsOnTheValueInEveryDirection) {
         rt.frame(1.0 / 50);
         EXPECT_NEAR(slider.value(), 25, 0.01f);
     }
+}
+
+// By controller, every input the bot gives goes through the controller's bindings in use:
+// nothing reaches the virtual input but what a stick, trigger or button sets. Axes land on
+// their values; one inside the stick's dead zone comes out right on average, by pushes
+// just past it; a button rebound by the player is the one pressed; a slider is moved by
+// holding its trigger, let go of once it is no longer asked for.
+TEST(AutopilotControls, ByPadEveryInputGoesThroughTheControllersBindings) {
+    const auto dir =
+        std::filesystem::temp_directory_path() /
+        ("bk_bypad_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(dir);
+    Runtime rt;
+    registerUiTypes(rt.types());
+    installInput(rt);
+    installUi(rt);
+    auto& bindings = rt.get<InputBindings>();
+    auto& vi = rt.get<VirtualInput>();
+    int outside = 0;  // virtual input fed other than by the controller
+    const int listener = vi.addListener([&](const InputEvent&) {
+        if (!bindings.feedingPad()) ++outside;
+    });
+    autopilot::Controls controls(rt);
+    controls.setByPad(true);
+    auto frame = [&] {
+        controls.endFrame();
+        rt.frame(1.0 / 60);
+        controls.beginFrame();
+    };
+
+    const struct {
+        const char* axis;
+        float value;
+    } axes[] = {{"Throttle", 0.6f}, {"Brake", 1},    {"Steer", -0.4f}, {"Lift", 0.5f},
+                {"Yaw", -1},        {"Pitch", 0.3f}, {"Roll", 0.8f},   {"Mouse X", -0.7f}};
+    for (const auto& a : axes) {
+        controls.axis(a.axis, a.value);
+        frame();
+        EXPECT_FLOAT_EQ(vi.axis(a.axis), a.value) << a.axis;
+    }
+    controls.releaseAll();
+    frame();
+    EXPECT_EQ(vi.axis("Throttle"), 0);
+
+    float sum = 0;
+    for (int i = 0; i < 60; ++i) {
+        controls.axis("Yaw", 0.05f);
+        frame();
+        const float v = vi.axis("Yaw");
+        EXPECT_TRUE(v == 0 || v > InputBindings::kStickDeadZone) << v;
+        sum += v;
+    }
+    EXPECT_NEAR(sum / 60, 0.05f, 0.01f);
+
+    {
+        SettingsStore store(dir);
+        (void)store.load();
+        ASSERT_TRUE(bindings.storePadButtons(store, "controls.key.Fire", "Y"));
+    }
+    controls.button("Fire", true);
+    frame();
+    EXPECT_TRUE(vi.isHeld("Fire"));
+    EXPECT_TRUE(vi.isHeld("Camera")) << "Y, Fire's button now, is the camera's too";
+    EXPECT_FALSE(vi.isHeld("Submit")) << "A is no longer Fire's";
+    controls.button("Fire", false);
+    frame();
+    EXPECT_FALSE(vi.isHeld("Fire"));
+
+    Object& canvas = rt.createObject("HUD");
+    canvas.addComponent<Canvas>();
+    Object& o = rt.createObject("Throttle", &canvas);
+    o.addComponent<UiRect>().sizeDelta = {200, 40};
+    auto& slider = o.addComponent<Slider>();
+    slider.maxValue = 25;
+    EXPECT_TRUE(controls.dragSlider(slider, 20));
+    frame();
+    EXPECT_EQ(vi.axis("Throttle"), 1);
+    frame();  // not asked for again: let go of
+    EXPECT_EQ(vi.axis("Throttle"), 0);
+    EXPECT_TRUE(controls.dragSlider(slider, -5));
+    frame();
+    EXPECT_EQ(vi.axis("Brake"), 1);
+
+    EXPECT_EQ(outside, 0);
+    vi.removeListener(listener);
+    std::filesystem::remove_all(dir);
 }
 
 // The train keeps to its track (here: the test moves it along z at the slider's value in

@@ -17,6 +17,9 @@ struct AutopilotOptions {
     const HudView* hud = nullptr;
     // Drives the car through the on-screen pedals and arrows (touches), not the axes.
     bool byTouch = false;
+    // Plays through a game controller's sticks, triggers and buttons only (the bindings in
+    // use), the mission's panels by the d-pad's focus and A.
+    bool byPad = false;
 };
 
 // Emplaces the Autopilot system. It feeds input, so install it before the input system.

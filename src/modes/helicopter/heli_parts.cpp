@@ -205,13 +205,24 @@ void HeliAxisButton::onFrame() {
     const bool pressed = events && events->isPressed();
     if (pressed == held_) return;
     held_ = pressed;
-    if (auto* vi = runtime().find<plat::VirtualInput>()) vi->setAxis(axis, pressed ? value : 0.0f);
+    auto* vi = runtime().find<plat::VirtualInput>();
+    if (!vi) return;
+    if (pressed)
+        vi->setAxis(axis, value);
+    else
+        letGo(*vi);
 }
 
 void HeliAxisButton::onDisable() {
     if (!held_) return;
     held_ = false;
-    if (auto* vi = runtime().find<plat::VirtualInput>()) vi->setAxis(axis, 0);
+    if (auto* vi = runtime().find<plat::VirtualInput>()) letGo(*vi);
+}
+
+void HeliAxisButton::letGo(plat::VirtualInput& vi) const {
+    // A thumb slid from one button of a pair to the other lifts and presses in one frame:
+    // the other button may have set the axis already, in whichever order the two run.
+    if (vi.axis(axis) == value) vi.setAxis(axis, 0);
 }
 
 // --- registration ---------------------------------------------------------------------------

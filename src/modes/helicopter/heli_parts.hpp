@@ -16,6 +16,7 @@ namespace plat {
 class HelicopterController;
 class Collider;
 struct Collision;
+class VirtualInput;
 }  // namespace plat
 
 // On the part of the helicopter that touches the ground (the skids): a contact with the
@@ -119,7 +120,8 @@ private:
 };
 
 // An on-screen hold button that flies the helicopter: while its PointerEvents is pressed,
-// virtual axis `axis` is `value`; on release it goes back to 0 once.
+// virtual axis `axis` is `value`; on release it goes back to 0 once, unless another button
+// has set the axis since (the other of its pair, pressed in the same frame).
 class HeliAxisButton : public plat::Component {
 public:
     std::string axis = "Lift";
@@ -130,6 +132,7 @@ public:
     static void describe(plat::TypeInfo<HeliAxisButton>& t);
 
 private:
+    void letGo(plat::VirtualInput& vi) const;
     bool held_ = false;
 };
 

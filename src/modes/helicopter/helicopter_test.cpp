@@ -1,6 +1,7 @@
 // The helicopter mode's rules on a small mission scene: the chain buttons' timing (with and
 // without the animation's event), the airlift's operations of a trigger point by name, the
-// scenery swap volume, the orbit's pitch limits, the airlift index by mission.
+// scenery swap volume, the orbit's pitch limits, the airlift index by mission, the
+// on-screen hold buttons that fly it.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +10,11 @@
 #include "modes/helicopter/heli_transport.hpp"
 #include "modes/helicopter/helicopter_mode.hpp"
 #include "platform/anim/animator.hpp"
+#include "platform/input/input.hpp"
+#include "platform/input/register.hpp"
+#include "platform/input/virtual_input.hpp"
+#include "platform/ui/register.hpp"
+#include "platform/ui/widgets.hpp"
 #include "support/mission_fixture.hpp"
 #include "triggers/parking_collision.hpp"
 
@@ -166,6 +172,57 @@ TEST(AirCube, SwapsTheScenerySetWhileTheHelicopterIsInside) {
         s.frames(3);
         EXPECT_TRUE(swap.Plane->activeSelf()) << round;
         EXPECT_FALSE(swap.Plane_New->activeSelf()) << round;
+    }
+}
+
+// A thumb slid from one button of a pair to the other (the finger lifted from TURN R and
+// put down on TURN L in the same frame) turns the other way, whichever of the two buttons
+// runs first; lifting the last finger lets go of the axis.
+TEST(HeliAxisButtons, ASlideFromOneButtonOfAPairToTheOtherGivesTheOther) {
+    for (const bool leftFirst : {true, false}) {
+        SCOPED_TRACE(leftFirst ? "TURN L made first" : "TURN R made first");
+        plat::Runtime rt;
+        plat::installInput(rt);
+        plat::installUi(rt);
+        plat::Object& canvasObj = rt.createObject("HUD");
+        auto& canvas = canvasObj.addComponent<plat::Canvas>();
+        canvas.referenceWidth = canvas.referenceHeight = 0;
+        // Two 100x100 buttons at the bottom left: screen x 0..100 and 100..200.
+        auto button = [&](const char* name, float x, float value) {
+            plat::Object& o = rt.createObject(name, &canvasObj);
+            auto& r = o.addComponent<plat::UiRect>();
+            r.anchorMin = r.anchorMax = {0, 0};
+            r.anchoredPosition = {x, 50};
+            r.sizeDelta = {100, 100};
+            o.addComponent<plat::Image>();
+            o.addComponent<plat::PointerEvents>();
+            auto& b = o.addComponent<HeliAxisButton>();
+            b.axis = "Yaw";
+            b.value = value;
+        };
+        if (leftFirst) button("TurnLeft", 50, -1);
+        button("TurnRight", 150, 1);
+        if (!leftFirst) button("TurnLeft", 50, -1);
+        auto& in = rt.get<plat::Input>();
+        const auto& vi = rt.get<plat::VirtualInput>();
+        const float y = 670;  // the default 1280x720 screen
+        auto frames = [&](int n) {
+            for (int i = 0; i < n; ++i) rt.frame(1.0 / 60);
+        };
+        in.touchBegin(1, 150, y);
+        frames(2);
+        EXPECT_EQ(vi.axis("Yaw"), 1);
+        in.touchEnd(1);
+        in.touchBegin(2, 50, y);
+        frames(2);
+        EXPECT_EQ(vi.axis("Yaw"), -1);
+        in.touchEnd(2);
+        in.touchBegin(3, 150, y);
+        frames(2);
+        EXPECT_EQ(vi.axis("Yaw"), 1);
+        in.touchEnd(3);
+        frames(2);
+        EXPECT_EQ(vi.axis("Yaw"), 0);
     }
 }
 

@@ -48,6 +48,17 @@ constexpr std::array<std::string_view, static_cast<int>(PadButton::Count)> kPadB
     "DpadRight",
 };
 
+constexpr std::array<std::string_view, static_cast<int>(PadAxis::Count)> kPadAxisNames = {
+    "LeftX", "LeftY", "RightX", "RightY", "TriggerLeft", "TriggerRight",
+};
+
+bool sameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
 }  // namespace
 
 // THE table of the game's controls; docs/controls.md lists the same rows.
@@ -157,15 +168,19 @@ std::string_view padButtonName(PadButton b) {
 }
 
 std::optional<PadButton> padButtonFromName(std::string_view name) {
-    auto same = [](std::string_view a, std::string_view b) {
-        return a.size() == b.size() &&
-               std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                   return std::tolower(static_cast<unsigned char>(x)) ==
-                          std::tolower(static_cast<unsigned char>(y));
-               });
-    };
     for (std::size_t i = 0; i < kPadButtonNames.size(); ++i)
-        if (same(kPadButtonNames[i], name)) return static_cast<PadButton>(i);
+        if (sameName(kPadButtonNames[i], name)) return static_cast<PadButton>(i);
+    return std::nullopt;
+}
+
+std::string_view padAxisName(PadAxis a) {
+    const auto i = static_cast<std::size_t>(a);
+    return i < kPadAxisNames.size() ? kPadAxisNames[i] : "";
+}
+
+std::optional<PadAxis> padAxisFromName(std::string_view name) {
+    for (std::size_t i = 0; i < kPadAxisNames.size(); ++i)
+        if (sameName(kPadAxisNames[i], name)) return static_cast<PadAxis>(i);
     return std::nullopt;
 }
 
@@ -393,7 +408,26 @@ void InputBindings::key(Key k, bool down, VirtualInput& vin) {
     }
 }
 
+int InputBindings::addPadListener(std::function<void(const PadEvent&)> fn) {
+    padListeners_.emplace_back(++nextPadListener_, std::move(fn));
+    return nextPadListener_;
+}
+
+void InputBindings::removePadListener(int id) {
+    std::erase_if(padListeners_, [id](const auto& l) { return l.first == id; });
+}
+
 void InputBindings::padButton(PadButton button, bool down, VirtualInput& vin) {
+    PadEvent e;
+    e.button = button;
+    e.down = down;
+    for (const auto& [id, fn] : padListeners_) fn(e);
+    feedingPad_ = true;
+    applyPadButton(button, down, vin);
+    feedingPad_ = false;
+}
+
+void InputBindings::applyPadButton(PadButton button, bool down, VirtualInput& vin) {
     if (down && padPresses_.size() < 16) padPresses_.push_back(button);
     const int code = static_cast<int>(button);
     const int id = kPadButtonBase + code;
@@ -407,6 +441,17 @@ void InputBindings::padButton(PadButton button, bool down, VirtualInput& vin) {
 }
 
 void InputBindings::padAxis(PadAxis axis, float value, VirtualInput& vin) {
+    PadEvent e;
+    e.isAxis = true;
+    e.axis = axis;
+    e.value = value;
+    for (const auto& [id, fn] : padListeners_) fn(e);
+    feedingPad_ = true;
+    applyPadAxis(axis, value, vin);
+    feedingPad_ = false;
+}
+
+void InputBindings::applyPadAxis(PadAxis axis, float value, VirtualInput& vin) {
     float v = std::clamp(value, -1.0f, 1.0f);
     if (std::fabs(v) < kStickDeadZone) v = 0;
     const int code = static_cast<int>(axis);

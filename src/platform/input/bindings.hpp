@@ -16,6 +16,7 @@
 // the shipped buttons.
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -71,6 +72,20 @@ struct KeyAction {
 // (any case).
 [[nodiscard]] std::string_view padButtonName(PadButton b);
 [[nodiscard]] std::optional<PadButton> padButtonFromName(std::string_view name);
+// "LeftX", "TriggerRight", ... (input scripts' `pad-axis` lines); padAxisFromName reads it
+// back (any case).
+[[nodiscard]] std::string_view padAxisName(PadAxis a);
+[[nodiscard]] std::optional<PadAxis> padAxisFromName(std::string_view name);
+
+// A controller input fed to the bindings: a button going down or up, or a stick or trigger
+// set to `value` (before the dead zone).
+struct PadEvent {
+    bool isAxis = false;
+    PadButton button = PadButton::A;
+    bool down = false;
+    PadAxis axis = PadAxis::LeftX;
+    float value = 0;
+};
 
 class InputBindings : public System {
 public:
@@ -114,6 +129,12 @@ public:
     // The first controller button pressed since the last call, if any (the controls panel
     // waiting for a button); the others are dropped.
     [[nodiscard]] std::optional<PadButton> takePadPress();
+    // Record hook: each controller input fed, before it is applied. While it is applied
+    // (the virtual buttons and axes it sets), feedingPad() is true, so a recorder that
+    // keeps the controller's own lines can leave out what they set.
+    int addPadListener(std::function<void(const PadEvent&)> fn);
+    void removePadListener(int id);
+    [[nodiscard]] bool feedingPad() const { return feedingPad_; }
 
     // The keys that went down or up in this frame, applied to the virtual input.
     void latch(const Input& in, VirtualInput& vin);
@@ -123,6 +144,8 @@ public:
 
 private:
     void key(Key k, bool down, VirtualInput& vin);
+    void applyPadButton(PadButton b, bool down, VirtualInput& vin);
+    void applyPadAxis(PadAxis a, float value, VirtualInput& vin);
     void setContribution(const std::string& axis, int source, float v, VirtualInput& vin);
     void buttonState(const std::string& button, int source, bool down, VirtualInput& vin);
 
@@ -133,6 +156,9 @@ private:
     std::map<std::string, std::map<int, float>> axes_;
     // button -> source ids holding it; pressed while any holds it.
     std::map<std::string, std::set<int>> buttons_;
+    std::vector<std::pair<int, std::function<void(const PadEvent&)>>> padListeners_;
+    int nextPadListener_ = 0;
+    bool feedingPad_ = false;
 };
 
 }  // namespace plat

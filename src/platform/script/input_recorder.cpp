@@ -4,27 +4,46 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/input/bindings.hpp"
 #include "platform/input/virtual_input.hpp"
 #include "platform/script/register.hpp"
 
 namespace plat {
 
 InputRecorder::InputRecorder(Runtime& rt) : rt_(rt) {
-    auto keep = [this](const InputEvent& e) {
-        // Fed inside a frame = produced by the game itself (an on-screen control); the
-        // replayed outside input produces it again.
-        if (file_ && !e.duringFrame) buffered_.push_back(actionFromInput(e));
-    };
     input_ = rt_.find<Input>();
     virtual_ = rt_.find<VirtualInput>();
+    bindings_ = rt_.find<InputBindings>();
+    auto keep = [this](const InputEvent& e) {
+        // Fed inside a frame = produced by the game itself (an on-screen control); the
+        // replayed outside input produces it again. So does a controller's button or
+        // stick, kept as its own line, for what it sets.
+        if (file_ && !e.duringFrame && !(bindings_ && bindings_->feedingPad()))
+            buffered_.push_back(actionFromInput(e));
+    };
     if (input_) inputListener_ = input_->addListener(keep);
     if (virtual_) virtualListener_ = virtual_->addListener(keep);
+    if (bindings_)
+        padListener_ = bindings_->addPadListener([this](const PadEvent& e) {
+            if (!file_) return;
+            Action a;
+            if (e.isAxis) {
+                a.kind = ActionKind::PadAxis;
+                a.name = padAxisName(e.axis);
+                a.value = e.value;
+            } else {
+                a.kind = e.down ? ActionKind::PadDown : ActionKind::PadUp;
+                a.name = padButtonName(e.button);
+            }
+            buffered_.push_back(std::move(a));
+        });
 }
 
 InputRecorder::~InputRecorder() {
     stop();
     if (input_) input_->removeListener(inputListener_);
     if (virtual_) virtual_->removeListener(virtualListener_);
+    if (bindings_) bindings_->removePadListener(padListener_);
 }
 
 std::string InputRecorder::start(const std::string& path, const std::string& comment) {

@@ -2,7 +2,9 @@
 // Records every input fed from outside the frame (window, script, autopilot driver) as an
 // input script, with an `at-frame N` line before the inputs latched in frame N, so that
 // replaying the file headless (same seed, same data) feeds the same inputs on the same
-// frames. Inputs fed while a frame runs (an on-screen control's handler pressing a virtual
+// frames. A game controller's buttons and sticks are written as `pad-down`, `pad-up` and
+// `pad-axis` lines (what they set through the bindings is left out: the replay sets it
+// again). Inputs fed while a frame runs (an on-screen control's handler pressing a virtual
 // button) are left out: the replayed pointer input produces them again.
 //
 // Frame times are recorded too (`frame-time S`, written where the replay runs it in the
@@ -23,6 +25,7 @@
 namespace plat {
 
 class Input;
+class InputBindings;
 class VirtualInput;
 
 class InputRecorder : public System {
@@ -59,8 +62,10 @@ private:
     // they outlive this recorder (installed before it, destroyed after).
     Input* input_ = nullptr;
     VirtualInput* virtual_ = nullptr;
+    InputBindings* bindings_ = nullptr;
     int inputListener_ = 0;
     int virtualListener_ = 0;
+    int padListener_ = 0;
     std::FILE* file_ = nullptr;
     std::string path_;
     std::string error_;

@@ -34,6 +34,7 @@ constexpr ActionWord kWords[] = {
     {"axis", ActionKind::Axis},
     {"pad-down", ActionKind::PadDown},
     {"pad-up", ActionKind::PadUp},
+    {"pad-axis", ActionKind::PadAxis},
     {"pointer-move", ActionKind::PointerMove},
     {"pointer-down", ActionKind::PointerDown},
     {"pointer-up", ActionKind::PointerUp},
@@ -180,6 +181,21 @@ public:
         out = std::string(padButtonName(*b));
         return true;
     }
+    bool padAxis(std::string& out) {
+        if (!more()) return missing("controller axis");
+        const std::string& t = next();
+        const auto a = padAxisFromName(t);
+        if (!a) return fail("unknown controller axis " + ticked(t));
+        out = std::string(padAxisName(*a));
+        return true;
+    }
+    // A stick's or trigger's position, -1..1.
+    bool stickValue(float& out) {
+        if (!number(out, "stick value")) return false;
+        if (out < -1 || out > 1)
+            return fail("stick value " + ticked(toks_[pos_ - 1]) + " is outside -1..1");
+        return true;
+    }
     bool key(Key& out) {
         if (!more()) return missing("key");
         const std::string& t = next();
@@ -294,6 +310,9 @@ std::string parseLine(const std::vector<std::string>& toks, Action& a) {
         case K::PadDown:
         case K::PadUp:
             ok = r.padButton(a.name);
+            break;
+        case K::PadAxis:
+            ok = r.padAxis(a.name) && r.stickValue(a.value);
             break;
         case K::PointerMove:
             ok = r.number(a.vec.x, "x") && r.number(a.vec.y, "y");
@@ -449,6 +468,7 @@ std::string formatAction(const Action& a) {
             add(token(a.name));
             break;
         case K::Axis:
+        case K::PadAxis:
         case K::DragSlider:
             add(token(a.name));
             add(formatNumber(a.value));

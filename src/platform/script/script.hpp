@@ -36,6 +36,7 @@ enum class ActionKind : std::uint8_t {
     Axis,        // axis NAME VALUE
     PadDown,     // pad-down BUTTON   a game controller's button (A, Start, LeftShoulder ...)
     PadUp,       // pad-up BUTTON
+    PadAxis,     // pad-axis AXIS VALUE  a stick or trigger (LeftX ... TriggerRight), -1..1
     // pointer, touches, wheel, tilt
     PointerMove,   // pointer-move X Y
     PointerDown,   // pointer-down

@@ -232,6 +232,11 @@ bool ScriptPlayer::step(Runtime& rt, const Action& a) {
                 if (auto button = padButtonFromName(a.name))
                     b->padButton(*button, a.kind == K::PadDown, *virtualInput());
             return true;
+        case K::PadAxis:
+            if (auto* b = rt.find<InputBindings>(); b && virtualInput())
+                if (auto axis = padAxisFromName(a.name))
+                    b->padAxis(*axis, a.value, *virtualInput());
+            return true;
         case K::PointerMove:
             if (Input* in = input()) in->pointerMove(a.vec.x, a.vec.y);
             return true;

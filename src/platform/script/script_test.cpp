@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/core/runtime.hpp"
+#include "platform/input/bindings.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/register.hpp"
 #include "platform/input/virtual_input.hpp"
@@ -53,6 +54,10 @@ TEST(ScriptParse, MalformedLinesNameFileLineAndCause) {
         {"button-up \"\"", "t.txt:1: empty button name after 'button-up'"},
         {"pad-down", "t.txt:1: missing controller button after 'pad-down'"},
         {"pad-up Z", "t.txt:1: unknown controller button 'Z'"},
+        {"pad-axis", "t.txt:1: missing controller axis after 'pad-axis'"},
+        {"pad-axis LeftZ 1", "t.txt:1: unknown controller axis 'LeftZ'"},
+        {"pad-axis LeftX", "t.txt:1: missing stick value after 'pad-axis'"},
+        {"pad-axis TriggerRight 1.5", "t.txt:1: stick value '1.5' is outside -1..1"},
         {"axis Vertical", "t.txt:1: missing number after 'axis'"},
         {"axis Vertical full", "t.txt:1: bad number 'full' after 'axis'"},
         {"pointer-move 10", "t.txt:1: missing y after 'pointer-move'"},
@@ -293,6 +298,46 @@ TEST(InputRecorder, LeavesOutInputsTheGameFeedsDuringAFrame) {
     ASSERT_EQ(rec.stop(), "");
     EXPECT_EQ(withoutComments(readFile(file.path)),
               "frame-time 0.016666666666666666\nat-frame 1\nkey-down w\n");
+}
+
+// A game controller fed between frames (the window, a script, the autopilot) is written as
+// its own lines; what its buttons and sticks set through the bindings is not written again,
+// and the replay sets the same virtual input on the same frame.
+TEST(InputRecorder, AControllerIsRecordedAsItsButtonsAndSticksOnly) {
+    TempFile file("brk_rec_pad");
+    Runtime rt;
+    installInput(rt);
+    InputRecorder& rec = installInputRecorder(rt);
+    ASSERT_EQ(rec.start(file.path.string()), "");
+    auto& pad = rt.get<InputBindings>();
+    VirtualInput& vi = rt.get<VirtualInput>();
+    rt.frame(1.0 / 60);
+    pad.padButton(PadButton::A, true, vi);
+    pad.padAxis(PadAxis::TriggerRight, 0.75f, vi);
+    pad.padAxis(PadAxis::LeftX, -0.5f, vi);
+    rt.frame(1.0 / 60);
+    pad.padButton(PadButton::A, false, vi);
+    rt.frame(1.0 / 60);
+    ASSERT_EQ(rec.stop(), "");
+    const std::string text = withoutComments(readFile(file.path));
+    EXPECT_EQ(text,
+              "frame-time 0.016666666666666666\nat-frame 2\npad-down A\n"
+              "pad-axis TriggerRight 0.75\npad-axis LeftX -0.5\nat-frame 3\npad-up A\n");
+
+    ParsedScript p = parseScript(text, "pad.txt");
+    ASSERT_TRUE(p.ok()) << p.error;
+    Runtime replay;
+    installScriptPlayer(replay, p.script);
+    installInput(replay);
+    const auto& rvi = replay.get<VirtualInput>();
+    replay.frame(1.0 / 60);
+    replay.frame(1.0 / 60);
+    EXPECT_TRUE(rvi.isHeld("Fire"));
+    EXPECT_TRUE(rvi.isHeld("Submit"));
+    EXPECT_EQ(rvi.axis("Throttle"), 0.75f);
+    EXPECT_EQ(rvi.axis("Steer"), -0.5f);
+    replay.frame(1.0 / 60);
+    EXPECT_FALSE(rvi.isHeld("Fire"));
 }
 
 TEST(InputRecorder, UnwritablePathIsOneLineNamingIt) {
