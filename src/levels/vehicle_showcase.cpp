@@ -43,12 +43,8 @@ const json* follow(const json* decl, std::string_view path) {
     while (decl && !path.empty()) {
         const auto slash = path.find('/');
         const std::string_view part = path.substr(0, slash);
-        if (part == "." || part.empty()) {
-        } else if (part == "..") {
-            return nullptr;  // a mission's vehicle is never above its root
-        } else {
-            decl = childNamed(*decl, part);
-        }
+        if (part == "..") return nullptr;  // a mission's vehicle is never above its root
+        if (!part.empty() && part != ".") decl = childNamed(*decl, part);
         path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     }
     return decl;
