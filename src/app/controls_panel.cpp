@@ -21,7 +21,7 @@ struct ListedAction {
     // ship): a key chosen for the row is bound to both.
     const char* also = nullptr;
 };
-// The actions listed, in two columns of eight.
+// The actions listed, in two columns of nine.
 constexpr ListedAction kShown[] = {
     {"controls.key.Throttle+", "ACCELERATE", "controls.key.Vertical+"},
     {"controls.key.Brake+", "BRAKE", "controls.key.Vertical-"},
@@ -39,9 +39,11 @@ constexpr ListedAction kShown[] = {
     {"controls.key.Yaw-", "TURN LEFT"},
     {"controls.key.Yaw+", "TURN RIGHT"},
     {"controls.key.Pitch+", "NOSE DOWN"},
+    {"controls.key.Fast", "FAST"},
+    {"controls.key.Slow", "SLOW"},
 };
-constexpr int kPerColumn = 8;
-constexpr float kRowHeight = 62, kTop = 120, kRowWidth = 400;
+constexpr int kPerColumn = 9;
+constexpr float kRowHeight = 61, kTop = 112, kRowWidth = 400;
 
 std::string upper(std::string s) {
     for (char& c : s) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

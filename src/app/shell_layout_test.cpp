@@ -19,7 +19,6 @@ namespace {
 
 using plat::Object;
 
-
 template <class T>
 void collect(Object* o, std::vector<T*>& out) {
     if (!o) return;
@@ -114,6 +113,9 @@ TEST(HudLayout, EveryModesControlsFitLandscapeAndPortrait) {
         const char* name;
         std::vector<const char*> shown;   // shown together in play
         std::vector<const char*> others;  // never shown with the rest (the other set)
+        // The instruction lines (the timed one, the tutorial's hints): they may show at any
+        // time in play and together, so they keep off the minimap, the controls and each other.
+        std::vector<const char*> lines = {"/HUD/RCC_Canvas/RCC_Instruction_Panel"};
     };
     const char* timer = "/HUD/RCC_Canvas/RCC_Timer";
     const char* map = "/HUD/miniMap_Canvas/miniMap";
@@ -129,7 +131,12 @@ TEST(HudLayout, EveryModesControlsFitLandscapeAndPortrait) {
         {"machine gun", {"/HUD/RCC_Canvas/MachineGun_Panel", timer, map}, {}},
         {"jet strike", {"/HUD/RCC_Canvas/Level8_Panel", timer, map}, {}},
         {"ship", {"/HUD/RCC_Canvas/Ship_Panel", timer, map}, {}},
-        {"helicopter", {"/HUD/Heli_Canvas", map}, {"/HUD/Heli_Canvas/heli_Instructions_Tutorial"}},
+        {"helicopter",
+         {"/HUD/Heli_Canvas", map},
+         {"/HUD/Heli_Canvas/heli_Instructions_Tutorial"},
+         {"/HUD/Heli_Canvas/heli_Instruction_Panel",
+          "/HUD/Heli_Canvas/heli_Instructions_Tutorial/StartHint",
+          "/HUD/Heli_Canvas/heli_Instructions_Tutorial/SwipeHint"}},
     };
     app_test::TempDir dataDir;
     app_test::Shell shell(dataDir.path());
@@ -207,6 +214,26 @@ TEST(HudLayout, EveryModesControlsFitLandscapeAndPortrait) {
             }
             for (Object* f : furniture)
                 EXPECT_TRUE(inside(plat::layoutRect(*f, w, h))) << f->name();
+            Object* minimap = rt.findPath(map);
+            ASSERT_TRUE(minimap);
+            const plat::Rect mm = plat::layoutRect(*minimap, w, h);
+            for (std::size_t i = 0; i < m.lines.size(); ++i) {
+                Object* line = rt.findPath(m.lines[i]);
+                ASSERT_TRUE(line) << m.lines[i];
+                const plat::Rect l = plat::layoutRect(*line, w, h);
+                const std::string name = line->name();
+                EXPECT_TRUE(inside(l)) << name << str(l);
+                EXPECT_TRUE(apart(l, mm)) << name << str(l) << " crosses the minimap" << str(mm);
+                for (Object* o : controls) {
+                    const plat::Rect c = plat::layoutRect(*o, w, h);
+                    EXPECT_TRUE(apart(l, c)) << name << str(l) << " covers " << o->name() << str(c);
+                }
+                for (std::size_t k = i + 1; k < m.lines.size(); ++k) {
+                    const plat::Rect b = plat::layoutRect(*rt.findPath(m.lines[k]), w, h);
+                    EXPECT_TRUE(apart(l, b))
+                        << name << str(l) << " overlaps " << m.lines[k] << str(b);
+                }
+            }
         }
     }
 }

@@ -44,9 +44,13 @@ void rotObj::onFrame() {
         dragging_ = !(ui && ui->pointerOverUi()) && pressedOnMe();
     }
     if (!in->pointerHeld()) dragging_ = false;
-    if (!dragging_) return;
     plat::Object& self = object();
     const plat::Vec3 at = self.position();
+    if (!dragging_) {
+        const auto dt = static_cast<float>(time().delta());
+        if (turnSpeed != 0 && dt > 0) self.rotateAround(at, plat::Vec3::up(), turnSpeed * dt);
+        return;
+    }
     self.rotateAround(at, plat::Vec3::up(), -in->axis("Mouse X") * rotSpeed);
     self.rotateAround(at, plat::Vec3::right(), in->axis("Mouse Y") * rotSpeed);
 }

@@ -1,4 +1,4 @@
-// Turning a display vehicle by dragging on it.
+// Turning a display vehicle by dragging on it, and its slow turn on the stand by itself.
 
 #include "camera_input/rot_obj.hpp"
 
@@ -104,6 +104,47 @@ TEST(rotObj, PressesBesideTheVehicleOrOnTheHudDoNotTurnIt) {
         s.drag(c.at, {10, c.at.y > 360 ? -20.0f : 0.0f}, 30);
         EXPECT_LT(plat::angleBetween(s.vehicle->rotation(), plat::Quat{}), 1e-3f) << c.where;
     }
+}
+
+// On its stand the model turns by itself at turnSpeed degrees a second of game time: the
+// frame rate does not change how far it turns, a slowed game turns it slower, a paused one
+// not at all, and a drag takes over from the turn while it lasts.
+TEST(rotObj, TurnsByItselfAtItsRateByGameTime) {
+    struct Case {
+        const char* what;
+        double frameTime, timeScale;
+        float degrees;  // after 2 s of frames
+    } cases[] = {
+        {"60 frames a second", 1.0 / 60, 1, 60},
+        {"20 frames a second", 1.0 / 20, 1, 60},
+        {"half speed", 1.0 / 60, 0.5, 30},
+        {"paused", 1.0 / 60, 0, 0},
+    };
+    for (const auto& c : cases) {
+        DisplayScene s;
+        s.rot->turnSpeed = 30;
+        s.rt.time().timeScale = c.timeScale;
+        const int frames = static_cast<int>(2 / c.frameTime + 0.5);
+        for (int i = 0; i < frames; ++i) s.rt.frame(c.frameTime);
+        EXPECT_LT(
+            plat::angleBetween(s.vehicle->rotation(), plat::angleAxis(c.degrees, plat::Vec3::up())),
+            0.05f)
+            << c.what;
+        EXPECT_LT(s.vehicle->position().length(), 1e-4f) << c.what;
+    }
+
+    // A drag of 5 frames of 10 pixels turns it by the drag alone (-100 degrees), then the
+    // turn goes on from there.
+    DisplayScene s;
+    s.rot->turnSpeed = 30;
+    s.drag({640, 360}, {10, 0}, 5);
+    const plat::Quat afterDrag = s.vehicle->rotation();
+    // The frames of the press before the drag and of the release after it turn by the rate.
+    EXPECT_LT(plat::angleBetween(afterDrag, plat::angleAxis(-100, plat::Vec3::up())), 2.0f);
+    for (int i = 0; i < 60; ++i) s.frame();
+    EXPECT_LT(plat::angleBetween(s.vehicle->rotation(),
+                                 plat::angleAxis(30, plat::Vec3::up()) * afterDrag),
+              0.05f);
 }
 
 }  // namespace

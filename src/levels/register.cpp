@@ -2,6 +2,7 @@
 
 #include "levels/level_selection.hpp"
 #include "levels/main_menu.hpp"
+#include "levels/vehicle_showcase.hpp"
 #include "levels/victory_panel.hpp"
 
 void registerLevelsTypes(plat::TypeRegistry& types) {
@@ -16,4 +17,5 @@ void registerLevelsTypes(plat::TypeRegistry& types) {
     types.add<PanelSwitch>("PanelSwitch");
     types.add<ScrollbarHandle>("ScrollbarHandle");
     types.add<NetCode>("NetCode");
+    types.add<VehicleShowcase>("VehicleShowcase");
 }

@@ -51,6 +51,7 @@ void MissionRecord::describe(plat::TypeInfo<MissionRecord>& t) {
     t.field("number", &T::number)
         .field("vehicle", &T::vehicle)
         .field("secondVehicle", &T::secondVehicle)
+        .field("showcase", &T::showcase)
         .field("start", &T::start)
         .field("checkpoints", &T::checkpoints)
         .field("heliCheckpoints", &T::heliCheckpoints)

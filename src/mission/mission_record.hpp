@@ -40,7 +40,10 @@ public:
     int number = 0;
     plat::Ref<plat::Object> vehicle;        // the player's vehicle at the start
     plat::Ref<plat::Object> secondVehicle;  // the one the player goes on with, if any
-    plat::Ref<plat::Object> start;          // start pose (and respawn before a checkpoint)
+    // What the selection screen shows turning on its stand, when the vehicle is not built
+    // from a template of its own (a train driven from its cab): none shows the vehicle.
+    plat::Ref<plat::Object> showcase;
+    plat::Ref<plat::Object> start;  // start pose (and respawn before a checkpoint)
     std::vector<plat::Ref<plat::Object>> checkpoints;      // ground, in passing order
     std::vector<plat::Ref<plat::Object>> heliCheckpoints;  // helicopter, in passing order
     plat::Ref<plat::Object> cargo;  // goods shown on the vehicle at set-up and on loading

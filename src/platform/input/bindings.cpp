@@ -108,6 +108,9 @@ const std::vector<Binding>& InputBindings::defaults() {
         keyRow(K::P, T::Button, "Pause", 1),
         keyRow(K::C, T::Button, "Camera", 1),
         keyRow(K::G, T::Button, "Action", 1),
+        // --- keyboard: the jets' speed (top speed / start speed at once) ---
+        keyRow(K::X, T::Button, "Fast", 1),
+        keyRow(K::Z, T::Button, "Slow", 1),
         // --- keyboard: menus ---
         keyRow(K::Escape, T::Button, "Back", 1),
         keyRow(K::Up, T::Button, "MenuUp", 1),
@@ -140,6 +143,8 @@ const std::vector<Binding>& InputBindings::defaults() {
         pad(P::Start, T::Button, "Pause", 1),
         pad(P::LeftShoulder, T::Axis, "Lift", -1),
         pad(P::RightShoulder, T::Axis, "Lift", 1),
+        pad(P::DpadUp, T::Button, "Fast", 1),
+        pad(P::DpadDown, T::Button, "Slow", 1),
         // --- game controller: menus ---
         pad(P::B, T::Button, "Back", 1),
         pad(P::Back, T::Button, "Back", 1),

@@ -323,6 +323,9 @@ void CarCamera::describe(TypeInfo<CarCamera>& t) {
     t.field("lookHeight", &CarCamera::lookHeight);
     t.field("positionSmoothing", &CarCamera::positionSmoothing);
     t.field("rotationSmoothing", &CarCamera::rotationSmoothing);
+    t.field("lookPad", &CarCamera::lookPad);
+    t.field("lookSpeed", &CarCamera::lookSpeed);
+    t.field("lookReturn", &CarCamera::lookReturn);
     t.field("mode", &CarCamera::mode_);
     t.method("setMode", &CarCamera::setMode);
     t.method("setFarClip", &CarCamera::setFarClip);
@@ -331,12 +334,14 @@ void CarCamera::describe(TypeInfo<CarCamera>& t) {
 
 void CarCamera::setMode(int m) {
     mode_ = std::clamp(m, 0, 3);
+    lookYaw_ = 0;
     snap();
 }
 
 void CarCamera::setTarget(CarController* car, RigidBody* body) {
     targetCar = car ? car->ref<CarController>() : Ref<CarController>();
     targetBody = body ? body->ref<RigidBody>() : Ref<RigidBody>();
+    lookYaw_ = 0;
     snap();
 }
 
@@ -374,6 +379,15 @@ void CarCamera::snap() { follow(1.0f); }
 void CarCamera::onAfterFrame() {
     float dt = static_cast<float>(time().delta());
     if (dt <= 0) return;
+    const TouchPad* pad = lookPad.get();
+    const auto* vin = runtime().find<VirtualInput>();
+    if (pad && vin && pad->isActiveAndEnabled() && pad->isPressed() && effectiveMode() == 0) {
+        lookYaw_ += vin->axis(pad->horizontalAxis) * lookSpeed;
+        lookYaw_ = std::remainder(lookYaw_, 360.0f);  // the shorter way back
+    } else if (lookYaw_ != 0) {
+        lookYaw_ *= std::exp(-lookReturn * dt);
+        if (std::abs(lookYaw_) < 0.05f) lookYaw_ = 0;
+    }
     follow(1.0f - std::exp(-positionSmoothing * dt));
 }
 
@@ -399,6 +413,7 @@ void CarCamera::follow(float blend) {
     Vec3 fwd = target.forward();
     fwd.y = 0;
     fwd = fwd.lengthSquared() > 1e-8f ? fwd.normalized() : Vec3::forward();
+    if (lookYaw_ != 0) fwd = angleAxis(lookYaw_, Vec3::up()) * fwd;
     Vec3 desired = carPos - fwd * distance + Vec3{0, height, 0};
     Vec3 pos = blend >= 1 ? desired : lerp(me.position(), desired, blend);
     Vec3 d = look - pos;

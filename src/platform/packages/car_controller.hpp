@@ -37,6 +37,7 @@
 #include "platform/core/type_registry.hpp"
 #include "platform/packages/vehicle_tuning.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/ui/widgets.hpp"
 
 namespace plat {
 
@@ -145,6 +146,11 @@ private:
 //   CarFixedCamera marker, looking at the car. A mode whose marker is missing acts as 0.
 // Setting the mode or the target places the camera at once. With no target car it does not
 // move by itself, so the game may write its pose.
+//
+// Look-around (mode 0): while `lookPad` is held, its horizontal axis swings the camera round
+// the car (lookSpeed degrees per unit of the axis, a drag to the right turns the view to
+// the right); let go, it swings back behind the car (lookReturn: 1/s). A new target or mode
+// starts behind the car again.
 class CarCamera : public Component {
 public:
     Ref<CarController> targetCar;
@@ -154,6 +160,12 @@ public:
     float lookHeight = 1;         // the point looked at, above the car's origin
     float positionSmoothing = 6;  // 1/s; higher follows tighter
     float rotationSmoothing = 8;
+    Ref<TouchPad> lookPad;  // the drag area of the look-around; none: no look-around
+    float lookSpeed = 4;    // degrees per unit of the pad's horizontal axis
+    float lookReturn = 3;   // 1/s: how fast it swings back behind the car once let go
+
+    // Degrees the view is swung round the car from behind it (0: behind).
+    [[nodiscard]] float lookYaw() const { return lookYaw_; }
 
     [[nodiscard]] int mode() const { return mode_; }
     void setMode(int m);  // 0..3, others are clamped
@@ -175,6 +187,7 @@ private:
     void follow(float blend);
 
     int mode_ = 0;
+    float lookYaw_ = 0;
 };
 
 }  // namespace plat

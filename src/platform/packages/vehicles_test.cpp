@@ -30,6 +30,10 @@
 #include "platform/scene/scene.hpp"
 #include "platform/scene/template.hpp"
 #include "platform/scene/template_data.hpp"
+#include "platform/ui/layout.hpp"
+#include "platform/ui/register.hpp"
+#include "platform/ui/ui_system.hpp"
+#include "platform/ui/widgets.hpp"
 
 using namespace plat;
 
@@ -373,6 +377,64 @@ TEST_F(CameraWorld, ModesUseTheCarsMarkersOrFallBackToChase) {
     EXPECT_EQ(cam->effectiveMode(), 0);
     Vec3 car = cc->object().position();
     EXPECT_NEAR(camObj->position().y - car.y, cam->height, 1e-3);
+}
+
+// The chase camera's look-around: a drag on its pad swings the view round the car, a drag
+// beside the pad does not, and let go the camera swings back behind the car.
+TEST_F(CameraWorld, ADragOnTheLookPadSwingsTheViewRoundTheCarUntilLetGo) {
+    installUi(rt);
+    rt.get<UiSystem>().setScreenSize(1280, 720);
+    Object& canvas = rt.createObject("Hud");
+    canvas.addComponent<Canvas>();
+    Object& padObj = rt.createObject("Drag", &canvas);
+    auto& r = padObj.addComponent<UiRect>();
+    r.anchorMin = r.anchorMax = {0.5f, 0.5f};
+    r.sizeDelta = {500, 300};  // x 390..890, y 210..510
+    auto& pad = padObj.addComponent<TouchPad>();
+    cam->lookPad = pad.ref<TouchPad>();
+    cam->targetCar = cc->ref<CarController>();
+    run(2);
+    // Degrees the camera stands round the car from straight behind it (positive: the view
+    // turned to the right, the camera on the car's left).
+    auto swing = [&] {
+        const Vec3 back = camObj->position() - cc->object().position();
+        const Vec3 f = cc->object().forward();
+        const Vec3 right = cross(Vec3::up(), f);
+        return std::atan2(-dot(back, right), -dot(back, f)) * 180 / kPi;
+    };
+    EXPECT_NEAR(swing(), 0, 1);
+    auto drag = [&](Vec2 from, float dx, int frames) {
+        auto& in = rt.get<Input>();
+        in.touchBegin(1, from.x, from.y);
+        rt.frame(kDt);
+        for (int i = 1; i <= frames; ++i) {
+            in.touchMove(1, from.x + dx * static_cast<float>(i), from.y);
+            rt.frame(kDt);
+        }
+    };
+    struct Case {
+        const char* what;
+        Vec2 from;
+        float dx;
+        float swung;  // degrees, held
+    } cases[] = {
+        // 100 pixels right: 10 units of the pad's axis, 40 degrees.
+        {"right", {640, 360}, 10, 40},
+        {"left", {640, 360}, -15, -60},
+        {"beside the pad", {200, 360}, 10, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        drag(c.from, c.dx, 10);
+        EXPECT_NEAR(cam->lookYaw(), c.swung, 0.5f);
+        run(3);  // held still: the view stays swung
+        EXPECT_NEAR(cam->lookYaw(), c.swung, 0.5f);
+        EXPECT_NEAR(swing(), c.swung, 2);
+        rt.get<Input>().touchEnd(1);
+        run(3);  // let go: back behind the car
+        EXPECT_NEAR(swing(), 0, 1);
+        EXPECT_EQ(cam->lookYaw(), 0);
+    }
 }
 
 // --- helicopter ------------------------------------------------------------------------------

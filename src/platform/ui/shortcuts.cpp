@@ -189,8 +189,13 @@ void ShortcutSystem::clickShortcuts(Runtime& rt, const UiSystem& ui) {
     for (const auto& t : targets)
         if (Object* o = t.get())
             if (auto* b = o->getComponent<Button>();
-                b && b->interactable && b->isActiveAndEnabled())
+                b && b->interactable && b->isActiveAndEnabled()) {
+                // A whole tap, as a finger gives it: the buttons that act on the press
+                // (the jets' FAST and SLOW) take a key as well as those that act on the click.
+                b->onPress.fire(rt);
+                b->onRelease.fire(rt);
                 b->onClick.fire(rt);
+            }
 }
 
 void ShortcutSystem::onUiEvents(Runtime& rt) {

@@ -2,9 +2,9 @@
 // Keys and controller buttons for on-screen buttons.
 //
 // Shortcuts: a ButtonShortcut on a Button's object names a virtual button ("Back", "Pause",
-// "Camera", ...); when that virtual button goes down, the button is clicked as a finger
-// would click it, if a finger could: the button is active, interactable and its centre is
-// not covered by another widget. Several buttons may share a shortcut (each panel's BACK):
+// "Camera", ...); when that virtual button goes down, the button is tapped as a finger
+// would tap it (its press, release and click, in that order), if a finger could: the
+// button is active, interactable and its centre is not covered by another widget. Several buttons may share a shortcut (each panel's BACK):
 // the top-most reachable one is clicked. Which buttons are clicked is decided before any
 // is, so a click that opens a panel with a button of the same shortcut (pause, then RESUME)
 // does not chain within one press. A button is clicked at most once a frame.

@@ -605,9 +605,9 @@ TEST(UiWidgets, ImageKeepsColourAsWrittenAndClampsForDrawing) {
 
 // --- key shortcuts ---
 
-// A key clicks the top-most reachable button of its shortcut, once per press: a pause
-// button that opens a panel with a RESUME of the same shortcut does not resume at once; a
-// covered or inactive button is not clicked.
+// A key taps the top-most reachable button of its shortcut (press, release, click, as a
+// finger's tap), once per press: a pause button that opens a panel with a RESUME of the same
+// shortcut does not resume at once; a covered or inactive button is not tapped.
 TEST_F(UiFixture, AShortcutClicksTheTopMostReachableButtonOncePerPress) {
     auto& vin = rt.get<VirtualInput>();
     Object& hud = makeRect("Hud", *canvasObj, {640, 360}, {1280, 720});
@@ -632,9 +632,12 @@ TEST_F(UiFixture, AShortcutClicksTheTopMostReachableButtonOncePerPress) {
         frame();
         return take();
     };
-    EXPECT_EQ(press("Pause"), std::vector<std::string>{"Pause.click"});
+    auto tap = [](const std::string& b) {
+        return std::vector<std::string>{b + ".press", b + ".release", b + ".click"};
+    };
+    EXPECT_EQ(press("Pause"), tap("Pause"));
     EXPECT_TRUE(panel.activeSelf());
-    EXPECT_EQ(press("Pause"), std::vector<std::string>{"Resume.click"});
+    EXPECT_EQ(press("Pause"), tap("Resume"));
     EXPECT_FALSE(panel.activeSelf());
 
     // Covered by the panel's image: not clicked.
@@ -647,7 +650,7 @@ TEST_F(UiFixture, AShortcutClicksTheTopMostReachableButtonOncePerPress) {
     EXPECT_TRUE(press("Camera").empty());
     panel.setActive(false);
     frame();
-    EXPECT_EQ(press("Camera"), std::vector<std::string>{"Camera.click"});
+    EXPECT_EQ(press("Camera"), tap("Camera"));
     panel.setActive(true);
     frame();
     // Not interactable: not clicked; an inactive one neither.
