@@ -14,6 +14,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "alloc_counter.hpp"
 #include "app/game_content.hpp"
@@ -26,6 +27,17 @@
 #include "platform/physics/physics.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/register.hpp"
+
+// Under callgrind every run of a benchmark writes one profile of its measured steps alone,
+// without the world's construction or its settling steps (the last file is the final run).
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BK_MEASURE_BEGIN() CALLGRIND_ZERO_STATS
+#define BK_MEASURE_END() CALLGRIND_DUMP_STATS_AT("measured steps")
+#else
+#define BK_MEASURE_BEGIN()
+#define BK_MEASURE_END()
+#endif
 
 namespace {
 
@@ -52,6 +64,7 @@ struct MissionWorld {
     VehicleId cars[2];
     BodyId chassis[2];
     PhysicsPose starts[2];
+    std::vector<BodyId> crates;
 
     explicit MissionWorld(int bodies) {
         ColliderDesc ground;
@@ -78,7 +91,9 @@ struct MissionWorld {
             BodyDesc b;
             b.pose.position = cratePosition(i);
             b.mass = 20;
+            b.canSleep = true;  // loose scenery rests once it has settled
             BodyId id = w.createBody(b);
+            crates.push_back(id);
             ColliderDesc d;
             d.body = id;
             d.shape = i % 2 ? ShapeDesc::sphere(0.5f) : ShapeDesc::box({0.5f, 0.5f, 0.5f});
@@ -131,17 +146,21 @@ void BM_PhysicsStepMissionWorld(benchmark::State& state) {
         std::size_t before = bench::allocations();
         std::size_t bulletBefore = g_bulletAllocations.load();
         double events = 0, kmh = 0;
+        BK_MEASURE_BEGIN();
         for (auto _ : state) {
             m.step();
             events += static_cast<double>(m.w.events().size());
             kmh += std::abs(m.w.speedKmh(m.cars[0]));
         }
+        BK_MEASURE_END();
         auto steps = static_cast<double>(state.iterations());
         state.counters["allocs_per_step"] =
             static_cast<double>(bench::allocations() - before) / steps;
         state.counters["bullet_allocs_per_step"] =
             static_cast<double>(g_bulletAllocations.load() - bulletBefore) / steps;
         state.counters["events_per_step"] = events / steps;
+        state.counters["crates_asleep"] = static_cast<double>(std::count_if(
+            m.crates.begin(), m.crates.end(), [&](BodyId id) { return m.w.sleeping(id); }));
         state.counters["car_kmh"] = kmh / steps;
         state.counters["us_per_body"] = benchmark::Counter(
             steps * bodies, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -203,7 +222,9 @@ struct MissionScene {
                 o.addComponent<SphereCollider>().radius = 0.5f;
             else
                 o.addComponent<BoxCollider>();
-            o.addComponent<RigidBody>().setMass(20);
+            auto& body = o.addComponent<RigidBody>();
+            body.setMass(20);
+            body.setCanSleep(true);  // loose scenery rests once it has settled
             o.addComponent<EventCounter>().events = &events;
             o.setActive(true);
         }
@@ -243,10 +264,12 @@ void BM_PhysicsStepMissionScene(benchmark::State& state) {
         std::size_t bulletBefore = g_bulletAllocations.load();
         int eventsBefore = m.events;
         double kmh = 0;
+        BK_MEASURE_BEGIN();
         for (auto _ : state) {
             m.step();
             kmh += m.cars[0]->speed();
         }
+        BK_MEASURE_END();
         auto steps = static_cast<double>(state.iterations());
         state.counters["allocs_per_step"] =
             static_cast<double>(bench::allocations() - before) / steps;
