@@ -76,27 +76,19 @@ PhysicsPose fromBt(const btTransform& t) {
     return {fromBt(t.getOrigin()), fromBt(t.getRotation())};
 }
 
-// A box or sphere shape, built in mem (a freed shape of the same type) or on the heap.
-btBoxShape* boxShape(const ShapeDesc& d, void* mem) {
-    Vec3 h{std::max(d.halfExtents.x, kMinSize), std::max(d.halfExtents.y, kMinSize),
-           std::max(d.halfExtents.z, kMinSize)};
-    auto* s = mem ? new (mem) btBoxShape(toBt(h)) : new btBoxShape(toBt(h));
-    // The margin lives inside a box's extents; thin boxes need a thinner one.
-    float m = std::min({0.04f, h.x * 0.5f, h.y * 0.5f, h.z * 0.5f});
-    s->setMargin(m);
-    return s;
-}
-btSphereShape* sphereShape(const ShapeDesc& d, void* mem) {
-    const float r = std::max(d.radius, kMinSize);
-    return mem ? new (mem) btSphereShape(r) : new btSphereShape(r);
-}
-
 std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& d) {
     switch (d.kind) {
-        case ShapeKind::Box:
-            return std::unique_ptr<btCollisionShape>(boxShape(d, nullptr));
+        case ShapeKind::Box: {
+            Vec3 h{std::max(d.halfExtents.x, kMinSize), std::max(d.halfExtents.y, kMinSize),
+                   std::max(d.halfExtents.z, kMinSize)};
+            auto s = std::make_unique<btBoxShape>(toBt(h));
+            // The margin lives inside a box's extents; thin boxes need a thinner one.
+            float m = std::min({0.04f, h.x * 0.5f, h.y * 0.5f, h.z * 0.5f});
+            s->setMargin(m);
+            return s;
+        }
         case ShapeKind::Sphere:
-            return std::unique_ptr<btCollisionShape>(sphereShape(d, nullptr));
+            return std::make_unique<btSphereShape>(std::max(d.radius, kMinSize));
         case ShapeKind::Capsule: {
             float r = std::max(d.radius, kMinSize);
             float cyl = std::max(d.height - 2.0f * r, 0.0f);
@@ -125,23 +117,6 @@ std::unique_ptr<btCollisionShape> makeShape(const ShapeDesc& d) {
         }
     }
     return std::make_unique<btSphereShape>(0.5f);
-}
-
-// makeShape into kept: a box or sphere is made anew in the memory of a kept shape of the
-// same type, so shells and debris that come and go reuse their slot's shape.
-void remakeShape(std::unique_ptr<btCollisionShape>& kept, const ShapeDesc& d) {
-    const int type = kept ? kept->getShapeType() : -1;
-    if (d.kind == ShapeKind::Box && type == BOX_SHAPE_PROXYTYPE) {
-        auto* old = static_cast<btBoxShape*>(kept.get());
-        old->~btBoxShape();
-        boxShape(d, old);
-    } else if (d.kind == ShapeKind::Sphere && type == SPHERE_SHAPE_PROXYTYPE) {
-        auto* old = static_cast<btSphereShape*>(kept.get());
-        old->~btSphereShape();
-        sphereShape(d, old);
-    } else {
-        kept = makeShape(d);
-    }
 }
 
 bool isIdentity(const btTransform& t) {
@@ -456,25 +431,19 @@ struct PhysicsWorld::Impl {
         bool wasIn = b.inWorld;
         removeBodyFromWorld(b);
         for (std::uint32_t c : b.children) colliders[c].child = -1;
-        if (b.compound)
-            while (b.compound->getNumChildShapes() > 0)
-                b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
+        while (b.compound->getNumChildShapes() > 0)
+            b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
         b.children.clear();
         for (std::uint32_t c : b.colliders) {
             Collider& col = colliders[c];
             if (col.trigger || !col.enabled) continue;
             col.child = static_cast<int>(b.children.size());
+            b.compound->addChildShape(col.local, col.shape.get());
             b.children.push_back(c);
         }
         // A lone collider without offset is used as the body's shape itself: Bullet's
-        // compound pairs allocate on the heap whenever they meet something new. The
-        // compound itself is made the first time a body needs one.
+        // compound pairs allocate on the heap whenever they meet something new.
         b.direct = b.children.size() == 1 && isIdentity(colliders[b.children[0]].local);
-        if (!b.direct && !b.children.empty()) {
-            if (!b.compound) b.compound = std::make_unique<btCompoundShape>(true, 0);
-            for (std::uint32_t c : b.children)
-                b.compound->addChildShape(colliders[c].local, colliders[c].shape.get());
-        }
         btCollisionShape* shape = b.compound.get();
         if (b.children.empty()) shape = &placeholder;
         if (b.direct) shape = colliders[b.children[0]].shape.get();
@@ -1033,20 +1002,14 @@ BodyId PhysicsWorld::createBody(const BodyDesc& d) {
     I.sleepers = I.sleepers || d.canSleep;
     b.colliders.clear();
     b.children.clear();
+    b.compound = std::make_unique<btCompoundShape>(true, 0);
     btRigidBody::btRigidBodyConstructionInfo ci(b.mass, nullptr, &I.placeholder);
     ci.m_startWorldTransform = toBt(d.pose);
     ci.m_linearDamping = std::clamp(d.linearDamping, 0.0f, 1.0f);
     ci.m_angularDamping = std::clamp(d.angularDamping, 0.0f, 1.0f);
     ci.m_friction = d.friction;
     ci.m_restitution = d.restitution;
-    // A freed slot keeps its Bullet body (out of the world) for the next one, made anew in
-    // the same memory: bodies that come and go (shells, debris) cost no allocation there.
-    if (b.rb) {
-        b.rb->~btRigidBody();
-        new (b.rb.get()) btRigidBody(ci);
-    } else {
-        b.rb = std::make_unique<btRigidBody>(ci);
-    }
+    b.rb = std::make_unique<btRigidBody>(ci);
     b.rb->setUserIndex(static_cast<int>(slot));
     b.rb->setUserIndex2(kKindBody);
     b.rb->setSleepingThresholds(0, 0);
@@ -1072,10 +1035,8 @@ void PhysicsWorld::destroyBody(BodyId id) {
         I.syncColliderObject(c);
     }
     I.removeBodyFromWorld(*b);
-    b->rb->setCollisionShape(&I.placeholder);  // kept for the slot's next body
-    if (b->compound)                           // emptied for the slot's next body
-        while (b->compound->getNumChildShapes() > 0)
-            b->compound->removeChildShapeByIndex(b->compound->getNumChildShapes() - 1);
+    b->rb.reset();
+    b->compound.reset();
     b->alive = false;
     b->dirty = false;
     b->colliders.clear();
@@ -1349,13 +1310,8 @@ ColliderId PhysicsWorld::createCollider(const ColliderDesc& d) {
     Impl::Collider& c = I.colliders[slot];
     c.generation = c.generation + 1 == 0 ? 1 : c.generation + 1;
     c.alive = true;
-    remakeShape(c.shape, d.shape);
-    if (c.object) {  // a freed slot's own object, made anew in the same memory
-        c.object->~btCollisionObject();
-        new (c.object.get()) btCollisionObject();
-    } else {
-        c.object = std::make_unique<btCollisionObject>();
-    }
+    c.shape = makeShape(d.shape);
+    c.object = std::make_unique<btCollisionObject>();
     c.object->setCollisionShape(c.shape.get());
     c.object->setUserIndex(static_cast<int>(slot));
     c.object->setUserIndex2(kKindCollider);
@@ -1387,8 +1343,8 @@ void PhysicsWorld::destroyCollider(ColliderId id) {
     I.forgetPairsOf(id.index);
     I.unlink(id.index);
     I.flush();  // the body's compound must drop the shape before it is freed
-    // The object and shape stay for the slot's next collider.
-    c->object->setCollisionShape(nullptr);
+    c->object.reset();
+    c->shape.reset();
     c->alive = false;
     I.freeColliders.push_back(id.index);
 }
