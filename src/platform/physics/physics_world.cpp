@@ -1082,6 +1082,7 @@ void PhysicsWorld::setPose(BodyId id, const PhysicsPose& p) {
         b->rb->setAngularVelocity(btVector3(0, 0, 0));
     }
     I.wake(*b);
+    if (b->inWorld) I.wakeTouching(*b->rb);  // what rested on it must not hang in the air
     if (b->inWorld) I.world.updateSingleAabb(b->rb.get());
     I.placeTriggersOf(*b);
 }

@@ -1008,5 +1008,22 @@ TEST(PhysicsWorld, SleeperMeetsAZoneMovedOntoItOrSwitchedOnAroundIt) {
     EXPECT_EQ(stepAndRecord(rig.w, 2, far, rig.crate), "X.");
 }
 
+TEST(PhysicsWorld, SleeperFallsWhenWhatItRestsOnIsTeleportedAway) {
+    SleepyCrate rig;
+    BodyDesc d;
+    d.pose = at({0, 1.5f, 0});
+    d.mass = 20;
+    d.canSleep = true;
+    BodyId top = rig.w.createBody(d);
+    bodyCollider(rig.w, top, ShapeDesc::box({0.5f, 0.5f, 0.5f}));
+    for (int i = 0; i < 500 && !(rig.w.sleeping(top) && rig.w.sleeping(rig.body)); ++i)
+        rig.w.step();
+    ASSERT_TRUE(rig.w.sleeping(top) && rig.w.sleeping(rig.body));
+    const float y0 = rig.w.pose(top).position.y;
+    rig.w.setPose(rig.body, at({5, 0.5f, 0}));
+    for (int i = 0; i < 25; ++i) rig.w.step();
+    EXPECT_LT(rig.w.pose(top).position.y, y0 - 0.5f);
+}
+
 }  // namespace
 }  // namespace plat
