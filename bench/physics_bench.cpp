@@ -2,18 +2,17 @@
 // bodies (or 300, or 1,000: the cost per body should stay flat) and 2 driving ray-cast
 // vehicles, on the bare world and through the component layer (objects, colliders, bodies,
 // car controllers, event delivery to listeners). Counts heap allocations per step, both
-// through operator new and through Bullet's own allocator.
+// through operator new and through Bullet's own allocator (alloc_counter).
 //
 // The workload is steady for any iteration count: the crates stand in piles of 30 off the
 // roads, the cars drive straight along their roads at a held speed and are put back at the
 // start of the road at its end (a respawn). Events and speed are averages over the run.
-#include <LinearMath/btAlignedAllocator.h>
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "alloc_counter.hpp"
 #include "app/game_content.hpp"
@@ -27,14 +26,18 @@
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/register.hpp"
 
-namespace {
+// Under callgrind every run of a benchmark writes one profile of its measured steps alone,
+// without the world's construction or its settling steps (the last file is the final run).
+#if __has_include(<valgrind/callgrind.h>)
+#include <valgrind/callgrind.h>
+#define BK_MEASURE_BEGIN() CALLGRIND_ZERO_STATS
+#define BK_MEASURE_END() CALLGRIND_DUMP_STATS_AT("measured steps")
+#else
+#define BK_MEASURE_BEGIN()
+#define BK_MEASURE_END()
+#endif
 
-std::atomic<std::size_t> g_bulletAllocations{0};
-void* countingAlloc(std::size_t n) {
-    g_bulletAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(n);
-}
-void countingFree(void* p) { std::free(p); }
+namespace {
 
 using namespace plat;
 
@@ -123,30 +126,30 @@ struct MissionWorld {
 };
 
 void BM_PhysicsStepMissionWorld(benchmark::State& state) {
-    btAlignedAllocSetCustom(countingAlloc, countingFree);
     {
         const int bodies = static_cast<int>(state.range(0));
         MissionWorld m(bodies);
         for (int i = 0; i < 500; ++i) m.step();  // settle the piles, get the cars going
         std::size_t before = bench::allocations();
-        std::size_t bulletBefore = g_bulletAllocations.load();
+        std::size_t bulletBefore = bench::bulletAllocations();
         double events = 0, kmh = 0;
+        BK_MEASURE_BEGIN();
         for (auto _ : state) {
             m.step();
             events += static_cast<double>(m.w.events().size());
             kmh += std::abs(m.w.speedKmh(m.cars[0]));
         }
+        BK_MEASURE_END();
         auto steps = static_cast<double>(state.iterations());
         state.counters["allocs_per_step"] =
             static_cast<double>(bench::allocations() - before) / steps;
         state.counters["bullet_allocs_per_step"] =
-            static_cast<double>(g_bulletAllocations.load() - bulletBefore) / steps;
+            static_cast<double>(bench::bulletAllocations() - bulletBefore) / steps;
         state.counters["events_per_step"] = events / steps;
         state.counters["car_kmh"] = kmh / steps;
         state.counters["us_per_body"] = benchmark::Counter(
             steps * bodies, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
-    btAlignedAllocSetCustom(nullptr, nullptr);  // back to the default for later benchmarks
 }
 BENCHMARK(BM_PhysicsStepMissionWorld)->Arg(30)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
@@ -234,31 +237,84 @@ struct MissionScene {
 };
 
 void BM_PhysicsStepMissionScene(benchmark::State& state) {
-    btAlignedAllocSetCustom(countingAlloc, countingFree);
     {
         const int bodies = static_cast<int>(state.range(0));
         MissionScene m(bodies);
         for (int i = 0; i < 500; ++i) m.step();
         std::size_t before = bench::allocations();
-        std::size_t bulletBefore = g_bulletAllocations.load();
+        std::size_t bulletBefore = bench::bulletAllocations();
         int eventsBefore = m.events;
         double kmh = 0;
+        BK_MEASURE_BEGIN();
         for (auto _ : state) {
             m.step();
             kmh += m.cars[0]->speed();
         }
+        BK_MEASURE_END();
         auto steps = static_cast<double>(state.iterations());
         state.counters["allocs_per_step"] =
             static_cast<double>(bench::allocations() - before) / steps;
         state.counters["bullet_allocs_per_step"] =
-            static_cast<double>(g_bulletAllocations.load() - bulletBefore) / steps;
+            static_cast<double>(bench::bulletAllocations() - bulletBefore) / steps;
         state.counters["callbacks_per_step"] = static_cast<double>(m.events - eventsBefore) / steps;
         state.counters["car_kmh"] = kmh / steps;
         state.counters["us_per_body"] = benchmark::Counter(
             steps * bodies, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     }
-    btAlignedAllocSetCustom(nullptr, nullptr);
 }
 BENCHMARK(BM_PhysicsStepMissionScene)->Arg(30)->Arg(300)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+// Stacks of crates five high that have come to rest, with and without leave to sleep
+// (second argument). The same stay events are delivered either way; asleep, a resting crate
+// should cost next to nothing per step.
+void BM_PhysicsStepRestingStacks(benchmark::State& state) {
+    const int bodies = static_cast<int>(state.range(0));
+    const bool canSleep = state.range(1) != 0;
+    PhysicsWorld w;
+    ColliderDesc ground;
+    ground.shape = ShapeDesc::box({300, 0.5f, 300});
+    ground.ownerPose.position = {0, -0.5f, 0};
+    w.createCollider(ground);
+    std::vector<BodyId> crates;
+    for (int i = 0; i < bodies; ++i) {
+        const int stack = i / 5, level = i % 5;
+        BodyDesc b;
+        b.pose.position = {static_cast<float>(stack % 20) * 3.0f - 30.0f,
+                           0.5f + static_cast<float>(level) * 1.001f,
+                           static_cast<float>(stack / 20) * 3.0f - 30.0f};
+        b.mass = 20;
+        b.canSleep = canSleep;
+        crates.push_back(w.createBody(b));
+        ColliderDesc d;
+        d.body = crates.back();
+        d.shape = ShapeDesc::box({0.5f, 0.5f, 0.5f});
+        w.createCollider(d);
+    }
+    for (int i = 0; i < 300; ++i) w.step();  // settle, then two seconds at rest
+    std::size_t before = bench::allocations();
+    std::size_t bulletBefore = bench::bulletAllocations();
+    double events = 0;
+    BK_MEASURE_BEGIN();
+    for (auto _ : state) {
+        w.step();
+        events += static_cast<double>(w.events().size());
+    }
+    BK_MEASURE_END();
+    auto steps = static_cast<double>(state.iterations());
+    state.counters["allocs_per_step"] = static_cast<double>(bench::allocations() - before) / steps;
+    state.counters["bullet_allocs_per_step"] =
+        static_cast<double>(bench::bulletAllocations() - bulletBefore) / steps;
+    state.counters["events_per_step"] = events / steps;
+    state.counters["asleep"] = static_cast<double>(
+        std::count_if(crates.begin(), crates.end(), [&](BodyId id) { return w.sleeping(id); }));
+    state.counters["us_per_body"] = benchmark::Counter(
+        steps * bodies, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_PhysicsStepRestingStacks)
+    ->Args({30, 0})
+    ->Args({30, 1})
+    ->Args({1000, 0})
+    ->Args({1000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -3,7 +3,7 @@
 // burst group cycling its weapons, while the autopilot sails the warship: logic and physics
 // per frame, and the heap allocations per frame once warm (shells fired, flying, splashing
 // and destroyed as fast as they are fired). Counters: allocations per frame, frames that
-// allocated at all, enemy ships still afloat at the end.
+// allocated at all, Bullet's own allocations per frame, enemy ships still afloat at the end.
 
 #include <benchmark/benchmark.h>
 
@@ -59,6 +59,7 @@ void BM_ShipBattleFrameMission14(benchmark::State& state) {
     // are destroyed as fast as they are fired and the pool hands them out again.
     for (int i = 0; i < 60 * 30; ++i) rt.frame(1.0 / 60);
     const std::size_t before = bench::allocations();
+    const std::size_t bulletBefore = bench::bulletAllocations();
     std::size_t frames = 0;
     std::size_t allocating = 0;  // frames that allocated at all
     for (auto _ : state) {
@@ -70,6 +71,8 @@ void BM_ShipBattleFrameMission14(benchmark::State& state) {
     state.counters["allocs_per_frame"] =
         static_cast<double>(bench::allocations() - before) / static_cast<double>(frames);
     state.counters["allocating_frames"] = static_cast<double>(allocating);
+    state.counters["bullet_allocs_per_frame"] =
+        static_cast<double>(bench::bulletAllocations() - bulletBefore) / static_cast<double>(frames);
     std::size_t afloat = 0;
     for (EnemyScript* e : enemies) afloat += e->object().activeInHierarchy();
     state.counters["enemy_ships"] = static_cast<double>(afloat);

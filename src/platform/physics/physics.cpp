@@ -53,6 +53,7 @@ void RigidBody::describe(TypeInfo<RigidBody>& t) {
     t.field("friction", &RigidBody::friction_);
     t.field("bounciness", &RigidBody::bounciness_);
     t.field("freezeRotation", &RigidBody::freezeRotation_);
+    t.field("canSleep", &RigidBody::canSleep_);
     t.method("setKinematic", &RigidBody::setKinematic);
     t.method("setUseGravity", &RigidBody::setUseGravity);
 }
@@ -69,6 +70,11 @@ void RigidBody::setKinematic(bool on) {
     }
     isKinematic_ = on;
 }
+void RigidBody::setCanSleep(bool on) {
+    canSleep_ = on;
+    if (system_) system_->world().setCanSleep(id_, on);
+}
+bool RigidBody::sleeping() const { return system_ && system_->world().sleeping(id_); }
 void RigidBody::setUseGravity(bool on) {
     useGravity_ = on;
     if (system_) system_->world().setUseGravity(id_, on);
@@ -86,9 +92,7 @@ void RigidBody::setFreezeRotation(bool on) {
     if (system_) system_->world().setAngularFactor(id_, on ? Vec3::zero() : Vec3::one());
 }
 
-Vec3 RigidBody::velocity() const {
-    return system_ ? system_->world().linearVelocity(id_) : Vec3{};
-}
+Vec3 RigidBody::velocity() const { return system_ ? system_->world().linearVelocity(id_) : Vec3{}; }
 Vec3 RigidBody::angularVelocity() const {
     return system_ ? system_->world().angularVelocity(id_) : Vec3{};
 }
@@ -257,6 +261,7 @@ void PhysicsSystem::addBody(RigidBody& b) {
     d.angularDamping = b.angularDrag_;
     d.friction = b.friction_;
     d.restitution = b.bounciness_;
+    d.canSleep = b.canSleep_;
     d.user = slot;
     b.id_ = world_.createBody(d);
     if (b.freezeRotation_) world_.setAngularFactor(b.id_, Vec3::zero());
@@ -400,8 +405,8 @@ void PhysicsSystem::syncPoses() {
             if (&bo == &o) continue;  // rides on its own body
             // A child collider keeps its pose relative to the body unless the child itself
             // was moved (lastPosition_/lastRotation_ hold that relative pose here).
-            PhysicsPose rel = compose(inverse({bo.position(), bo.rotation()}),
-                                      {o.position(), o.rotation()});
+            PhysicsPose rel =
+                compose(inverse({bo.position(), bo.rotation()}), {o.position(), o.rotation()});
             if (nearlySame(rel.position, c->lastPosition_) &&
                 nearlySame(rel.rotation, c->lastRotation_))
                 continue;
@@ -426,6 +431,7 @@ void PhysicsSystem::onPhysicsSimulate(Runtime&, double step) {
     // Dynamic bodies carry their objects (and child colliders, which keep their offsets).
     for (RigidBody* b : bodies_) {
         if (!b || b->isKinematic_) continue;
+        if (b->canSleep_ && world_.sleeping(b->id_)) continue;  // still where it was written
         PhysicsPose p = world_.pose(b->id_);
         Object& o = b->object();
         o.setPose(p.position, p.rotation);
@@ -451,9 +457,15 @@ void PhysicsSystem::deliver(const ContactEvent& e) {
         auto call = [&](Object& o) {
             forLiveComponents(o, [&](Component& comp) {
                 switch (e.phase) {
-                    case ContactPhase::Enter: comp.onTriggerEnter(other); break;
-                    case ContactPhase::Stay: comp.onTriggerStay(other); break;
-                    case ContactPhase::Exit: comp.onTriggerExit(other); break;
+                    case ContactPhase::Enter:
+                        comp.onTriggerEnter(other);
+                        break;
+                    case ContactPhase::Stay:
+                        comp.onTriggerStay(other);
+                        break;
+                    case ContactPhase::Exit:
+                        comp.onTriggerExit(other);
+                        break;
                 }
             });
         };
@@ -473,8 +485,10 @@ void PhysicsSystem::deliver(const ContactEvent& e) {
         col.normal = e.normal * sign;
         auto call = [&](Object& o) {
             forLiveComponents(o, [&](Component& comp) {
-                if (e.phase == ContactPhase::Enter) comp.onCollisionEnter(col);
-                else comp.onCollisionStay(col);
+                if (e.phase == ContactPhase::Enter)
+                    comp.onCollisionEnter(col);
+                else
+                    comp.onCollisionStay(col);
             });
         };
         Object& own = self.object();

@@ -72,6 +72,11 @@ public:
     // Locks rotation about every axis (upright characters, projectiles).
     [[nodiscard]] bool freezeRotation() const { return freezeRotation_; }
     void setFreezeRotation(bool on);
+    // A dynamic body the scene lets sleep once it rests (crates, rubble): it then costs
+    // nothing per step and its contacts go on reporting stay. Off by default.
+    [[nodiscard]] bool canSleep() const { return canSleep_; }
+    void setCanSleep(bool on);
+    [[nodiscard]] bool sleeping() const;
 
     [[nodiscard]] Vec3 velocity() const;         // world, m/s
     [[nodiscard]] Vec3 angularVelocity() const;  // world, rad/s
@@ -105,6 +110,7 @@ private:
     float friction_ = 0.6f;
     float bounciness_ = 0;
     bool freezeRotation_ = false;
+    bool canSleep_ = false;
 
     PhysicsSystem* system_ = nullptr;
     BodyId id_;
@@ -175,7 +181,7 @@ protected:
 class CapsuleCollider : public Collider {
 public:
     float radius = 0.5f;
-    float height = 2;  // tip to tip
+    float height = 2;   // tip to tip
     int direction = 1;  // 0 X, 1 Y, 2 Z
     Vec3 center{};
 
@@ -228,8 +234,7 @@ public:
     void syncBody(RigidBody& b, bool teleport);
 
     // Queries ignore triggers.
-    [[nodiscard]] std::optional<PhysicsHit> rayCast(Vec3 origin, Vec3 direction,
-                                                    float maxDistance,
+    [[nodiscard]] std::optional<PhysicsHit> rayCast(Vec3 origin, Vec3 direction, float maxDistance,
                                                     std::uint32_t layerMask = 0xffffffffu);
     [[nodiscard]] std::optional<PhysicsHit> lineCast(Vec3 from, Vec3 to,
                                                      std::uint32_t layerMask = 0xffffffffu);
@@ -246,8 +251,7 @@ public:
     // A particle travelling along a ray: reports the first collider hit the same way
     // (colliders of `ignore`, the shooter's own body, are passed through).
     std::optional<PhysicsHit> particleRay(Object& emitter, Vec3 origin, Vec3 direction,
-                                          float maxDistance,
-                                          std::uint32_t layerMask = 0xffffffffu,
+                                          float maxDistance, std::uint32_t layerMask = 0xffffffffu,
                                           bool hitTriggers = false,
                                           const RigidBody* ignore = nullptr);
 
@@ -269,10 +273,10 @@ private:
     std::optional<PhysicsHit> toHit(const std::optional<RayHit>& h) const;
 
     PhysicsWorld world_;
-    std::vector<RigidBody*> bodies_;     // by slot; null = free
-    std::vector<Collider*> colliders_;   // by slot; null = free
+    std::vector<RigidBody*> bodies_;    // by slot; null = free
+    std::vector<Collider*> colliders_;  // by slot; null = free
     std::vector<std::uint32_t> freeBodySlots_, freeColliderSlots_;
-    std::vector<ContactEvent> events_;   // this step's events, copied (handlers may edit)
+    std::vector<ContactEvent> events_;  // this step's events, copied (handlers may edit)
     std::vector<ColliderId> scratchIds_;
     std::vector<ColliderId> particleIds_;
     int particleDepth_ = 0;

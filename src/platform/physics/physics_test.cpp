@@ -2,19 +2,19 @@
 // nearest body, pose writes, trigger and collision callbacks with their edge rules, queries
 // and particle hits.
 
+#include "platform/physics/physics.hpp"
+
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
-#include <fmt/format.h>
-
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/packages/path_follower.hpp"
 #include "platform/packages/register.hpp"
-#include "platform/physics/physics.hpp"
 #include "platform/physics/register.hpp"
 
 using namespace plat;
@@ -102,6 +102,30 @@ TEST_F(PhysicsFixture, PoseWrittenKinematicBodyCrossesTriggerOnce) {
     EXPECT_LT(stay, exit);
 }
 
+// A crate the scene lets sleep: asleep in a zone it still hears stay every step, and game
+// code that moves its object wakes it and takes it out (one exit).
+TEST_F(PhysicsFixture, SleepingCrateStaysInItsZoneUntilTheGameMovesIt) {
+    box("Ground", {0, -0.5f, 0}, {20, 1, 20});
+    Object& zone = box("Zone", {0, 1, 0}, {4, 2, 4}, true);
+    listen(zone);
+    Object& crate = box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+    auto& rb = crate.addComponent<RigidBody>();
+    rb.setCanSleep(true);
+    for (int i = 0; i < 500 && !rb.sleeping(); ++i) frames(1);
+    ASSERT_TRUE(rb.sleeping());
+    const Vec3 rest = crate.position();
+    log.clear();
+    frames(50);
+    EXPECT_EQ(count("Zone stay Crate"), 50);
+    EXPECT_EQ(crate.position(), rest);
+
+    crate.setPosition({10, 0.5f, 0});
+    frames(1);
+    EXPECT_FALSE(rb.sleeping());
+    EXPECT_EQ(count("Zone exit Crate"), 1);
+    EXPECT_NEAR(crate.position().x, 10, 0.01f);
+}
+
 // Dynamic bodies carry their objects; a collider on a child belongs to the parent's body.
 TEST_F(PhysicsFixture, ChildColliderJoinsAncestorBodyAndFallsWithIt) {
     box("Ground", {0, -0.5f, 0}, {20, 1, 20});
@@ -173,9 +197,15 @@ TEST_P(TriggerLeave, NoExitAndNoStaleEvents) {
     frames(2);
     auto* col = car.getComponent<BoxCollider>();
     switch (GetParam().how) {
-        case 0: la.disableOnEnter = col; break;
-        case 1: la.deactivateOnEnter = &car; break;
-        case 2: la.destroyOnEnter = &car; break;
+        case 0:
+            la.disableOnEnter = col;
+            break;
+        case 1:
+            la.deactivateOnEnter = &car;
+            break;
+        case 2:
+            la.destroyOnEnter = &car;
+            break;
     }
     car.setPosition({0, 0, 0.2f});  // teleport into both zones
     frames(3);

@@ -59,6 +59,10 @@ constexpr float kMinSize = 1e-3f;
 constexpr float kMinMass = 1e-3f;
 // Hull margins grow the hull outwards; keep them small so triggers stay close to exact.
 constexpr float kHullMargin = 0.005f;
+// A body that may sleep does so after resting below these speeds (m/s, rad/s) for two
+// seconds; a pile of crates settles under them within a few seconds.
+constexpr float kSleepLinear = 0.1f;
+constexpr float kSleepAngular = 0.1f;
 
 btVector3 toBt(Vec3 v) { return {v.x, v.y, v.z}; }
 btQuaternion toBt(Quat q) {
@@ -156,6 +160,7 @@ struct PhysicsWorld::Impl {
         bool inWorld = false;
         bool dirty = false;   // compound or mass must be rebuilt before the next use
         bool direct = false;  // the single collider's shape is the body's shape
+        bool canSleep = false;
         std::uint64_t user = 0;
         std::vector<std::uint32_t> colliders;  // attachment order
         std::vector<std::uint32_t> children;   // compound child index -> collider
@@ -237,6 +242,9 @@ struct PhysicsWorld::Impl {
     std::vector<std::uint32_t> vehicleGenerations;
     std::vector<std::uint32_t> freeVehicles;
     bool anyDirty = false;
+    // Set once a body that may sleep exists. Until then nothing sleeps and every sleep rule
+    // below is skipped, so worlds without such bodies step exactly as they always have.
+    bool sleepers = false;
     std::vector<std::uint32_t> freshStatic;  // static colliders added since the last step
     mutable btManifoldArray scratchManifolds;
 
@@ -328,14 +336,70 @@ struct PhysicsWorld::Impl {
     void addBodyToWorld(Body& b) {
         if (b.inWorld || !b.enabled) return;
         world.addRigidBody(b.rb.get(), 1, -1);
-        b.rb->forceActivationState(DISABLE_DEACTIVATION);
+        applyActivation(b);
         applyGravity(b);
         b.inWorld = true;
     }
     void removeBodyFromWorld(Body& b) {
         if (!b.inWorld) return;
+        wakeTouching(*b.rb);
         world.removeRigidBody(b.rb.get());
         b.inWorld = false;
+    }
+
+    // --- sleeping ----------------------------------------------------------------------
+    bool sleepy(const Body& b) const { return b.canSleep && !b.kinematic; }
+    // Kinematic bodies and bodies that may not sleep stay awake for good.
+    void applyActivation(Body& b) {
+        if (sleepy(b)) {
+            b.rb->setSleepingThresholds(kSleepLinear, kSleepAngular);
+            b.rb->forceActivationState(ACTIVE_TAG);
+            b.rb->setDeactivationTime(0);
+        } else {
+            b.rb->setSleepingThresholds(0, 0);
+            b.rb->forceActivationState(DISABLE_DEACTIVATION);
+        }
+    }
+    void wake(Body& b) {
+        if (sleepy(b) && b.inWorld) b.rb->activate(true);
+    }
+    void wakeBodyOf(const btCollisionObject& o) {
+        auto slot = static_cast<std::uint32_t>(o.getUserIndex());
+        if (o.getUserIndex2() == kKindBody) wake(bodies[slot]);
+        if (o.getUserIndex2() == kKindCollider && colliders[slot].body != kNone)
+            wake(bodies[colliders[slot].body]);
+    }
+    // Whatever rests on or against o wakes: o is about to move, change or go.
+    void wakeTouching(const btCollisionObject& o) {
+        if (!sleepers) return;
+        const int n = dispatcher.getNumManifolds();
+        for (int i = 0; i < n; ++i) {
+            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            if (m->getBody0() == &o) wakeBodyOf(*m->getBody1());
+            if (m->getBody1() == &o) wakeBodyOf(*m->getBody0());
+        }
+    }
+    // Sleeping bodies within o's bounds wake, so that the next step meets o where it is now.
+    void wakeNear(const btCollisionObject& o) {
+        if (!sleepers) return;
+        struct Waker : btBroadphaseAabbCallback {
+            Impl* impl = nullptr;
+            bool process(const btBroadphaseProxy* proxy) override {
+                impl->wakeBodyOf(*static_cast<const btCollisionObject*>(proxy->m_clientObject));
+                return true;
+            }
+        } waker;
+        waker.impl = this;
+        btVector3 lo, hi;
+        o.getCollisionShape()->getAabb(o.getWorldTransform(), lo, hi);
+        broadphase.aabbTest(lo, hi, waker);
+    }
+    // A static collider moved: what rested on it and what it now reaches wake.
+    void stirStatic(std::uint32_t slot) {
+        Collider& c = colliders[slot];
+        if (!sleepers || c.body != kNone || !c.inWorld) return;
+        wakeTouching(*c.object);
+        wakeNear(*c.object);
     }
     void applyGravity(Body& b) {
         if (b.gravity && !b.kinematic) {
@@ -405,6 +469,7 @@ struct PhysicsWorld::Impl {
         bool wantOwn = c.body == kNone || c.trigger;
         bool want = wantOwn && live(c);
         if (c.inWorld && !want) {
+            wakeTouching(*c.object);
             world.removeCollisionObject(c.object.get());
             c.inWorld = false;
         }
@@ -416,6 +481,7 @@ struct PhysicsWorld::Impl {
             world.addCollisionObject(c.object.get(), 1, -1);
             c.object->forceActivationState(DISABLE_DEACTIVATION);
             c.inWorld = true;
+            wakeNear(*c.object);
             // A static collider takes its full bounds (with the contact margin) in its first
             // step, then rests (see keepAllSeen).
             if (c.body == kNone) freshStatic.push_back(slot);
@@ -460,6 +526,7 @@ struct PhysicsWorld::Impl {
     void unlink(std::uint32_t slot) {
         Collider& c = colliders[slot];
         if (c.inWorld) {
+            wakeTouching(*c.object);
             world.removeCollisionObject(c.object.get());
             c.inWorld = false;
         }
@@ -713,6 +780,9 @@ void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatc
     const Impl& impl = *static_cast<Dispatcher&>(d).impl;
     auto* o0 = static_cast<btCollisionObject*>(pair.m_pProxy0->m_clientObject);
     auto* o1 = static_cast<btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+    // Two resting sides (a sleeping body against static scenery or another sleeper) keep
+    // their points as they are.
+    if (!d.needsCollision(o0, o1)) return;
     const bool quick = (impl.isTriggerObject(*o0) || impl.isTriggerObject(*o1)) &&
                        simpleShape(*o0->getCollisionShape()) &&
                        simpleShape(*o1->getCollisionShape());
@@ -729,7 +799,6 @@ void PhysicsWorld::Impl::nearCallback(btBroadphasePair& pair, btCollisionDispatc
         btCollisionDispatcher::defaultNearCallback(pair, d, info);
         return;
     }
-    if (!d.needsCollision(o0, o1)) return;
     if (!pair.m_algorithm) {
         btCollisionAlgorithmConstructionInfo ci(&d, 0);
         void* mem = d.allocateCollisionAlgorithm(sizeof(TriggerPairAlgorithm));
@@ -893,7 +962,10 @@ void PhysicsWorld::setGravity(Vec3 g) {
     impl_->gravity = toBt(g);
     impl_->world.setGravity(impl_->gravity);
     for (auto& b : impl_->bodies)
-        if (b.alive) impl_->applyGravity(b);
+        if (b.alive) {
+            impl_->applyGravity(b);
+            impl_->wake(b);
+        }
 }
 Vec3 PhysicsWorld::gravity() const { return fromBt(impl_->gravity); }
 
@@ -926,6 +998,8 @@ BodyId PhysicsWorld::createBody(const BodyDesc& d) {
     b.inWorld = false;
     b.dirty = false;
     b.user = d.user;
+    b.canSleep = d.canSleep;
+    I.sleepers = I.sleepers || d.canSleep;
     b.colliders.clear();
     b.children.clear();
     b.compound = std::make_unique<btCompoundShape>(true, 0);
@@ -1007,6 +1081,8 @@ void PhysicsWorld::setPose(BodyId id, const PhysicsPose& p) {
         b->rb->setLinearVelocity(btVector3(0, 0, 0));
         b->rb->setAngularVelocity(btVector3(0, 0, 0));
     }
+    I.wake(*b);
+    if (b->inWorld) I.wakeTouching(*b->rb);  // what rested on it must not hang in the air
     if (b->inWorld) I.world.updateSingleAabb(b->rb.get());
     I.placeTriggersOf(*b);
 }
@@ -1053,6 +1129,7 @@ void PhysicsWorld::setMass(BodyId id, float m) {
     if (!b) return;
     b->mass = std::max(m, kMinMass);
     impl_->applyMass(*b);
+    impl_->wake(*b);
 }
 float PhysicsWorld::mass(BodyId id) const {
     const Impl::Body* b = impl_->body(id);
@@ -1064,6 +1141,7 @@ void PhysicsWorld::setUseGravity(BodyId id, bool on) {
     if (!b) return;
     b->gravity = on;
     impl_->applyGravity(*b);
+    impl_->wake(*b);
 }
 bool PhysicsWorld::useGravity(BodyId id) const {
     const Impl::Body* b = impl_->body(id);
@@ -1071,23 +1149,48 @@ bool PhysicsWorld::useGravity(BodyId id) const {
 }
 
 void PhysicsWorld::setDamping(BodyId id, float linear, float angular) {
-    if (Impl::Body* b = impl_->body(id))
+    if (Impl::Body* b = impl_->body(id)) {
         b->rb->setDamping(std::clamp(linear, 0.0f, 1.0f), std::clamp(angular, 0.0f, 1.0f));
+        impl_->wake(*b);
+    }
 }
 void PhysicsWorld::setMaterial(BodyId id, float friction, float restitution) {
     if (Impl::Body* b = impl_->body(id)) {
         b->rb->setFriction(friction);
         b->rb->setRestitution(restitution);
+        impl_->wake(*b);
     }
 }
 void PhysicsWorld::setLinearFactor(BodyId id, Vec3 f) {
-    if (Impl::Body* b = impl_->body(id)) b->rb->setLinearFactor(toBt(f));
+    if (Impl::Body* b = impl_->body(id)) {
+        b->rb->setLinearFactor(toBt(f));
+        impl_->wake(*b);
+    }
 }
 void PhysicsWorld::setAngularFactor(BodyId id, Vec3 f) {
-    if (Impl::Body* b = impl_->body(id)) b->rb->setAngularFactor(toBt(f));
+    if (Impl::Body* b = impl_->body(id)) {
+        b->rb->setAngularFactor(toBt(f));
+        impl_->wake(*b);
+    }
 }
 void PhysicsWorld::setBodyUser(BodyId id, std::uint64_t user) {
     if (Impl::Body* b = impl_->body(id)) b->user = user;
+}
+void PhysicsWorld::setCanSleep(BodyId id, bool on) {
+    Impl& I = *impl_;
+    Impl::Body* b = I.body(id);
+    if (!b || b->canSleep == on) return;
+    b->canSleep = on;
+    I.sleepers = I.sleepers || on;
+    if (b->inWorld) I.applyActivation(*b);
+}
+bool PhysicsWorld::canSleep(BodyId id) const {
+    const Impl::Body* b = impl_->body(id);
+    return b && b->canSleep;
+}
+bool PhysicsWorld::sleeping(BodyId id) const {
+    const Impl::Body* b = impl_->body(id);
+    return b && b->inWorld && b->rb->getActivationState() == ISLAND_SLEEPING;
 }
 std::uint64_t PhysicsWorld::bodyUser(BodyId id) const {
     const Impl::Body* b = impl_->body(id);
@@ -1104,16 +1207,23 @@ Vec3 PhysicsWorld::angularVelocity(BodyId id) const {
 }
 void PhysicsWorld::setLinearVelocity(BodyId id, Vec3 v) {
     Impl::Body* b = impl_->body(id);
-    if (b && !b->kinematic) b->rb->setLinearVelocity(toBt(v));
+    if (b && !b->kinematic) {
+        b->rb->setLinearVelocity(toBt(v));
+        impl_->wake(*b);
+    }
 }
 void PhysicsWorld::setAngularVelocity(BodyId id, Vec3 w) {
     Impl::Body* b = impl_->body(id);
-    if (b && !b->kinematic) b->rb->setAngularVelocity(toBt(w));
+    if (b && !b->kinematic) {
+        b->rb->setAngularVelocity(toBt(w));
+        impl_->wake(*b);
+    }
 }
 
 void PhysicsWorld::addForce(BodyId id, Vec3 force, ForceMode mode, ForceSpace space) {
     Impl::Body* b = impl_->body(id);
     if (!b || b->kinematic) return;
+    impl_->wake(*b);
     btRigidBody& rb = *b->rb;
     btVector3 f = toBt(force);
     if (space == ForceSpace::Local) f = rb.getWorldTransform().getBasis() * f;
@@ -1136,6 +1246,7 @@ void PhysicsWorld::addForce(BodyId id, Vec3 force, ForceMode mode, ForceSpace sp
 void PhysicsWorld::addForceAtPosition(BodyId id, Vec3 force, Vec3 point, ForceMode mode) {
     Impl::Body* b = impl_->body(id);
     if (!b || b->kinematic) return;
+    impl_->wake(*b);
     btRigidBody& rb = *b->rb;
     btVector3 f = toBt(force);
     btVector3 rel = toBt(point) - rb.getCenterOfMassPosition();
@@ -1159,6 +1270,7 @@ void PhysicsWorld::addTorque(BodyId id, Vec3 torque, ForceMode mode, ForceSpace 
     impl_->flush();  // the inertia must match the colliders
     Impl::Body* b = impl_->body(id);
     if (!b || b->kinematic) return;
+    impl_->wake(*b);
     btRigidBody& rb = *b->rb;
     btVector3 t = toBt(torque);
     const btMatrix3x3& basis = rb.getWorldTransform().getBasis();
@@ -1328,6 +1440,7 @@ void PhysicsWorld::setLocalPose(ColliderId id, const PhysicsPose& local) {
         }
     } else {
         I.placeColliderObject(id.index);
+        I.stirStatic(id.index);
     }
 }
 
@@ -1336,7 +1449,10 @@ void PhysicsWorld::setOwnerPose(ColliderId id, const PhysicsPose& owner) {
     Impl::Collider* c = I.collider(id);
     if (!c) return;
     c->owner = toBt(owner);
-    if (c->body == kNone) I.placeColliderObject(id.index);
+    if (c->body == kNone) {
+        I.placeColliderObject(id.index);
+        I.stirStatic(id.index);
+    }
 }
 
 void PhysicsWorld::attach(ColliderId id, BodyId bodyId, const PhysicsPose& local,
@@ -1544,17 +1660,27 @@ int PhysicsWorld::wheelCount(VehicleId id) const {
     return v ? v->getNumWheels() : 0;
 }
 void PhysicsWorld::setEngineForce(VehicleId id, int wheel, float newtons) {
-    if (auto* v = findWheel(impl_->vehicles, impl_->vehicleGenerations, id, wheel))
+    if (auto* v = findWheel(impl_->vehicles, impl_->vehicleGenerations, id, wheel)) {
+        if (v->getWheelInfo(wheel).m_engineForce != newtons)
+            impl_->wake(impl_->bodies[impl_->vehicles[id.index]->chassis]);
         v->applyEngineForce(newtons, wheel);
+    }
 }
 void PhysicsWorld::setBrake(VehicleId id, int wheel, float newtons) {
     // The vehicle model caps the rolling impulse per step: force times the step.
-    if (auto* v = findWheel(impl_->vehicles, impl_->vehicleGenerations, id, wheel))
-        v->setBrake(std::max(newtons, 0.0f) * impl_->stepLength, wheel);
+    if (auto* v = findWheel(impl_->vehicles, impl_->vehicleGenerations, id, wheel)) {
+        const float brake = std::max(newtons, 0.0f) * impl_->stepLength;
+        if (v->getWheelInfo(wheel).m_brake != brake)
+            impl_->wake(impl_->bodies[impl_->vehicles[id.index]->chassis]);
+        v->setBrake(brake, wheel);
+    }
 }
 void PhysicsWorld::setSteering(VehicleId id, int wheel, float degrees) {
-    if (auto* v = findWheel(impl_->vehicles, impl_->vehicleGenerations, id, wheel))
+    if (auto* v = findWheel(impl_->vehicles, impl_->vehicleGenerations, id, wheel)) {
+        if (v->getSteeringValue(wheel) != degrees * kDeg2Rad)
+            impl_->wake(impl_->bodies[impl_->vehicles[id.index]->chassis]);
         v->setSteeringValue(degrees * kDeg2Rad, wheel);
+    }
 }
 WheelState PhysicsWorld::wheelState(VehicleId id, int wheel) const {
     WheelState s;

@@ -53,6 +53,11 @@ struct BodyDesc {
     float angularDamping = 0.05f;
     float friction = 0.6f;  // shared by every solid collider of the body
     float restitution = 0.0f;
+    // A dynamic body that may sleep once it has rested for a while: it then costs nothing per
+    // step, and its contacts keep reporting stay as they were when it fell asleep. Any
+    // change to it (pose, velocity, force, mass, colliders), an awake body coming near, and
+    // something it touches moving, going or changing wake it.
+    bool canSleep = false;
     std::uint64_t user = 0;
 };
 
@@ -193,6 +198,9 @@ public:
     // 1 lets the body move or turn along that world axis, 0 locks it.
     void setLinearFactor(BodyId id, Vec3 factor);
     void setAngularFactor(BodyId id, Vec3 factor);
+    void setCanSleep(BodyId id, bool on);  // off wakes it
+    [[nodiscard]] bool canSleep(BodyId id) const;
+    [[nodiscard]] bool sleeping(BodyId id) const;
     void setBodyUser(BodyId id, std::uint64_t user);
     [[nodiscard]] std::uint64_t bodyUser(BodyId id) const;
 

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -883,6 +884,145 @@ TEST(PhysicsWorld, KinematicChassisIsNotDriven) {
     rig.w.setKinematic(rig.chassis, false);
     rig.drive(4000, 0, 0, 50);
     EXPECT_GT(rig.w.pose(rig.chassis).position.z, before.position.z + 0.3f);
+}
+
+// --- sleeping ---------------------------------------------------------------------------
+
+// A crate that may sleep, resting on static ground inside a static zone.
+struct SleepyCrate {
+    PhysicsWorld w;
+    ColliderId ground, zone, crate;
+    BodyId body;
+    explicit SleepyCrate(bool canSleep = true) {
+        ground = staticBox(w, {0, -0.5f, 0}, {10, 0.5f, 10});
+        zone = staticBox(w, {0, 1, 0}, {3, 2, 3}, true);
+        BodyDesc d;
+        d.pose = at({0, 0.5f, 0});
+        d.mass = 20;
+        d.canSleep = canSleep;
+        body = w.createBody(d);
+        crate = bodyCollider(w, body, ShapeDesc::box({0.5f, 0.5f, 0.5f}));
+    }
+    // Steps until the crate sleeps (at most 10 s); true if it did.
+    bool settle() {
+        for (int i = 0; i < 500 && !w.sleeping(body); ++i) w.step();
+        return w.sleeping(body);
+    }
+};
+
+TEST(PhysicsWorld, SleepingBodyCostsNoMotionAndKeepsReportingStay) {
+    SleepyCrate rig;
+    ASSERT_TRUE(rig.settle());
+    const PhysicsPose rest = rig.w.pose(rig.body);
+    for (int i = 0; i < 100; ++i) {
+        rig.w.step();
+        ASSERT_TRUE(rig.w.sleeping(rig.body)) << "step " << i;
+        EXPECT_EQ(phasesOf(rig.w, rig.ground, rig.crate, ContactKind::Collision), "S");
+        EXPECT_EQ(phasesOf(rig.w, rig.zone, rig.crate, ContactKind::Trigger), "S");
+    }
+    EXPECT_EQ(rig.w.pose(rig.body).position, rest.position);
+
+    SleepyCrate awake(false);  // the default: never sleeps, same stays
+    EXPECT_FALSE(awake.settle());
+    EXPECT_EQ(phasesOf(awake.w, awake.ground, awake.crate, ContactKind::Collision), "S");
+}
+
+// Everything that should wake a sleeping crate; each case checks that it then moves as the
+// change demands (or at least is awake when nothing pushes it).
+struct WakeCase {
+    const char* name;
+    void (*act)(SleepyCrate&);
+    float minRise;  // how far up (+) or down (-) the crate must have gone 10 steps later
+};
+void PrintTo(const WakeCase& c, std::ostream* os) { *os << c.name; }
+class SleepWake : public ::testing::TestWithParam<WakeCase> {};
+
+TEST_P(SleepWake, WakesAndMoves) {
+    SleepyCrate rig;
+    ASSERT_TRUE(rig.settle());
+    const float y0 = rig.w.pose(rig.body).position.y;
+    GetParam().act(rig);
+    rig.w.step();
+    EXPECT_FALSE(rig.w.sleeping(rig.body));
+    for (int i = 0; i < 9; ++i) rig.w.step();
+    const float dy = rig.w.pose(rig.body).position.y - y0;
+    if (GetParam().minRise > 0) EXPECT_GT(dy, GetParam().minRise);
+    if (GetParam().minRise < 0) EXPECT_LT(dy, GetParam().minRise);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    PhysicsWorld, SleepWake,
+    ::testing::Values(
+        WakeCase{"Impulse",
+                 [](SleepyCrate& r) {
+                     r.w.addForce(r.body, {0, 100, 0}, ForceMode::Impulse);
+                 },
+                 0.5f},
+        WakeCase{"Velocity",
+                 [](SleepyCrate& r) {
+                     r.w.setLinearVelocity(r.body, {0, 4, 0});
+                 },
+                 0.5f},
+        WakeCase{"Teleport",
+                 [](SleepyCrate& r) {
+                     r.w.setPose(r.body, at({0, 3, 0}));
+                 },
+                 1.0f},
+        WakeCase{"GroundSwitchedOff",
+                 [](SleepyCrate& r) { r.w.setColliderEnabled(r.ground, false); }, -0.1f},
+        WakeCase{"GroundMovedAway",
+                 [](SleepyCrate& r) {
+                     r.w.setOwnerPose(r.ground, at({0, -3, 0}));
+                 },
+                 -0.1f},
+        WakeCase{"GroundDestroyed", [](SleepyCrate& r) { r.w.destroyCollider(r.ground); }, -0.1f},
+        WakeCase{"GravityTurned",
+                 [](SleepyCrate& r) {
+                     r.w.setGravity({0, 9.81f, 0});
+                 },
+                 0.1f},
+        WakeCase{"BoxDroppedOnTop",
+                 [](SleepyCrate& r) {
+                     BodyDesc d;
+                     d.pose = at({0, 1.6f, 0});
+                     d.mass = 20;
+                     BodyId top = r.w.createBody(d);
+                     bodyCollider(r.w, top, ShapeDesc::box({0.5f, 0.5f, 0.5f}));
+                 },
+                 0.0f}),
+    [](const ::testing::TestParamInfo<WakeCase>& i) { return std::string(i.param.name); });
+
+TEST(PhysicsWorld, SleeperMeetsAZoneMovedOntoItOrSwitchedOnAroundIt) {
+    SleepyCrate rig;
+    ColliderId far = staticBox(rig.w, {20, 1, 0}, {1, 1, 1}, true);
+    ColliderId later = staticBox(rig.w, {0, 0.5f, 0}, {1, 1, 1}, true);
+    rig.w.setColliderEnabled(later, false);
+    ASSERT_TRUE(rig.settle());
+    rig.w.setOwnerPose(far, at({0, 0.5f, 0}));
+    EXPECT_EQ(stepAndRecord(rig.w, 3, far, rig.crate), "ESS");
+    ASSERT_TRUE(rig.settle());
+    rig.w.setColliderEnabled(later, true);
+    EXPECT_EQ(stepAndRecord(rig.w, 3, later, rig.crate), "ESS");
+    ASSERT_TRUE(rig.settle());
+    rig.w.setOwnerPose(far, at({20, 1, 0}));  // and away again: an exit
+    EXPECT_EQ(stepAndRecord(rig.w, 2, far, rig.crate), "X.");
+}
+
+TEST(PhysicsWorld, SleeperFallsWhenWhatItRestsOnIsTeleportedAway) {
+    SleepyCrate rig;
+    BodyDesc d;
+    d.pose = at({0, 1.5f, 0});
+    d.mass = 20;
+    d.canSleep = true;
+    BodyId top = rig.w.createBody(d);
+    bodyCollider(rig.w, top, ShapeDesc::box({0.5f, 0.5f, 0.5f}));
+    for (int i = 0; i < 500 && !(rig.w.sleeping(top) && rig.w.sleeping(rig.body)); ++i)
+        rig.w.step();
+    ASSERT_TRUE(rig.w.sleeping(top) && rig.w.sleeping(rig.body));
+    const float y0 = rig.w.pose(top).position.y;
+    rig.w.setPose(rig.body, at({5, 0.5f, 0}));
+    for (int i = 0; i < 25; ++i) rig.w.step();
+    EXPECT_LT(rig.w.pose(top).position.y, y0 - 0.5f);
 }
 
 }  // namespace
