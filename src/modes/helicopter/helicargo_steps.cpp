@@ -167,7 +167,7 @@ void chainAttached(ParkingCollision& p) {
     setHeliblast(true);
     setPull(false);
     setOnGround(p.runtime(), false);
-    if (UiManager* u = ui()) {
+    if (ui()) {
         setActive(hudPart(&HeliHud::heli_RespawnBtn), true);
         setActive(hudPart(&HeliHud::Heli_Controls), true);
     }

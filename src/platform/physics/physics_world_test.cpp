@@ -946,8 +946,11 @@ TEST_P(SleepWake, WakesAndMoves) {
     EXPECT_FALSE(rig.w.sleeping(rig.body));
     for (int i = 0; i < 9; ++i) rig.w.step();
     const float dy = rig.w.pose(rig.body).position.y - y0;
-    if (GetParam().minRise > 0) EXPECT_GT(dy, GetParam().minRise);
-    if (GetParam().minRise < 0) EXPECT_LT(dy, GetParam().minRise);
+    if (GetParam().minRise > 0) {
+        EXPECT_GT(dy, GetParam().minRise);
+    } else if (GetParam().minRise < 0) {
+        EXPECT_LT(dy, GetParam().minRise);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
