@@ -168,9 +168,12 @@ int detailForRadius(float radiusPx) {
     return radiusPx > 10 ? 1 : 2;
 }
 
-std::vector<MeshVertex> buildPuff() {
+std::vector<MeshVertex> buildPuff(int detail) {
+    // Soft and blended, a puff shows no facets even at the coarsest level where it is chosen.
+    constexpr int kRings[kDetailLevels] = {6, 4, 3}, kAround[kDetailLevels] = {10, 8, 6};
+    detail = std::clamp(detail, 0, kDetailLevels - 1);
     Builder b;
-    sphere(b, 0.5f, 0, 0, 6, 10);
+    sphere(b, 0.5f, 0, 0, kRings[detail], kAround[detail]);
     return std::move(b.v);
 }
 

@@ -24,7 +24,8 @@ inline constexpr int kDetailLevels = 3;
 // (0 for an unknown size).
 [[nodiscard]] int detailForRadius(float radiusPx);
 // A coarse sphere of diameter 1 for puffs (dust, spray, smoke): a tenth of the sphere's
-// triangles, and soft and small enough not to show its facets.
-[[nodiscard]] std::vector<MeshVertex> buildPuff();
+// triangles, and soft and small enough not to show its facets; coarser still at the
+// coarser detail levels.
+[[nodiscard]] std::vector<MeshVertex> buildPuff(int detail = 0);
 
 }  // namespace plat::frontend

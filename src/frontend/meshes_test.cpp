@@ -15,11 +15,18 @@ constexpr MeshShape kRound[] = {MeshShape::Cylinder, MeshShape::Sphere, MeshShap
                                 MeshShape::Cone, MeshShape::Torus};
 
 TEST(ShapeDetail, EveryLevelIsTheSameShapeWoundOutward) {
+    // The round shapes, then the particles' puff (-1).
+    std::vector<int> shapes;
     for (MeshShape shape : kRound) {
         ASSERT_TRUE(hasDetailLevels(shape));
+        shapes.push_back(static_cast<int>(shape));
+    }
+    shapes.push_back(-1);
+    for (int shape : shapes) {
         std::size_t finer = 0;
         for (int level = 0; level < kDetailLevels; ++level) {
-            const auto v = buildShape(shape, level);
+            const auto v =
+                shape < 0 ? buildPuff(level) : buildShape(static_cast<MeshShape>(shape), level);
             ASSERT_FALSE(v.empty());
             ASSERT_EQ(v.size() % 3, 0u);
             if (level > 0) {
@@ -31,12 +38,12 @@ TEST(ShapeDetail, EveryLevelIsTheSameShapeWoundOutward) {
                 for (Vec3 p : {a, b, c}) {
                     EXPECT_TRUE(std::fabs(p.x) <= 0.5001f && std::fabs(p.y) <= 0.5001f &&
                                 std::fabs(p.z) <= 0.5001f)
-                        << "shape " << static_cast<int>(shape) << " level " << level;
+                        << "shape " << shape << " level " << level;
                 }
                 const Vec3 n = v[i].normal + v[i + 1].normal + v[i + 2].normal;
                 EXPECT_GT(dot(cross(b - a, c - a), n), 0)
-                    << "shape " << static_cast<int>(shape) << " level " << level << " triangle "
-                    << i / 3 << " faces inward";
+                    << "shape " << shape << " level " << level << " triangle " << i / 3
+                    << " faces inward";
             }
         }
     }

@@ -375,7 +375,8 @@ std::string SceneRenderer::init() {
         for (int d = 0; d < kDetailLevels; ++d)
             upload(buildShape(static_cast<MeshShape>(s), d),
                    meshes_[static_cast<std::size_t>(s * kDetailLevels + d)]);
-    upload(buildPuff(), puffMesh_);
+    for (int d = 0; d < kDetailLevels; ++d)
+        upload(buildPuff(d), puffMeshes_[static_cast<std::size_t>(d)]);
     glBindVertexArray(0);
     return {};
 }
@@ -388,7 +389,7 @@ void SceneRenderer::shutdown() {
         m = {};
     };
     for (Mesh& m : meshes_) drop(m);
-    drop(puffMesh_);
+    for (Mesh& m : puffMeshes_) drop(m);
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
     for (Program& p : programs_) {
@@ -668,7 +669,8 @@ void SceneRenderer::drawView(const Runtime& rt, const View& view) {
             std::size_t end = k + 1;
             if (visible_[k]->particle)
                 while (end < visible_.size() && visible_[end]->particle &&
-                       visible_[end]->material == visible_[k]->material)
+                       visible_[end]->material == visible_[k]->material &&
+                       visible_[end]->mesh == visible_[k]->mesh)
                     ++end;
             drawRun(k, end);
             k = end;
@@ -834,7 +836,8 @@ void SceneRenderer::drawRun(std::size_t first, std::size_t last) {
     // Meshes wind clockwise as the left-handed view sees their outside; a mirrored object
     // (negative scale) turns that around.
     glFrontFace(it.mirrored ? GL_CCW : GL_CW);
-    const Mesh& mesh = it.particle ? puffMesh_ : meshes_[static_cast<std::size_t>(it.mesh)];
+    const Mesh& mesh = it.particle ? puffMeshes_[static_cast<std::size_t>(it.mesh % kDetailLevels)]
+                                   : meshes_[static_cast<std::size_t>(it.mesh)];
     glBindVertexArray(mesh.vao);
     setInstancePointers(first);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr,

@@ -122,7 +122,7 @@ private:
     GLuint skyProgram_ = 0, skyVao_ = 0, instanceVbo_ = 0;
     static constexpr int kShapes = 7;
     std::array<Mesh, kShapes * kDetailLevels> meshes_{};  // shape * kDetailLevels + detail
-    Mesh puffMesh_;                                       // the particles' coarse sphere
+    std::array<Mesh, kDetailLevels> puffMeshes_{};  // the particles' coarse spheres, by detail
     std::vector<Item> items_;
     std::vector<const Item*> visible_;
     std::vector<Instance> instances_;
