@@ -310,6 +310,7 @@ void Frontend::Impl::drawMinimap(const Runtime& rt, const Minimap& map, Rect r, 
     // From high above, a part under a pixel across is left out and round parts are coarse.
     v.lodScale = proj.m[5] * 0.5f * static_cast<float>(v.h);
     v.detailCull = v.lodScale > 0 ? 0.5f / v.lodScale : 0;
+    v.map = true;
     v.mask = map.shownLayers();
     v.clearMode = ClearMode::Color;
     v.background = {0.12f, 0.16f, 0.12f, 1};

@@ -109,6 +109,7 @@ uniform vec3 uFogColor;
 uniform vec3 uCamPos;
 uniform sampler2DShadow uShadow;
 uniform float uShadowOn;
+uniform float uGlint;
 #if PATTERN >= 2
 uniform sampler2DArray uSurface;
 #endif
@@ -143,7 +144,7 @@ void main() {
     vec3 c = base.rgb * (uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0) * lit) + uEmissive;
     vec3 v = normalize(uCamPos - vWorld);
     vec3 h = normalize(v - uLightDir);
-    c += uLightColor * pow(max(dot(n, h), 0.0), 60.0) * 0.6;
+    c += uLightColor * pow(max(dot(n, h), 0.0), 60.0) * (0.6 * uGlint);
     c = mix(c, c + vec3(0.08, 0.1, 0.12), 1.0 - max(dot(n, v), 0.0));
 #else
     vec3 c = base.rgb * light + uEmissive;
@@ -285,6 +286,7 @@ std::string SceneRenderer::init() {
         p.camFwd = loc("uCamFwd");
         p.shadowMat = loc("uShadowMat");
         p.shadowOn = loc("uShadowOn");
+        p.glint = loc("uGlint");
         glUseProgram(p.id);
         glUniform1i(loc("uShadow"), 1);
         glUniform1i(loc("uSurface"), kSurfaceUnit);
@@ -631,6 +633,9 @@ void SceneRenderer::drawView(const Runtime& rt, const View& view) {
     ++passId_;
     current_ = nullptr;
     pass_.viewProj = viewProj;
+    // A map is flat: no sun's glint off its water, no shadows of what it does not show.
+    pass_.shadows = shadowOn_ && !view.map;
+    pass_.glint = view.map ? 0.0f : 1.0f;
     pass_.camPos = camPos;
     pass_.camFwd = view.forward;
     const SunLook look = sunLook(sun, settings);
@@ -709,7 +714,8 @@ void SceneRenderer::useProgramFor(const Material* m) {
     glUniform4fv(p.fog, 1, pass_.fog);
     glUniform3f(p.fogColor, pass_.fogColor.x, pass_.fogColor.y, pass_.fogColor.z);
     glUniformMatrix4fv(p.shadowMat, 1, GL_FALSE, shadowMat_.m);
-    glUniform1f(p.shadowOn, shadowOn_ ? 1.0f : 0.0f);
+    glUniform1f(p.shadowOn, pass_.shadows ? 1.0f : 0.0f);
+    glUniform1f(p.glint, pass_.glint);
 }
 
 void SceneRenderer::drawShadowMap(const Runtime& rt, const Camera& cam) {

@@ -44,6 +44,7 @@ public:
         // Pixels a unit of radius covers at unit distance (a perspective view's focal length
         // in pixels): round parts far away are drawn with fewer triangles (0: always finest).
         float lodScale = 0;
+        bool map = false;  // a map inset: water without the sun's glint, and no shadows
     };
     // Draws one extra view outside draw() (the HUD's minimap inset).
     void drawInset(const Runtime& rt, const View& v);
@@ -88,7 +89,7 @@ private:
     struct Program {
         GLuint id = 0;
         GLint viewProj, emissive, pattern, patternColor, patternScale, offset, time, lightDir,
-            lightColor, ambient, fog, fogColor, camPos, camFwd, shadowMat, shadowOn;
+            lightColor, ambient, fog, fogColor, camPos, camFwd, shadowMat, shadowOn, glint;
         int pass = -1;  // the camera pass whose uniforms it holds
     };
     // The camera pass's uniforms, given to each program variant when first used in the pass.
@@ -96,6 +97,8 @@ private:
         Mat4 viewProj;
         Vec3 camPos, camFwd, lightDir, lightColor, ambient, fogColor;
         float fog[4];
+        bool shadows = false;
+        float glint = 1;
     };
     // The program's pattern variant for `m`: 0 none, 1 cells, 2 + its texture layer (the
     // textured ones only at full surface detail).
