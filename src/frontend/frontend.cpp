@@ -305,8 +305,12 @@ void Frontend::Impl::drawMinimap(const Runtime& rt, const Minimap& map, Rect r, 
     v.h = static_cast<int>(std::lround(r.h * sy));
     v.position = pose.position;
     v.forward = pose.rotation * Vec3::forward();
-    v.viewProj = Mat4::perspective(map.fieldOfView, r.w / r.h, 0.3f, 5000) *
-                 Mat4::trs(pose.position, pose.rotation, Vec3::one()).inverse();
+    const Mat4 proj = Mat4::perspective(map.fieldOfView, r.w / r.h, 0.3f, 5000);
+    v.viewProj = proj * Mat4::trs(pose.position, pose.rotation, Vec3::one()).inverse();
+    // From high above, a part under a pixel across is left out and round parts are coarse.
+    v.lodScale = proj.m[5] * 0.5f * static_cast<float>(v.h);
+    v.detailCull = v.lodScale > 0 ? 0.5f / v.lodScale : 0;
+    v.map = true;
     v.mask = map.shownLayers();
     v.clearMode = ClearMode::Color;
     v.background = {0.12f, 0.16f, 0.12f, 1};

@@ -15,6 +15,7 @@
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
 #include "platform/input/register.hpp"
+#include "platform/packages/minimap.hpp"
 #include "platform/render/register.hpp"
 #include "platform/render/render.hpp"
 #include "platform/ui/register.hpp"
@@ -334,6 +335,87 @@ TEST_F(OffscreenFixture, PartsTooSmallToSeeAreLeftOutAndNothingBigger) {
     EXPECT_EQ(countGreen(), 0) << "the far part is left out";
     part->setPosition({-4, 0, 30});
     EXPECT_GT(countGreen(), 20) << "nearer, the part draws";
+}
+
+// The minimap is a flat picture: seen from the same place, the world view shows the block's
+// shadow on the ground and the sun's glint off the water, the map neither.
+TEST_F(OffscreenFixture, TheMinimapShowsNoShadowsAndNoGlint) {
+    Object& cam = rt.createObject("Camera");
+    cam.setPosition({0, 30, 0});
+    cam.setEulerAngles({90, 0, 0});
+    auto& c = cam.addComponent<Camera>();
+    c.clearMode = ClearMode::Color;
+    Object& sun = rt.createObject("Sun");
+    // Low enough that the block's shadow falls clear of the block as the camera sees it, and
+    // the glint off the water inside the view.
+    sun.setEulerAngles({50, 30, 0});
+    sun.addComponent<Light>();
+    rt.get<RenderSettings>().sky.ptr = nullptr;
+    rt.get<RenderSettings>().quality = RenderQuality::High;
+    Material water;
+    water.name = "Water";
+    water.water = true;
+    water.color = {0.12f, 0.35f, 0.55f, 1};
+    Material* waterLook = &rt.get<Materials>().set(water);
+    auto plane = [&](const char* name, Vec3 at, Vec3 size, Color color, Material* look) {
+        Object& o = rt.createObject(name);
+        o.setPosition(at);
+        o.setLocalScale(size);
+        auto& r = o.addComponent<MeshRenderer>();
+        r.shape = MeshShape::Plane;
+        r.color = color;
+        r.material.ptr = look;
+    };
+    plane("Ground", {0, 0, 10}, {40, 1, 20}, {0.7f, 0.7f, 0.7f, 1}, nullptr);
+    plane("Sea", {0, 0, -10}, {40, 1, 20}, water.color, waterLook);
+    Object& block = rt.createObject("Block");
+    block.setPosition({0, 8, 6});
+    block.setLocalScale({3, 3, 3});
+    block.addComponent<MeshRenderer>().color = {1, 0, 0, 1};
+    Object& centre = rt.createObject("Centre");
+
+    Object& canvas = rt.createObject("HUD");
+    canvas.addComponent<Canvas>();
+    Object& panel = rt.createObject("Map", &canvas);
+    panel.addComponent<UiRect>().stretch();
+    panel.addComponent<Image>().color = {0, 0, 0, 1};
+    auto& map = panel.addComponent<Minimap>();
+    map.setTarget(&centre);
+    map.height = 30;
+    openOrSkip(300, 300);
+
+    struct Look {
+        int shadowed = 0, glinting = 0;
+    };
+    auto look = [&] {
+        rt.frame(1.0 / 60);
+        EXPECT_EQ(window.screenshot(rt, path), "");
+        const Png png = readPng(path);
+        Look l;
+        int ground = 0;
+        for (int pass = 0; pass < 2; ++pass)
+            for (int y = 0; y < png.h; ++y)
+                for (int x = 0; x < png.w; ++x) {
+                    const unsigned char* p = png.at(x, y);
+                    const int v = p[0] + p[1] + p[2];
+                    const bool grey = std::abs(p[0] - p[2]) < 30 && std::abs(p[1] - p[2]) < 30;
+                    if (pass == 0 && grey) ground = std::max(ground, v);
+                    if (pass == 1 && grey && v > 30 && v < ground * 3 / 4) ++l.shadowed;
+                    if (pass == 1 && v > 600) ++l.glinting;
+                }
+        return l;
+    };
+    const Look world = [&] {
+        panel.setActive(false);
+        const Look l = look();
+        panel.setActive(true);
+        return l;
+    }();
+    ASSERT_GT(world.shadowed, 200) << "the world view shows the block's shadow";
+    ASSERT_GT(world.glinting, 50) << "the world view shows the glint";
+    const Look flat = look();
+    EXPECT_EQ(flat.shadowed, 0);
+    EXPECT_EQ(flat.glinting, 0);
 }
 
 }  // namespace

@@ -426,8 +426,19 @@ void HudRenderer::drawWidget(const Object& o, Rect r, float textScale, const Obj
         const Button* owner = o.getComponentInParent<Button>();
         Color tc = clampColor(t->color);
         if (owner && !owner->interactable) tc.a *= 0.5f;
-        text(r, t->text, static_cast<float>(t->fontSize) * textScale, tc, t->alignment,
-             owner != nullptr);
+        const float px = static_cast<float>(t->fontSize) * textScale;
+        // Text straight over the world (no panel of its own or under it) gets a soft dark
+        // shadow, so a pale caption still reads against a bright sky.
+        auto backed = [](const Object* x) {
+            const Image* img = x ? x->getComponent<Image>() : nullptr;
+            return img && img->enabled() && img->drawColor().a > 0.3f;
+        };
+        if (!backed(&o) && !backed(o.parent())) {
+            const float d = std::max(1.0f, px * 0.06f);
+            text({r.x + d, r.y + d, r.w, r.h}, t->text, px, {0, 0, 0, tc.a * 0.6f}, t->alignment,
+                 owner != nullptr);
+        }
+        text(r, t->text, px, tc, t->alignment, owner != nullptr);
     }
     if (&o == focused) {
         // A keyboard-focus outline.

@@ -1,5 +1,6 @@
 #include "frontend/meshes.hpp"
 
+#include <algorithm>
 #include <cmath>
 
 namespace plat::frontend {
@@ -7,6 +8,12 @@ namespace plat::frontend {
 namespace {
 
 constexpr int kSegments = 24;
+
+// Per detail level, finest first: segments around, rings of a sphere, sections of a torus's
+// tube.
+constexpr int kLevelSegments[kDetailLevels] = {kSegments, 16, 10};
+constexpr int kLevelRings[kDetailLevels] = {16, 10, 6};
+constexpr int kLevelTube[kDetailLevels] = {12, 8, 6};
 
 struct Builder {
     std::vector<MeshVertex> v;
@@ -55,10 +62,10 @@ void revolve(Builder& b, const std::vector<ProfilePoint>& profile, int segments 
     }
 }
 
-void disc(Builder& b, float y, float radius, float ny) {
-    for (int s = 0; s < kSegments; ++s) {
-        float a0 = 2 * kPi * static_cast<float>(s) / kSegments;
-        float a1 = 2 * kPi * static_cast<float>(s + 1) / kSegments;
+void disc(Builder& b, float y, float radius, float ny, int segments) {
+    for (int s = 0; s < segments; ++s) {
+        float a0 = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
+        float a1 = 2 * kPi * static_cast<float>(s + 1) / static_cast<float>(segments);
         Vec3 n{0, ny, 0};
         b.tri({{0, y, 0}, n}, {{std::cos(a0) * radius, y, std::sin(a0) * radius}, n},
               {{std::cos(a1) * radius, y, std::sin(a1) * radius}, n}, n);
@@ -77,13 +84,14 @@ void box(Builder& b) {
 }
 
 void sphere(Builder& b, float radius, float yOffsetTop, float yOffsetBottom, int rings,
-            int segments = kSegments) {
+            int segments) {
     // Upper and lower hemispheres may be pulled apart (capsule).
     std::vector<ProfilePoint> p;
     for (int i = 0; i <= rings; ++i) {
         float t = kPi * static_cast<float>(i) / static_cast<float>(rings);  // 0 top .. pi bottom
         float nr = std::sin(t), ny = std::cos(t);
-        float y = ny * radius + (ny >= 0 ? yOffsetTop : yOffsetBottom);
+        // The equator closes the upper half; a capsule's cylinder runs down from it.
+        float y = ny * radius + (i <= rings / 2 ? yOffsetTop : yOffsetBottom);
         p.push_back({nr * radius, y, nr, ny});
         if (i == rings / 2 && yOffsetTop != yOffsetBottom)
             p.push_back({radius, yOffsetBottom, 1, 0});  // the cylinder between
@@ -93,8 +101,10 @@ void sphere(Builder& b, float radius, float yOffsetTop, float yOffsetBottom, int
 
 }  // namespace
 
-std::vector<MeshVertex> buildShape(MeshShape shape) {
+std::vector<MeshVertex> buildShape(MeshShape shape, int detail) {
     Builder b;
+    detail = std::clamp(detail, 0, kDetailLevels - 1);
+    const int segments = kLevelSegments[detail];
     switch (shape) {
         case MeshShape::Box:
             box(b);
@@ -106,31 +116,31 @@ std::vector<MeshVertex> buildShape(MeshShape shape) {
             break;
         }
         case MeshShape::Sphere:
-            sphere(b, 0.5f, 0, 0, 16);
+            sphere(b, 0.5f, 0, 0, kLevelRings[detail], segments);
             break;
         case MeshShape::Capsule:
-            sphere(b, 0.25f, 0.25f, -0.25f, 16);
+            sphere(b, 0.25f, 0.25f, -0.25f, kLevelRings[detail], segments);
             break;
         case MeshShape::Cylinder:
-            revolve(b, {{0.5f, 0.5f, 1, 0}, {0.5f, -0.5f, 1, 0}});
-            disc(b, 0.5f, 0.5f, 1);
-            disc(b, -0.5f, 0.5f, -1);
+            revolve(b, {{0.5f, 0.5f, 1, 0}, {0.5f, -0.5f, 1, 0}}, segments);
+            disc(b, 0.5f, 0.5f, 1, segments);
+            disc(b, -0.5f, 0.5f, -1, segments);
             break;
         case MeshShape::Cone: {
             // Slant normal of a cone with radius 0.5 and height 1.
             float nr = 1, ny = 0.5f;
-            revolve(b, {{0, 0.5f, nr, ny}, {0.5f, -0.5f, nr, ny}});
-            disc(b, -0.5f, 0.5f, -1);
+            revolve(b, {{0, 0.5f, nr, ny}, {0.5f, -0.5f, nr, ny}}, segments);
+            disc(b, -0.5f, 0.5f, -1, segments);
             break;
         }
         case MeshShape::Torus: {
             const float R = 0.4f, r = 0.1f;
-            const int tube = 12;
-            for (int s = 0; s < kSegments; ++s)
+            const int tube = kLevelTube[detail];
+            for (int s = 0; s < segments; ++s)
                 for (int t = 0; t < tube; ++t) {
                     auto at = [&](int si, int ti) {
-                        float a = 2 * kPi * static_cast<float>(si) / kSegments;
-                        float c = 2 * kPi * static_cast<float>(ti) / tube;
+                        float a = 2 * kPi * static_cast<float>(si) / static_cast<float>(segments);
+                        float c = 2 * kPi * static_cast<float>(ti) / static_cast<float>(tube);
                         Vec3 ring{std::cos(a), 0, std::sin(a)};
                         Vec3 n = ring * std::cos(c) + Vec3{0, std::sin(c), 0};
                         return MeshVertex{ring * R + n * r, n};
@@ -146,9 +156,24 @@ std::vector<MeshVertex> buildShape(MeshShape shape) {
     return std::move(b.v);
 }
 
-std::vector<MeshVertex> buildPuff() {
+bool hasDetailLevels(MeshShape shape) {
+    return shape != MeshShape::Box && shape != MeshShape::Plane;
+}
+
+int detailForRadius(float radiusPx) {
+    // A circle drawn as an N-gon falls short of its edge by radius * (1 - cos(pi / N)), a
+    // sphere's quads a little more across their diagonals: the middle level stays within a
+    // pixel up to a radius of 30 pixels, the coarse one up to 10.
+    if (radiusPx <= 0 || radiusPx > 30) return 0;
+    return radiusPx > 10 ? 1 : 2;
+}
+
+std::vector<MeshVertex> buildPuff(int detail) {
+    // Soft and blended, a puff shows no facets even at the coarsest level where it is chosen.
+    constexpr int kRings[kDetailLevels] = {6, 4, 3}, kAround[kDetailLevels] = {10, 8, 6};
+    detail = std::clamp(detail, 0, kDetailLevels - 1);
     Builder b;
-    sphere(b, 0.5f, 0, 0, 6, 10);
+    sphere(b, 0.5f, 0, 0, kRings[detail], kAround[detail]);
     return std::move(b.v);
 }
 

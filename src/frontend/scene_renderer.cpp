@@ -109,6 +109,7 @@ uniform vec3 uFogColor;
 uniform vec3 uCamPos;
 uniform sampler2DShadow uShadow;
 uniform float uShadowOn;
+uniform float uGlint;
 #if PATTERN >= 2
 uniform sampler2DArray uSurface;
 #endif
@@ -143,7 +144,7 @@ void main() {
     vec3 c = base.rgb * (uAmbient + uLightColor * max(dot(n, -uLightDir), 0.0) * lit) + uEmissive;
     vec3 v = normalize(uCamPos - vWorld);
     vec3 h = normalize(v - uLightDir);
-    c += uLightColor * pow(max(dot(n, h), 0.0), 60.0) * 0.6;
+    c += uLightColor * pow(max(dot(n, h), 0.0), 60.0) * (0.6 * uGlint);
     c = mix(c, c + vec3(0.08, 0.1, 0.12), 1.0 - max(dot(n, v), 0.0));
 #else
     vec3 c = base.rgb * light + uEmissive;
@@ -285,6 +286,7 @@ std::string SceneRenderer::init() {
         p.camFwd = loc("uCamFwd");
         p.shadowMat = loc("uShadowMat");
         p.shadowOn = loc("uShadowOn");
+        p.glint = loc("uGlint");
         glUseProgram(p.id);
         glUniform1i(loc("uShadow"), 1);
         glUniform1i(loc("uSurface"), kSurfaceUnit);
@@ -371,9 +373,12 @@ std::string SceneRenderer::init() {
         }
         m.count = static_cast<GLsizei>(indices.size());
     };
-    for (int s = 0; s < static_cast<int>(meshes_.size()); ++s)
-        upload(buildShape(static_cast<MeshShape>(s)), meshes_[static_cast<std::size_t>(s)]);
-    upload(buildPuff(), puffMesh_);
+    for (int s = 0; s < kShapes; ++s)
+        for (int d = 0; d < kDetailLevels; ++d)
+            upload(buildShape(static_cast<MeshShape>(s), d),
+                   meshes_[static_cast<std::size_t>(s * kDetailLevels + d)]);
+    for (int d = 0; d < kDetailLevels; ++d)
+        upload(buildPuff(d), puffMeshes_[static_cast<std::size_t>(d)]);
     glBindVertexArray(0);
     return {};
 }
@@ -386,7 +391,7 @@ void SceneRenderer::shutdown() {
         m = {};
     };
     for (Mesh& m : meshes_) drop(m);
-    drop(puffMesh_);
+    for (Mesh& m : puffMeshes_) drop(m);
     if (instanceVbo_) glDeleteBuffers(1, &instanceVbo_);
     if (skyVao_) glDeleteVertexArrays(1, &skyVao_);
     for (Program& p : programs_) {
@@ -499,15 +504,17 @@ void SceneRenderer::drawCamera(const Runtime& rt, const Camera& cam, int fbW, in
     if (v.w <= 0 || v.h <= 0) return;
     v.position = cam.object().position();
     v.forward = cam.object().forward();
-    v.viewProj =
-        cam.projectionMatrix(static_cast<float>(v.w) / static_cast<float>(v.h)) * cam.viewMatrix();
+    const Mat4 proj = cam.projectionMatrix(static_cast<float>(v.w) / static_cast<float>(v.h));
+    v.viewProj = proj * cam.viewMatrix();
     v.mask = cam.cullingMask.bits;
     v.clearMode = cam.clearMode;
     v.background = cam.backgroundColor;
     // A part under about three pixels across is left out: a far vehicle's lamps, hubs and
     // mirrors drop out, not its body.
-    if (!cam.orthographic)
+    if (!cam.orthographic) {
         v.detailCull = 1.5f * cam.fieldOfView * kDeg2Rad / static_cast<float>(v.h);
+        v.lodScale = proj.m[5] * 0.5f * static_cast<float>(v.h);
+    }
     drawView(rt, v);
 }
 
@@ -578,14 +585,18 @@ void SceneRenderer::drawView(const Runtime& rt, const View& view) {
     const Vec3 camPos = view.position;
     visible_.clear();
     std::size_t blendedStart = 0;
-    for (const Item& it : items_)
-        if (drawsLayer(it.layer) && visible(it)) visible_.push_back(&it);
+    for (Item& it : items_)
+        if (drawsLayer(it.layer) && visible(it)) {
+            const float d = (it.position - camPos).length();
+            it.mesh = meshFor(it, d > 1e-3f ? view.lodScale / d : 0);
+            visible_.push_back(&it);
+        }
     // Opaque first, grouped into instanced runs; blended last, far to near, one at a time.
     auto opaqueEnd = std::stable_partition(visible_.begin(), visible_.end(),
                                            [](const Item* it) { return !it->blended; });
     blendedStart = static_cast<std::size_t>(opaqueEnd - visible_.begin());
     std::sort(visible_.begin(), opaqueEnd, [&](const Item* a, const Item* b) {
-        if (a->shape != b->shape) return a->shape < b->shape;
+        if (a->mesh != b->mesh) return a->mesh < b->mesh;
         if (a->material != b->material) return std::less<>()(a->material, b->material);
         if (a->mirrored != b->mirrored) return a->mirrored < b->mirrored;
         // Near first inside a run, so the depth test rejects more hidden pixels early.
@@ -622,6 +633,9 @@ void SceneRenderer::drawView(const Runtime& rt, const View& view) {
     ++passId_;
     current_ = nullptr;
     pass_.viewProj = viewProj;
+    // A map is flat: no sun's glint off its water, no shadows of what it does not show.
+    pass_.shadows = shadowOn_ && !view.map;
+    pass_.glint = view.map ? 0.0f : 1.0f;
     pass_.camPos = camPos;
     pass_.camFwd = view.forward;
     const SunLook look = sunLook(sun, settings);
@@ -639,7 +653,7 @@ void SceneRenderer::drawView(const Runtime& rt, const View& view) {
     std::size_t i = 0;
     while (i < blendedStart) {
         std::size_t j = i + 1;
-        while (j < blendedStart && visible_[j]->shape == visible_[i]->shape &&
+        while (j < blendedStart && visible_[j]->mesh == visible_[i]->mesh &&
                visible_[j]->material == visible_[i]->material &&
                visible_[j]->mirrored == visible_[i]->mirrored)
             ++j;
@@ -660,7 +674,8 @@ void SceneRenderer::drawView(const Runtime& rt, const View& view) {
             std::size_t end = k + 1;
             if (visible_[k]->particle)
                 while (end < visible_.size() && visible_[end]->particle &&
-                       visible_[end]->material == visible_[k]->material)
+                       visible_[end]->material == visible_[k]->material &&
+                       visible_[end]->mesh == visible_[k]->mesh)
                     ++end;
             drawRun(k, end);
             k = end;
@@ -699,7 +714,8 @@ void SceneRenderer::useProgramFor(const Material* m) {
     glUniform4fv(p.fog, 1, pass_.fog);
     glUniform3f(p.fogColor, pass_.fogColor.x, pass_.fogColor.y, pass_.fogColor.z);
     glUniformMatrix4fv(p.shadowMat, 1, GL_FALSE, shadowMat_.m);
-    glUniform1f(p.shadowOn, shadowOn_ ? 1.0f : 0.0f);
+    glUniform1f(p.shadowOn, pass_.shadows ? 1.0f : 0.0f);
+    glUniform1f(p.glint, pass_.glint);
 }
 
 void SceneRenderer::drawShadowMap(const Runtime& rt, const Camera& cam) {
@@ -734,7 +750,7 @@ void SceneRenderer::drawShadowMap(const Runtime& rt, const Camera& cam) {
 
     shadowCasters_.clear();
     const std::uint32_t mask = cam.cullingMask.bits;
-    for (const Item& it : items_) {
+    for (Item& it : items_) {
         if (!it.castsShadow || it.blended || it.layer < 0 || it.layer >= 32 ||
             !((mask >> it.layer) & 1u))
             continue;
@@ -746,10 +762,12 @@ void SceneRenderer::drawShadowMap(const Runtime& rt, const Camera& cam) {
         if (it.radius > kShadowHalf || std::fabs(q.x) > kShadowHalf + it.radius ||
             std::fabs(q.y) > kShadowHalf + it.radius)
             continue;
+        // Round parts as few triangles as keep their outline within a texel of the map.
+        it.mesh = meshFor(it, 1 / texel);
         shadowCasters_.push_back(&it);
     }
     std::sort(shadowCasters_.begin(), shadowCasters_.end(),
-              [](const Item* a, const Item* b) { return a->shape < b->shape; });
+              [](const Item* a, const Item* b) { return a->mesh < b->mesh; });
     shadowInstances_.resize(shadowCasters_.size());
     for (std::size_t i = 0; i < shadowCasters_.size(); ++i) {
         const Item& it = *shadowCasters_[i];
@@ -776,9 +794,8 @@ void SceneRenderer::drawShadowMap(const Runtime& rt, const Camera& cam) {
     std::size_t i = 0;
     while (i < shadowCasters_.size()) {
         std::size_t j = i + 1;
-        while (j < shadowCasters_.size() && shadowCasters_[j]->shape == shadowCasters_[i]->shape)
-            ++j;
-        const Mesh& mesh = meshes_[static_cast<std::size_t>(shadowCasters_[i]->shape)];
+        while (j < shadowCasters_.size() && shadowCasters_[j]->mesh == shadowCasters_[i]->mesh) ++j;
+        const Mesh& mesh = meshes_[static_cast<std::size_t>(shadowCasters_[i]->mesh)];
         glBindVertexArray(mesh.vao);
         setInstancePointers(i);
         glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr,
@@ -812,13 +829,21 @@ void SceneRenderer::setMaterial(const Material* m) {
     }
 }
 
+int SceneRenderer::meshFor(const Item& it, float pixelsPerUnit) {
+    const int detail = hasDetailLevels(static_cast<MeshShape>(it.shape))
+                           ? detailForRadius(it.radius * pixelsPerUnit)
+                           : 0;
+    return it.shape * kDetailLevels + detail;
+}
+
 void SceneRenderer::drawRun(std::size_t first, std::size_t last) {
     const Item& it = *visible_[first];
     setMaterial(it.material);
     // Meshes wind clockwise as the left-handed view sees their outside; a mirrored object
     // (negative scale) turns that around.
     glFrontFace(it.mirrored ? GL_CCW : GL_CW);
-    const Mesh& mesh = it.particle ? puffMesh_ : meshes_[static_cast<std::size_t>(it.shape)];
+    const Mesh& mesh = it.particle ? puffMeshes_[static_cast<std::size_t>(it.mesh % kDetailLevels)]
+                                   : meshes_[static_cast<std::size_t>(it.mesh)];
     glBindVertexArray(mesh.vao);
     setInstancePointers(first);
     glDrawElementsInstanced(GL_TRIANGLES, mesh.count, GL_UNSIGNED_INT, nullptr,

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/meshes.hpp"
 #include "frontend/textures.hpp"
 #include "platform/core/math.hpp"
 #include "platform/render/render.hpp"
@@ -40,6 +41,10 @@ public:
         // A part whose bounding radius is below this times its distance covers about a
         // pixel and is left out (0: everything is drawn, as an orthographic view needs).
         float detailCull = 0;
+        // Pixels a unit of radius covers at unit distance (a perspective view's focal length
+        // in pixels): round parts far away are drawn with fewer triangles (0: always finest).
+        float lodScale = 0;
+        bool map = false;  // a map inset: water without the sun's glint, and no shadows
     };
     // Draws one extra view outside draw() (the HUD's minimap inset).
     void drawInset(const Runtime& rt, const View& v);
@@ -58,6 +63,7 @@ private:
         float radius;  // bounding sphere
         int layer;
         int shape;
+        int mesh;  // index into meshes_ for the view being drawn: shape and detail level
         bool blended;
         bool mirrored;     // negative scale: the winding turns around
         bool castsShadow;  // drawn into the sun's shadow map
@@ -83,7 +89,7 @@ private:
     struct Program {
         GLuint id = 0;
         GLint viewProj, emissive, pattern, patternColor, patternScale, offset, time, lightDir,
-            lightColor, ambient, fog, fogColor, camPos, camFwd, shadowMat, shadowOn;
+            lightColor, ambient, fog, fogColor, camPos, camFwd, shadowMat, shadowOn, glint;
         int pass = -1;  // the camera pass whose uniforms it holds
     };
     // The camera pass's uniforms, given to each program variant when first used in the pass.
@@ -91,13 +97,17 @@ private:
         Mat4 viewProj;
         Vec3 camPos, camFwd, lightDir, lightColor, ambient, fogColor;
         float fog[4];
+        bool shadows = false;
+        float glint = 1;
     };
     // The program's pattern variant for `m`: 0 none, 1 cells, 2 + its texture layer (the
     // textured ones only at full surface detail).
     [[nodiscard]] int patternKind(const Material* m) const;
     void useProgramFor(const Material* m);
     void setMaterial(const Material* m);
-    // Draws items [first, last) of `visible_` (same shape, material and winding) at once.
+    // The mesh of `it` seen at `pixelsPerUnit` pixels a metre (0: the finest).
+    [[nodiscard]] static int meshFor(const Item& it, float pixelsPerUnit);
+    // Draws items [first, last) of `visible_` (same mesh, material and winding) at once.
     void drawRun(std::size_t first, std::size_t last);
     // Points the instance attributes of the bound VAO at instance `first` of the buffer.
     void setInstancePointers(std::size_t first);
@@ -113,8 +123,9 @@ private:
     static constexpr int kSurfaceUnit = 2;  // texture unit of the surface textures
     GLuint surfaceTex_ = 0;
     GLuint skyProgram_ = 0, skyVao_ = 0, instanceVbo_ = 0;
-    std::array<Mesh, 7> meshes_{};
-    Mesh puffMesh_;  // the particles' coarse sphere
+    static constexpr int kShapes = 7;
+    std::array<Mesh, kShapes * kDetailLevels> meshes_{};  // shape * kDetailLevels + detail
+    std::array<Mesh, kDetailLevels> puffMeshes_{};  // the particles' coarse spheres, by detail
     std::vector<Item> items_;
     std::vector<const Item*> visible_;
     std::vector<Instance> instances_;
