@@ -61,6 +61,13 @@ std::string distanceText(const plat::Object* a, const plat::Object* b) {
 void TrainTransportMode::setUp() {
     if (UiManager* ui = UiManager::instance.get(); ui && hudPart(&TrainHud::trainSlid))
         hudPart(&TrainHud::trainSlid)->setValue(0);
+    // The player drives nothing until START: meanwhile the train camera shows the train
+    // waiting, from where the ride's first shot begins, behind the objective panel.
+    if (trainCamera && Start_Pos1) {
+        trainCamera->setActive(true);
+        trainCamera->setPosition(Start_Pos1->position());
+        if (Train && Train->child(1)) trainCamera->lookAt(Train->child(1)->position());
+    }
 }
 
 void TrainTransportMode::start() {
