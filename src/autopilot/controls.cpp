@@ -589,12 +589,21 @@ std::optional<int> keyForAxis(const plat::InputBindings& b, std::string_view axi
     return std::nullopt;
 }
 
-// The first key bound to a virtual button in the table in use.
+// The first key bound to a virtual button in the table in use, preferring one that presses
+// no other button (P rather than Escape, which is "Back" too, for "Pause").
 std::optional<int> keyForButton(const plat::InputBindings& b, std::string_view button) {
-    for (const plat::Binding& row : b.table())
-        if (row.source == BindSource::Key && row.target == BindTarget::Button && button == row.name)
-            return row.code;
-    return std::nullopt;
+    std::optional<int> first;
+    for (const plat::Binding& row : b.table()) {
+        if (row.source != BindSource::Key || row.target != BindTarget::Button || button != row.name)
+            continue;
+        if (!first) first = row.code;
+        const bool alone = std::none_of(b.table().begin(), b.table().end(), [&](const auto& o) {
+            return o.source == BindSource::Key && o.code == row.code &&
+                   o.target == BindTarget::Button && button != o.name;
+        });
+        if (alone) return row.code;
+    }
+    return first;
 }
 
 bool contains(const std::vector<int>& v, int x) {

@@ -441,7 +441,7 @@ TEST(AutopilotControls, ByKeysEveryInputIsAKeyOrTheMouse) {
     frame();
     EXPECT_TRUE(controls.click(pause.object()));
     frame();
-    EXPECT_TRUE(in.keyHeld(Key::Escape));
+    EXPECT_TRUE(in.keyHeld(Key::P)) << "Escape would be \"Back\" too";
     frame();
     EXPECT_EQ(paused, 1);
     EXPECT_EQ(pointerDowns, 0);
