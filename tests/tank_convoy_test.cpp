@@ -79,11 +79,11 @@ TEST(TankConvoy, APlayerWinsWithThePedalsAndTheSpaceKeyOrTheKeyboardAlone) {
 
 // The mission stops the tank on the fire point before the cave wall wherever its trigger
 // catches it, a little before or after the route's point depending on how the tank came
-// in: the autopilot fires at the wall and wins whichever input it drives by, at a machine's
-// frame rates.
-TEST(TankConvoy, TheAutopilotTakesTheFirePointByEveryInputAtEveryFrameRate) {
+// in: the autopilot fires at the wall and wins whichever input it drives by, at the frame
+// rates of slower machines too.
+TEST(TankConvoy, TheAutopilotTakesTheFirePointByEveryInputAtSlowerFrameRates) {
     for (const char* input : {"", "--by-keys", "--by-pad", "--by-touch"})
-        for (const char* frameTime : {"0.0166666667", "0.02", "0.0333"}) {
+        for (const char* frameTime : {"0.02", "0.0333"}) {  // 1/60 s: AutopilotWins
             SCOPED_TRACE(std::string(input) + " " + frameTime);
             auto dir = e2e::freshDir(std::string("tank_fire_point") + input + frameTime);
             e2e::seedProgress(dir / "data", 4);
