@@ -67,6 +67,7 @@ struct Options {
     bool autopilot = false;
     bool byTouch = false;
     bool byPad = false;
+    bool byKeys = false;
     double frameTime = 1.0 / 60;
     double fixedStep = 0.02;
     std::string logLevel = "warn";
@@ -370,6 +371,8 @@ int runProgram(int argc, char** argv) {
                  "With --autopilot: play on the on-screen controls only, as by touch");
     app.add_flag("--by-pad", opt.byPad,
                  "With --autopilot: play with a game controller's sticks and buttons only");
+    app.add_flag("--by-keys", opt.byKeys,
+                 "With --autopilot: play with the keyboard and the mouse only");
     app.add_flag("--cheats", opt.cheats,
                  "Debug shortcuts: F9 completes the running mission, F1 the debug overlay");
     app.add_option("--frame-time", opt.frameTime, "Headless frame time in seconds")
@@ -397,7 +400,9 @@ int runProgram(int argc, char** argv) {
         return fail("--autopilot needs --mission N, or a --script that starts one (see --help)");
     if (opt.byTouch && !opt.autopilot) return fail("--by-touch needs --autopilot (see --help)");
     if (opt.byPad && !opt.autopilot) return fail("--by-pad needs --autopilot (see --help)");
-    if (opt.byPad && opt.byTouch) return fail("--by-pad and --by-touch exclude each other");
+    if (opt.byKeys && !opt.autopilot) return fail("--by-keys needs --autopilot (see --help)");
+    if (int(opt.byPad) + int(opt.byTouch) + int(opt.byKeys) > 1)
+        return fail("--by-keys, --by-pad and --by-touch exclude each other");
     spdlog::set_level(spdlog::level::from_str(opt.logLevel));
     spdlog::set_pattern("%l: %v");
 
@@ -441,6 +446,7 @@ int runProgram(int argc, char** argv) {
             AutopilotOptions ao;
             ao.byTouch = opt.byTouch;
             ao.byPad = opt.byPad;
+            ao.byKeys = opt.byKeys;
             installAutopilot(r, ao);
         };
     plat::registerPlatformTypes(rt.types());

@@ -251,32 +251,29 @@ INSTANTIATE_TEST_SUITE_P(Modes, TouchOnlyPortrait,
 
 namespace {
 
-// A whole session with a game controller alone, one mission of each mode: from the first
-// start (missions 1 to N open, no consent given yet) through the consent, the menu, the
-// mission selection and the briefing by the d-pad, A and B, then the mission played on the
-// sticks, triggers and buttons to its victory panel, and the next mission stored as open.
-// Each script holds controller lines only (no key, touch, mouse, click or virtual input).
-// The scripts are recordings: when a vehicle's tuning or a menu changes what the same
-// inputs do, record the mission again with `scripts/record-pad-session N`.
-class PadOnlySession : public ::testing::TestWithParam<int> {};
-
-TEST_P(PadOnlySession, FromTheConsentToTheVictoryWithTheControllerAlone) {
-    const int n = GetParam();
-    const std::string path = e2e::script("mission" + std::to_string(n) + "_pad_session.txt");
+// A whole session with one kind of input alone, from the first start (missions 1 to N
+// open, no consent given yet) through the consent, the menu, the mission selection and the
+// briefing, then the mission played to its victory panel, and the next mission stored as
+// open. The script holds only the lines of `allowed` (besides frame and comment lines), and
+// at least one press of each of `presses`.
+void wholeSession(int n, const std::string& file, const std::vector<std::string>& allowed,
+                  const std::vector<std::string>& presses) {
+    const std::string path = e2e::script(file);
     std::istringstream lines(e2e::readFile(path));
-    int presses = 0;
+    std::vector<int> pressed(presses.size(), 0);
     for (std::string line; std::getline(lines, line);) {
         std::istringstream words(line);
         std::string verb;
         words >> verb;
-        presses += verb == "pad-down";
-        const bool allowed = verb.empty() || verb[0] == '#' || verb == "at-frame" ||
-                             verb == "frame-time" || verb == "pad-down" || verb == "pad-up" ||
-                             verb == "pad-axis" || verb == "quit";
-        ASSERT_TRUE(allowed) << "not a controller line: " << line;
+        for (std::size_t i = 0; i < presses.size(); ++i) pressed[i] += verb == presses[i];
+        const bool allowedVerb = verb.empty() || verb[0] == '#' || verb == "at-frame" ||
+                                 verb == "frame-time" || verb == "quit" ||
+                                 std::find(allowed.begin(), allowed.end(), verb) != allowed.end();
+        ASSERT_TRUE(allowedVerb) << file << ": not an input of this kind: " << line;
     }
-    EXPECT_GT(presses, 0);
-    auto dir = e2e::freshDir("pad_session" + std::to_string(n));
+    for (std::size_t i = 0; i < presses.size(); ++i)
+        EXPECT_GT(pressed[i], 0) << file << ": no " << presses[i];
+    auto dir = e2e::freshDir(fs::path(file).stem().string());
     e2e::seedProgress(dir / "data", n);
     auto trace = dir / "t.jsonl";
     auto r = e2e::runGame({"--headless", "--script", path, "--seconds", "400", "--trace",
@@ -294,9 +291,38 @@ TEST_P(PadOnlySession, FromTheConsentToTheVictoryWithTheControllerAlone) {
     EXPECT_TRUE(stored.contains("Level" + std::to_string(n + 1)));
 }
 
+// With a game controller alone: the menus and the briefing by the d-pad, A and B, the
+// mission on the sticks, triggers and buttons (no key, touch, mouse, click or virtual
+// input). The scripts are recordings: when a vehicle's tuning or a menu changes what the
+// same inputs do, record the mission again with `scripts/record-pad-session N`.
+class PadOnlySession : public ::testing::TestWithParam<int> {};
+
+TEST_P(PadOnlySession, FromTheConsentToTheVictoryWithTheControllerAlone) {
+    const int n = GetParam();
+    wholeSession(n, "mission" + std::to_string(n) + "_pad_session.txt",
+                 {"pad-down", "pad-up", "pad-axis"}, {"pad-down"});
+}
+
 // The bus, the ground, the tank, the jet fight, the transport train, the machine-gun
 // train, the jet strike, the helicopter (an airlift: the chain by X) and the warship.
 INSTANTIATE_TEST_SUITE_P(Modes, PadOnlySession, ::testing::Values(1, 2, 4, 5, 6, 7, 8, 9, 10),
+                         [](const auto& info) { return "Mission" + std::to_string(info.param); });
+
+// With a keyboard and a mouse alone: the menus by clicks and Escape, the mission on the
+// keys bound in use, the gun aimed by dragging the mouse, the panels without a key clicked
+// (no touch, controller, click-by-path or virtual input). Recordings too: record one
+// again with `scripts/record-keys-session N`.
+class KeysOnlySession : public ::testing::TestWithParam<int> {};
+
+TEST_P(KeysOnlySession, FromTheConsentToTheVictoryWithTheKeyboardAndMouseAlone) {
+    const int n = GetParam();
+    wholeSession(n, "mission" + std::to_string(n) + "_keys_session.txt",
+                 {"key-down", "key-up", "pointer-move", "pointer-down", "pointer-up", "scroll"},
+                 {"key-down", "pointer-down"});
+}
+
+// The same modes as by controller.
+INSTANTIATE_TEST_SUITE_P(Modes, KeysOnlySession, ::testing::Values(1, 2, 4, 5, 6, 7, 8, 9, 10),
                          [](const auto& info) { return "Mission" + std::to_string(info.param); });
 
 }  // namespace

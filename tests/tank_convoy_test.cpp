@@ -77,6 +77,26 @@ TEST(TankConvoy, APlayerWinsWithThePedalsAndTheSpaceKeyOrTheKeyboardAlone) {
     }
 }
 
+// The mission stops the tank on the fire point before the cave wall wherever its trigger
+// catches it, a little before or after the route's point depending on how the tank came
+// in: the autopilot fires at the wall and wins whichever input it drives by, at the frame
+// rates of slower machines too.
+TEST(TankConvoy, TheAutopilotTakesTheFirePointByEveryInputAtSlowerFrameRates) {
+    for (const char* input : {"", "--by-keys", "--by-pad", "--by-touch"})
+        for (const char* frameTime : {"0.02", "0.0333"}) {  // 1/60 s: AutopilotWins
+            SCOPED_TRACE(std::string(input) + " " + frameTime);
+            auto dir = e2e::freshDir(std::string("tank_fire_point") + input + frameTime);
+            e2e::seedProgress(dir / "data", 4);
+            std::vector<std::string> args = {
+                "--headless",   "--mission", "4",          "--autopilot",
+                "--frame-time", frameTime,   "--data-dir", (dir / "data").string()};
+            if (*input) args.emplace_back(input);
+            const auto r = e2e::runGame(args);
+            EXPECT_EQ(r.status, 0) << r.out << r.err;
+            EXPECT_EQ(r.out.rfind("mission 4: complete in ", 0), 0u) << r.out;
+        }
+}
+
 TEST(TankConvoy, WithNoInputAfterTheHandOverTheCountdownRunsOutAndTheMissionFails) {
     auto run = play("tank_countdown", "mission4_countdown_after_handover.txt");
     ASSERT_EQ(run.result.status, 0) << run.result.err;  // every wait and check held

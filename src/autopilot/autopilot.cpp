@@ -41,6 +41,7 @@ Autopilot::Autopilot(Runtime& rt, AutopilotOptions options)
       driver_(makeDriver(VehicleKind::car)) {
     controls_.setByTouch(options.byTouch);
     controls_.setByPad(options.byPad);
+    controls_.setByKeys(options.byKeys);
     traceListener_ =
         rt_.trace().addListener([this](const plat::Trace::Json& e) { onTrace(e); }, {"mission"});
 }

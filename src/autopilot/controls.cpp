@@ -279,6 +279,10 @@ bool Controls::touchAxis(std::string_view name, float value) {
 }
 
 void Controls::axis(std::string_view name, float value) {
+    if (byKeys_) {
+        keysAxis(name, value);
+        return;
+    }
     if (byPad_) {
         padAxis(name, value);
         return;
@@ -295,6 +299,10 @@ void Controls::axis(std::string_view name, float value) {
 }
 
 void Controls::button(std::string_view name, bool held) {
+    if (byKeys_) {
+        keysButton(name, held);
+        return;
+    }
     if (byPad_) {
         padButtonHeld(name, held);
         return;
@@ -316,6 +324,7 @@ void Controls::button(std::string_view name, bool held) {
 
 bool Controls::click(plat::Object& widget) {
     if (byPad_) return padClick(widget);
+    if (byKeys_) return keysClick(widget);
     if (byTouch_) {
         const bool ok = press(tap_, &widget, true);
         press(tap_, nullptr, false);
@@ -332,6 +341,7 @@ bool Controls::dragSlider(plat::Slider& slider, float value) {
     const float span = slider.maxValue - slider.minValue;
     float t = span != 0 ? std::clamp((value - slider.minValue) / span, 0.0f, 1.0f) : 0.0f;
     if (byPad_) return padSlider(slider, value);
+    if (byKeys_) return keysSlider(slider, value);
     const plat::Rect r = uis->screenRect(slider.object());
     float x = r.center().x, y = r.center().y;
     // Screen y grows downwards; a bottom-to-top slider has its minimum at the bottom.
@@ -362,6 +372,14 @@ bool Controls::dragSlider(plat::Slider& slider, float value) {
 }
 
 void Controls::releaseAll() {
+    if (byKeys_) {
+        axisKeys_.clear();
+        buttonKeys_.clear();
+        keysTapped_.clear();
+        sliderKey_ = -1;
+        mouseUp();
+        feedKeys();
+    }
     if (byPad_) {
         for (std::size_t a = 0; a < sticks_.size(); ++a) padStick(static_cast<int>(a), 0);
         for (int b : std::vector<int>(padHeld_)) padFeed(b, false);
@@ -434,6 +452,11 @@ void Controls::beginFrame() {
 }
 
 void Controls::endFrame() {
+    if (byKeys_) {
+        if (!sliderAsked_) sliderKey_ = -1;
+        feedKeys();
+        return;
+    }
     if (sliderAsked_ || sliderTrigger_ < 0) return;
     padStick(sliderTrigger_, 0);
     sliderTrigger_ = -1;
@@ -551,6 +574,179 @@ bool Controls::padSlider(plat::Slider& slider, float value) {
     sliderTrigger_ = stick->first;
     padStick(stick->first, 1);
     return true;
+}
+
+// --- by keyboard and mouse -----------------------------------------------------------------
+
+namespace {
+
+// The first key bound to a virtual axis's direction (the sign of `side`) in the table in use.
+std::optional<int> keyForAxis(const plat::InputBindings& b, std::string_view axis, float side) {
+    for (const plat::Binding& row : b.table())
+        if (row.source == BindSource::Key && row.target == BindTarget::Axis && axis == row.name &&
+            row.value * side > 0)
+            return row.code;
+    return std::nullopt;
+}
+
+// The first key bound to a virtual button in the table in use, preferring one that presses
+// no other button (P rather than Escape, which is "Back" too, for "Pause").
+std::optional<int> keyForButton(const plat::InputBindings& b, std::string_view button) {
+    std::optional<int> first;
+    for (const plat::Binding& row : b.table()) {
+        if (row.source != BindSource::Key || row.target != BindTarget::Button || button != row.name)
+            continue;
+        if (!first) first = row.code;
+        const bool alone = std::none_of(b.table().begin(), b.table().end(), [&](const auto& o) {
+            return o.source == BindSource::Key && o.code == row.code &&
+                   o.target == BindTarget::Button && button != o.name;
+        });
+        if (alone) return row.code;
+    }
+    return first;
+}
+
+bool contains(const std::vector<int>& v, int x) {
+    return std::find(v.begin(), v.end(), x) != v.end();
+}
+
+}  // namespace
+
+void Controls::keysAxis(std::string_view name, float value) {
+    if (mouseAxis(name, value)) return;
+    auto it = std::find_if(axisKeys_.begin(), axisKeys_.end(),
+                           [&](const AxisKey& a) { return a.axis == name; });
+    if (it == axisKeys_.end()) it = axisKeys_.insert(axisKeys_.end(), AxisKey{std::string(name)});
+    const float v = std::clamp(value, -1.0f, 1.0f);
+    if (v == 0 || (v > 0) != (it->value > 0)) it->carry = 0;
+    it->value = v;
+}
+
+bool Controls::mouseAxis(std::string_view name, float value) {
+    if (name != "Mouse X" && name != "Mouse Y") return false;
+    auto* in = rt_.find<plat::Input>();
+    auto* ui = rt_.find<plat::UiSystem>();
+    std::vector<plat::Swipe*> all;
+    rt_.findComponents(all);
+    plat::Swipe* swipe = nullptr;
+    for (plat::Swipe* s : all)
+        if (s->isActiveAndEnabled()) swipe = s;
+    if (!in || !ui || !swipe) {
+        mouseUp();  // no key turns the view: nothing else to do
+        return true;
+    }
+    const plat::Rect r = ui->screenRect(swipe->object());
+    if (!mouseDown_) {
+        // Press in the middle of the drag area; the pressing frame moves nothing.
+        mouseAt_ = r.center();
+        in->pointerMove(mouseAt_.x, mouseAt_.y);
+        in->pointerDown();
+        mouseDown_ = true;
+        return true;
+    }
+    const float step = std::clamp(value, -1.0f, 1.0f) * kSwipePixels;
+    plat::Vec2 to = mouseAt_;
+    if (name == "Mouse X")
+        to.x += step;
+    else
+        to.y -= step;  // screen y is down; the axis is up
+    if (to.x < r.x || to.x > r.x + r.w || to.y < r.y || to.y > r.y + r.h) {
+        // At the edge of the area: let go, and press in the middle again next frame.
+        mouseUp();
+        return true;
+    }
+    if (step != 0) in->pointerMove(to.x, to.y);
+    mouseAt_ = to;
+    return true;
+}
+
+void Controls::mouseUp() {
+    if (!mouseDown_) return;
+    mouseDown_ = false;
+    if (auto* in = rt_.find<plat::Input>()) in->pointerUp();
+}
+
+void Controls::keysButton(std::string_view name, bool held) {
+    auto it = std::find_if(buttonKeys_.begin(), buttonKeys_.end(),
+                           [&](const auto& b) { return b.first == name; });
+    if (!held) {
+        if (it != buttonKeys_.end()) buttonKeys_.erase(it);
+        return;
+    }
+    const auto* b = rt_.find<plat::InputBindings>();
+    const auto key = b ? keyForButton(*b, name) : std::nullopt;
+    if (key && it == buttonKeys_.end()) buttonKeys_.emplace_back(std::string(name), *key);
+}
+
+bool Controls::keyTap(int key) {
+    if (contains(keysDown_, key) || contains(keysTapped_, key)) return false;
+    keysTapped_.push_back(key);
+    return true;
+}
+
+bool Controls::keysClick(plat::Object& widget) {
+    const auto* bindings = rt_.find<plat::InputBindings>();
+    if (!bindings || !widget.activeInHierarchy()) return false;
+    if (const auto* sc = widget.getComponent<plat::ButtonShortcut>();
+        sc && sc->isActiveAndEnabled())
+        if (const auto key = keyForButton(*bindings, sc->button))
+            return reachable(rt_, &widget) && keyTap(*key);
+    for (const char* path : kFireButtons)
+        if (rt_.findPath(path) == &widget) {
+            const auto key = keyForButton(*bindings, "Fire");
+            return key && reachable(rt_, &widget) && keyTap(*key);
+        }
+    // No key for it: the mouse, let go of a drag first.
+    mouseUp();
+    auto* uis = rt_.find<plat::UiSystem>();
+    return uis && uis->clickButton(widget);
+}
+
+bool Controls::keysSlider(plat::Slider& slider, float value) {
+    const auto* b = rt_.find<plat::InputBindings>();
+    const auto key =
+        b ? keyForAxis(*b, value > slider.value() ? "Throttle" : "Brake", 1) : std::nullopt;
+    if (!key) return false;
+    sliderAsked_ = true;
+    sliderKey_ = *key;
+    return true;
+}
+
+void Controls::feedKeys() {
+    auto* in = rt_.find<plat::Input>();
+    const auto* b = rt_.find<plat::InputBindings>();
+    std::vector<int> want;
+    auto add = [&](int k) {
+        if (k >= 0 && !contains(want, k)) want.push_back(k);
+    };
+    for (AxisKey& a : axisKeys_) {
+        // Held in as many frames as the value asks, spread out (a part value).
+        int side = 0;
+        if (std::fabs(a.value) >= 1) {
+            side = a.value > 0 ? 1 : -1;
+        } else {
+            a.carry += a.value;
+            if (a.carry >= 0.5f) {
+                side = 1;
+                a.carry -= 1;
+            } else if (a.carry <= -0.5f) {
+                side = -1;
+                a.carry += 1;
+            }
+        }
+        if (side != 0 && b)
+            if (const auto k = keyForAxis(*b, a.axis, static_cast<float>(side))) add(*k);
+    }
+    for (const auto& [name, k] : buttonKeys_) add(k);
+    for (int k : keysTapped_) add(k);
+    add(sliderKey_);
+    keysTapped_.clear();
+    if (!in) return;
+    for (int k : keysDown_)
+        if (!contains(want, k)) in->keyUp(static_cast<plat::Key>(k));
+    for (int k : want)
+        if (!contains(keysDown_, k)) in->keyDown(static_cast<plat::Key>(k));
+    keysDown_ = std::move(want);
 }
 
 }  // namespace autopilot

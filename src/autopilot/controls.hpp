@@ -47,6 +47,18 @@ public:
     //   value asked for is reached.
     // Nothing else: HUD buttons with neither a shortcut nor a menu are out of its reach.
     void setByPad(bool on) { byPad_ = on; }
+    // Plays as a player with a keyboard and a mouse alone does, through the key bindings in
+    // use (the player's own choices included) as the window feeds the keys:
+    // - an axis by the key bound to its direction, held in as many frames as a part value
+    //   asks (spread out); keys shared by several axes are held while any of them asks;
+    // - "Mouse X" / "Mouse Y" by dragging the mouse over the scene, where a drag aims;
+    // - a virtual button by the key bound to it;
+    // - a click on a button with a shortcut ("Action", "Pause" ...) by a tap of that
+    //   shortcut's key, on the mode's FIRE by a tap of "Fire"'s, on anything else (a menu,
+    //   a mission panel) by a click of the mouse;
+    // - a slider by holding the key that moves it ("Throttle" / "Brake") until the value
+    //   asked for is reached.
+    void setByKeys(bool on) { byKeys_ = on; }
     // Around each frame's play: lets go of the controller buttons pressed for a click in
     // the frame before, and of a slider's trigger no longer asked for.
     void beginFrame();
@@ -92,9 +104,34 @@ private:
     void padFeed(int button, bool down);   // a plat::PadButton, as a number
     void padStick(int axis, float value);  // a plat::PadAxis, as a number; fed on a change
 
+    // --- by keyboard and mouse ---
+    void keysAxis(std::string_view name, float value);
+    bool mouseAxis(std::string_view name, float value);
+    void keysButton(std::string_view name, bool held);
+    bool keysClick(plat::Object& widget);
+    bool keysSlider(plat::Slider& slider, float value);
+    // Taps a key for one frame; false when it is held already or was in the frame before.
+    bool keyTap(int key);
+    // Feeds the keys asked for in this frame that changed (ups first), as the window would.
+    void feedKeys();
+    void mouseUp();
+
     plat::Runtime& rt_;
     bool byTouch_ = false;
     bool byPad_ = false;
+    bool byKeys_ = false;
+    struct AxisKey {
+        std::string axis;
+        float value = 0;  // asked for, until asked again
+        float carry = 0;  // the part of it not given yet
+    };
+    std::vector<AxisKey> axisKeys_;
+    std::vector<std::pair<std::string, int>> buttonKeys_;  // virtual button -> key held
+    std::vector<int> keysTapped_;                          // tapped in this frame
+    std::vector<int> keysDown_;                            // fed down now
+    int sliderKey_ = -1;                                   // held for a slider, or -1
+    bool mouseDown_ = false;                               // dragging over the scene
+    plat::Vec2 mouseAt_{};
     struct Stick {
         float fed = 0;    // the value last fed
         float carry = 0;  // the part of a value inside the dead zone not given yet

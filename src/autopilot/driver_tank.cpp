@@ -31,7 +31,10 @@ public:
     void drive(DriveFrame& f) override { hull_->drive(f); }
 
 private:
-    // At a stop point whose hints run, or standing on the stop point driven to.
+    // At a stop point whose hints run, or standing on the stop point driven to. The mission
+    // takes the hull where its own trigger lies, which the tank reaches a few metres before
+    // or after the route's point depending on how it was driven there: taken near the point
+    // (within twice the arrival radius), the tank has arrived at it.
     static bool onStop(DriveFrame& f) {
         if (!f.route || !f.vehicle) return false;
         if (f.progress.atStop()) return true;
@@ -40,8 +43,12 @@ private:
         if (t >= pts.size() || !RouteProgress::isStopPoint(*f.route, t)) return false;
         const auto* car = f.vehicle->getComponentInChildren<plat::CarController>(false);
         const float speed = car ? car->speed() / 3.6f : 0;
-        return distance(flat(f.vehicle->position()), flat(pts[t])) <= f.route->arriveRadius &&
-               std::fabs(speed) < kStoppedSpeed;
+        const float away = distance(flat(f.vehicle->position()), flat(pts[t]));
+        if (std::fabs(speed) >= kStoppedSpeed) return false;
+        if (away <= f.route->arriveRadius) return true;
+        if (!car || car->canControl || away > 2 * f.route->arriveRadius) return false;
+        f.progress.arriveAtStop();
+        return true;
     }
 
     std::unique_ptr<Driver> hull_ = makeCarDriver();

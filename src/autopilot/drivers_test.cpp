@@ -32,6 +32,7 @@
 #include "platform/scene/layers.hpp"
 #include "platform/services/settings_store.hpp"
 #include "platform/ui/register.hpp"
+#include "platform/ui/shortcuts.hpp"
 #include "platform/ui/ui_system.hpp"
 #include "platform/ui/widgets.hpp"
 #include "support/game_tables.hpp"
@@ -324,6 +325,133 @@ TEST(AutopilotControls, ByPadEveryInputGoesThroughTheControllersBindings) {
     EXPECT_EQ(vi.axis("Brake"), 1);
 
     EXPECT_EQ(outside, 0);
+    vi.removeListener(listener);
+    std::filesystem::remove_all(dir);
+}
+
+// By keyboard and mouse, the bot's axes and buttons are keys (the bindings in use turn them
+// into the virtual input, nothing is set on it directly), and its clicks are a key's where
+// the button has a shortcut, the mouse's otherwise. A key two axes share stays down while
+// either asks for it; a part value comes out right on average, by holding the key in as
+// many frames; a button rebound by the player is the key pressed; a slider is moved by
+// holding the key that drives it, let go of once no longer asked for.
+TEST(AutopilotControls, ByKeysEveryInputIsAKeyOrTheMouse) {
+    const auto dir =
+        std::filesystem::temp_directory_path() /
+        ("bk_bykeys_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+    std::filesystem::remove_all(dir);
+    Runtime rt;
+    registerUiTypes(rt.types());
+    installInput(rt);
+    installUi(rt);
+    auto& bindings = rt.get<InputBindings>();
+    auto& vi = rt.get<VirtualInput>();
+    auto& in = rt.get<Input>();
+    int outside = 0;  // virtual input fed between frames, not by the keys' bindings
+    const int listener = vi.addListener([&](const InputEvent& e) { outside += !e.duringFrame; });
+    autopilot::Controls controls(rt);
+    controls.setByKeys(true);
+    auto frame = [&] {
+        controls.endFrame();
+        rt.frame(1.0 / 60);
+        controls.beginFrame();
+    };
+
+    const struct {
+        const char* axis;
+        float value;
+        Key key;
+    } axes[] = {{"Throttle", 1, Key::W}, {"Brake", 1, Key::S}, {"Steer", -1, Key::A},
+                {"Lift", 1, Key::R},     {"Yaw", -1, Key::Q},  {"Roll", 1, Key::D}};
+    for (const auto& a : axes) {
+        controls.axis(a.axis, a.value);
+        frame();
+        EXPECT_TRUE(in.keyHeld(a.key)) << a.axis;
+        EXPECT_FLOAT_EQ(vi.axis(a.axis), a.value) << a.axis;
+        controls.releaseAll();
+        frame();
+        EXPECT_FALSE(in.anyKeyHeld()) << a.axis;
+        EXPECT_EQ(vi.axis(a.axis), 0) << a.axis;
+    }
+
+    // W is "Pitch" up and "Throttle": let go of for the one, held for the other.
+    controls.axis("Pitch", 1);
+    controls.axis("Throttle", 1);
+    frame();
+    controls.axis("Throttle", 0);
+    frame();
+    EXPECT_TRUE(in.keyHeld(Key::W));
+    EXPECT_EQ(vi.axis("Pitch"), 1);
+    controls.releaseAll();
+    frame();
+
+    float sum = 0;
+    for (int i = 0; i < 60; ++i) {
+        controls.axis("Steer", -0.4f);  // asked once a frame or only once: the same
+        frame();
+        sum += vi.axis("Steer");
+    }
+    EXPECT_NEAR(sum / 60, -0.4f, 0.02f);
+    controls.releaseAll();
+    frame();
+
+    {
+        SettingsStore store(dir);
+        (void)store.load();
+        ASSERT_TRUE(bindings.storeKeys(store, "controls.key.Fire", "I"));
+    }
+    controls.button("Fire", true);
+    frame();
+    EXPECT_TRUE(in.keyHeld(Key::I));
+    EXPECT_TRUE(vi.isHeld("Fire"));
+    controls.button("Fire", false);
+    frame();
+    EXPECT_FALSE(vi.isHeld("Fire"));
+
+    Object& canvas = rt.createObject("HUD");
+    canvas.addComponent<Canvas>();
+    Object& o = rt.createObject("Throttle", &canvas);
+    o.addComponent<UiRect>().sizeDelta = {200, 40};
+    auto& slider = o.addComponent<Slider>();
+    slider.maxValue = 25;
+    EXPECT_TRUE(controls.dragSlider(slider, 20));
+    frame();
+    EXPECT_EQ(vi.axis("Throttle"), 1);
+    frame();  // not asked for again: let go of
+    EXPECT_EQ(vi.axis("Throttle"), 0);
+    o.setActive(false);
+
+    // A button with a shortcut is clicked by its key, one without by the mouse.
+    auto button = [&](const char* name, Vec2 at) -> Button& {
+        Object& b = rt.createObject(name, &canvas);
+        auto& r = b.addComponent<UiRect>();
+        r.anchoredPosition = at;
+        r.sizeDelta = {100, 60};
+        b.addComponent<Image>();
+        return b.addComponent<Button>();
+    };
+    Button& pause = button("Pause", {-200, 0});
+    pause.object().addComponent<ButtonShortcut>().button = "Pause";
+    Button& ok = button("Ok", {200, 0});
+    int paused = 0, oked = 0, pointerDowns = 0;
+    pause.onClick.add([&] { ++paused; });
+    ok.onClick.add([&] { ++oked; });
+    const int pointer = in.addListener(
+        [&](const InputEvent& e) { pointerDowns += e.kind == InputEvent::Kind::PointerDown; });
+    frame();
+    EXPECT_TRUE(controls.click(pause.object()));
+    frame();
+    EXPECT_TRUE(in.keyHeld(Key::P)) << "Escape would be \"Back\" too";
+    frame();
+    EXPECT_EQ(paused, 1);
+    EXPECT_EQ(pointerDowns, 0);
+    EXPECT_TRUE(controls.click(ok.object()));
+    frame();
+    EXPECT_EQ(oked, 1);
+    EXPECT_EQ(pointerDowns, 1);
+
+    EXPECT_EQ(outside, 0);
+    in.removeListener(pointer);
     vi.removeListener(listener);
     std::filesystem::remove_all(dir);
 }

@@ -20,6 +20,9 @@ struct AutopilotOptions {
     // Plays through a game controller's sticks, triggers and buttons only (the bindings in
     // use), the mission's panels by the d-pad's focus and A.
     bool byPad = false;
+    // Plays through the keys bound in use and the mouse only: the mouse drags to aim and
+    // clicks the buttons that have no key.
+    bool byKeys = false;
 };
 
 // Emplaces the Autopilot system. It feeds input, so install it before the input system.
