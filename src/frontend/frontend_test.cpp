@@ -245,6 +245,41 @@ TEST_F(OffscreenFixture, RoadMarkingsShowAtHighQualityOnly) {
     }
 }
 
+// A box with slanted ends, seen from above: its front end runs on the slant, so the corner
+// on one side is cut back and the other reaches past where a square end would stop, as a
+// road's piece meets the next on the mitre of a bend.
+TEST_F(OffscreenFixture, ASlantedEndIsDrawnOnItsSlant) {
+    Object& cam = rt.createObject("Camera");
+    cam.setPosition({0, 20, 0});
+    cam.setEulerAngles({90, 0, 0});
+    auto& c = cam.addComponent<Camera>();
+    c.orthographic = true;
+    c.orthoSize = 10;
+    c.clearMode = ClearMode::Color;
+    c.backgroundColor = {0, 0, 1, 1};
+    rt.createObject("Sun").addComponent<Light>().object().setEulerAngles({90, 0, 0});
+    rt.get<RenderSettings>().sky.ptr = nullptr;
+    Object& piece = rt.createObject("Piece");
+    piece.setLocalScale({10, 0.1f, 10});
+    auto& r = piece.addComponent<MeshRenderer>();
+    r.color = {1, 0, 0, 1};
+    r.endSlant = {0, -0.6f};  // front end: z = 0.5 - 0.6 x in the unit box
+
+    openOrSkip(400, 400);
+    rt.frame(1.0 / 60);
+    ASSERT_EQ(window.screenshot(rt, path), "");
+    const Png png = readPng(path);
+    auto drawn = [&](Vec3 at) {
+        const Vec3 s = c.worldToScreenPoint(at, {400, 400});
+        const unsigned char* p = png.at(static_cast<int>(s.x), static_cast<int>(s.y));
+        return p[0] > p[2];
+    };
+    EXPECT_TRUE(drawn({0, 0, 0})) << "the middle";
+    EXPECT_FALSE(drawn({4, 0, 4})) << "the cut-back corner: the end is at z 2.6 there";
+    EXPECT_TRUE(drawn({-4, 0, 6.5f})) << "the long corner: the end is at z 7.4 there";
+    EXPECT_FALSE(drawn({-4, 0, 8})) << "past the long corner";
+}
+
 // A block floating over plain ground in a slanting sun: its shadow darkens the ground beside
 // it, and a renderer that says it casts none (a trail, a glow) leaves the ground lit.
 TEST_F(OffscreenFixture, ShadowsFallOnlyFromRenderersThatCastThem) {

@@ -32,6 +32,7 @@ layout(location = 7) in vec3 iN1;
 layout(location = 8) in vec3 iN2;
 layout(location = 9) in vec4 iColor;
 layout(location = 10) in vec3 iScale;
+layout(location = 11) in vec2 iSlant;
 uniform mat4 uViewProj;
 uniform vec3 uLightDir;
 uniform vec3 uLightColor;
@@ -55,7 +56,9 @@ out vec3 vWorld;
 out vec3 vNormal;
 #endif
 void main() {
-    vec4 w = iModel * vec4(aPos, 1.0);
+    vec3 pos = aPos;
+    pos.z += pos.x * (pos.z > 0.0 ? iSlant.y : iSlant.x);
+    vec4 w = iModel * vec4(pos, 1.0);
     vec3 n = normalize(mat3(iN0, iN1, iN2) * aNormal);
     vLight = uAmbient;
     vSun = vec4((uShadowMat * w).xyz, max(dot(n, -uLightDir), 0.0));
@@ -67,10 +70,10 @@ void main() {
 #endif
 #if PATTERN == 5
     // A road: across, its whole width once; along, one dash period per tile.
-    vUv = vec2(aPos.x + 0.5, aPos.z * iScale.z * uPatternScale + uOffset.y);
+    vUv = vec2(pos.x + 0.5, pos.z * iScale.z * uPatternScale + uOffset.y);
 #elif PATTERN
     // Projected along the face's main axis, in world units through the object's scale.
-    vec3 p = aPos * iScale;
+    vec3 p = pos * iScale;
     vec3 an = abs(aNormal);
     vUv = ((an.x > an.y && an.x > an.z) ? p.zy : ((an.y > an.z) ? p.xz : p.xy)) * uPatternScale +
           uOffset;
@@ -160,8 +163,13 @@ void main() {
 const char* kShadowVertex = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
 layout(location = 2) in mat4 iModel;
+layout(location = 11) in vec2 iSlant;
 uniform mat4 uLightViewProj;
-void main() { gl_Position = uLightViewProj * (iModel * vec4(aPos, 1.0)); }
+void main() {
+    vec3 pos = aPos;
+    pos.z += pos.x * (pos.z > 0.0 ? iSlant.y : iSlant.x);
+    gl_Position = uLightViewProj * (iModel * vec4(pos, 1.0));
+}
 )";
 const char* kShadowFragment = R"(#version 330 core
 void main() {}
@@ -367,7 +375,7 @@ std::string SceneRenderer::init() {
         glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                      static_cast<GLsizeiptr>(indices.size() * sizeof(GLuint)), indices.data(),
                      GL_STATIC_DRAW);
-        for (GLuint a = 2; a <= 10; ++a) {
+        for (GLuint a = 2; a <= 11; ++a) {
             glEnableVertexAttribArray(a);
             glVertexAttribDivisor(a, 1);
         }
@@ -419,6 +427,7 @@ void SceneRenderer::collect(const Runtime& rt) {
             it.model = o.worldMatrix();
             normalMatrix(it.model, it.normal);
             it.scale = o.lossyScale();
+            it.slant = r->endSlant;
             it.position = {it.model.m[12], it.model.m[13], it.model.m[14]};
             // Half the diagonal of the unit cube, through the matrix's column lengths.
             Vec3 cx{it.model.m[0], it.model.m[1], it.model.m[2]};
@@ -426,6 +435,9 @@ void SceneRenderer::collect(const Runtime& rt) {
             Vec3 cz{it.model.m[8], it.model.m[9], it.model.m[10]};
             it.radius =
                 0.5f * std::sqrt(cx.lengthSquared() + cy.lengthSquared() + cz.lengthSquared());
+            // A slanted end reaches past the unit cube by half the slant along z.
+            it.radius += 0.5f * std::max(std::fabs(it.slant.x), std::fabs(it.slant.y)) *
+                         std::sqrt(cz.lengthSquared());
             it.layer = o.layer();
             it.shape = static_cast<int>(r->shape);
             it.blended = it.color.a < 0.999f;
@@ -619,6 +631,8 @@ void SceneRenderer::drawView(const Runtime& rt, const View& view) {
         in.scale[0] = std::fabs(it.scale.x);
         in.scale[1] = std::fabs(it.scale.y);
         in.scale[2] = std::fabs(it.scale.z);
+        in.slant[0] = it.slant.x;
+        in.slant[1] = it.slant.y;
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances_.size() * sizeof(Instance)),
@@ -774,6 +788,8 @@ void SceneRenderer::drawShadowMap(const Runtime& rt, const Camera& cam) {
         Instance& in = shadowInstances_[i];
         in = {};
         std::copy(std::begin(it.model.m), std::end(it.model.m), in.model);
+        in.slant[0] = it.slant.x;
+        in.slant[1] = it.slant.y;
     }
 
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo_);
@@ -865,6 +881,7 @@ void SceneRenderer::setInstancePointers(std::size_t first) {
                               at(offsetof(Instance, normal) + c * 3 * sizeof(float)));
     glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, color)));
     glVertexAttribPointer(10, 3, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, scale)));
+    glVertexAttribPointer(11, 2, GL_FLOAT, GL_FALSE, stride, at(offsetof(Instance, slant)));
 }
 
 }  // namespace plat::frontend

@@ -59,6 +59,7 @@ private:
         Mat4 model;
         float normal[9];
         Vec3 scale;
+        Vec2 slant;  // MeshRenderer::endSlant
         Vec3 position;
         float radius;  // bounding sphere
         int layer;
@@ -75,6 +76,7 @@ private:
         float normal[9];
         float color[4];
         float scale[3];
+        float slant[2];
     };
     struct Mesh {
         GLuint vao = 0, vbo = 0, ibo = 0;

@@ -203,6 +203,7 @@ void MeshRenderer::describe(TypeInfo<MeshRenderer>& t) {
     t.field("color", &MeshRenderer::color);
     t.field("sharedMaterials", &MeshRenderer::sharedMaterials);
     t.field("castShadows", &MeshRenderer::castShadows);
+    t.field("endSlant", &MeshRenderer::endSlant);
 }
 
 // --- Light, environment ---------------------------------------------------------------

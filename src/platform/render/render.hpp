@@ -115,6 +115,10 @@ public:
     // Materials shared with other renderers: changing one changes every renderer using it.
     std::vector<MaterialRef> sharedMaterials;
     bool castShadows = true;  // drawn into the sun's shadow map (trails and glows say no)
+    // Slanted ends: at the back (-z, x) and the front (+z, y) end of the unit shape, a point
+    // moves along z by its x times this, so pieces laid end to end along a bending line (a
+    // road's legs) meet on the mitre between them instead of overlapping at the inside.
+    Vec2 endSlant{0, 0};
 
     // The material the window draws with (null: plain `color`).
     [[nodiscard]] Material* drawMaterial() const;

@@ -1,10 +1,10 @@
 #include "platform/scene/route.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <cmath>
 #include <string_view>
-
-#include <fmt/format.h>
 
 namespace plat {
 
@@ -88,8 +88,8 @@ json expandRoute(const json& j, std::vector<RouteError>& errors) {
         return out;
     }
     for (auto it = r.begin(); it != r.end(); ++it) {
-        static constexpr std::string_view kKeys[] = {"points", "width", "segment", "joint",
-                                                     "place"};
+        static constexpr std::string_view kKeys[] = {"points", "width", "segment",
+                                                     "joint",  "mitre", "place"};
         bool known = false;
         for (auto k : kKeys) known = known || it.key() == k;
         if (!known) fail("/" + it.key(), "unknown key '" + it.key() + "'");
@@ -122,20 +122,41 @@ json expandRoute(const json& j, std::vector<RouteError>& errors) {
         else
             name = it->get<std::string>();
     };
-    std::string segment, joint;
+    std::string segment, joint, mitre;
     templateName("segment", segment);
     templateName("joint", joint);
+    templateName("mitre", mitre);
     if (!errors.empty()) return out;
 
+    // The heading change at each inner point, in degrees (right turns positive).
+    auto turnAt = [&](std::size_t i) {
+        if (i == 0 || i + 1 >= points.size()) return 0.0f;
+        return std::remainder(
+            legEuler(points[i + 1] - points[i]).y - legEuler(points[i] - points[i - 1]).y, 360.0f);
+    };
     json children = json::array();
     if (!segment.empty())
         for (std::size_t i = 1; i < points.size(); ++i) {
             Vec3 a = points[i - 1], b = points[i];
-            children.push_back({{"template", segment},
-                                {"name", fmt::format("Segment{}", i)},
-                                {"position", vec((a + b) * 0.5f)},
-                                {"rotation", vec(legEuler(b - a))},
-                                {"scale", vec({width, 1, legLength(a, b)})}});
+            json piece = {{"template", segment},
+                          {"name", fmt::format("Segment{}", i)},
+                          {"position", vec((a + b) * 0.5f)},
+                          {"rotation", vec(legEuler(b - a))},
+                          {"scale", vec({width, 1, legLength(a, b)})}};
+            if (!mitre.empty()) {
+                // Each end on the bisector of the bend it meets: the inner side shorter by
+                // half the width times tan(turn / 2), the outer side longer, in the piece's
+                // unit length (its horizontal run). Capped so the inner side keeps a length.
+                const float run = std::max(horizontal(b - a), 1e-3f);
+                auto slant = [&](float turn) {
+                    const float s = width * std::tan(turn * 0.5f / kRadToDeg) / run;
+                    return std::clamp(s, -1.0f, 1.0f);
+                };
+                piece["set"] = {{mitre,
+                                 {{"MeshRenderer",
+                                   {{"endSlant", {slant(turnAt(i - 1)), -slant(turnAt(i))}}}}}}};
+            }
+            children.push_back(std::move(piece));
         }
     if (!joint.empty())
         for (std::size_t i = 1; i + 1 < points.size(); ++i) {
@@ -173,8 +194,9 @@ json expandRoute(const json& j, std::vector<RouteError>& errors) {
                     continue;
                 }
                 if (item.contains("position") || item.contains("rotation")) {
-                    fail(at, "a placed object takes its pose from \"at\", \"side\", \"up\" and "
-                             "\"turn\"");
+                    fail(at,
+                         "a placed object takes its pose from \"at\", \"side\", \"up\" and "
+                         "\"turn\"");
                     continue;
                 }
                 auto a = item.find("at");
@@ -185,9 +207,8 @@ json expandRoute(const json& j, std::vector<RouteError>& errors) {
                 float d = a->get<float>();
                 if (d < 0) d += length;
                 if (d < 0 || d > length) {
-                    fail(at + "/at",
-                         fmt::format("{} is off the route, which is {:.1f} m long", a->get<float>(),
-                                     length));
+                    fail(at + "/at", fmt::format("{} is off the route, which is {:.1f} m long",
+                                                 a->get<float>(), length));
                     continue;
                 }
                 float side = 0, up = 0, turn = 0;

@@ -10,6 +10,8 @@
 #include <string>
 
 #include "platform/core/runtime.hpp"
+#include "platform/render/register.hpp"
+#include "platform/render/render.hpp"
 #include "platform/scene/register.hpp"
 #include "platform/scene/scene.hpp"
 
@@ -29,8 +31,8 @@ struct RouteFixture : ::testing::Test {
         fs::remove_all(dir);
         fs::create_directories(dir / "scenes");
         fs::create_directories(dir / "templates");
-        installScene(rt, SceneConfig{(dir / "scenes").string(), (dir / "templates").string(),
-                                     {"main"}});
+        installScene(
+            rt, SceneConfig{(dir / "scenes").string(), (dir / "templates").string(), {"main"}});
         write("templates/seg.json", R"({"name": "Seg", "tag": "plane"})");
         write("templates/mark.json", R"({"name": "Mark", "children": [{"name": "Ring"}]})");
     }
@@ -126,28 +128,75 @@ TEST_F(RouteFixture, AJointNeverStandsAboveTheLegsItJoins) {
     }
 }
 
+// With "mitre" naming the piece's surface, each leg's ends slant onto the bisector of the
+// bend: the corners of one piece's front end are the corners of the next one's back end, on
+// both sides of any turn (no overlap inside the bend, no gap outside it); the route's two
+// ends stay square.
+TEST_F(RouteFixture, MitredPiecesMeetCornerToCornerAtEveryBend) {
+    registerRenderTypes(rt.types());
+    installRender(rt);
+    write("templates/piece.json", R"({"name": "Piece", "children": [{"name": "Surface",
+        "components": [{"type": "MeshRenderer"}]}]})");
+    const char* routes[] = {
+        "[[0, 0, 0], [0, 0, 50], [30, 0, 90]]",                  // right
+        "[[0, 0, 0], [0, 0, 50], [-30, 0, 90], [-30, 0, 140]]",  // left, then right
+        "[[0, 0, 0], [0, 0, 40], [40, 0, 40]]",                  // a square corner
+        "[[0, 0, 0], [0, 0, 60], [0, 0, 120]]",                  // straight on
+    };
+    // A corner of a piece's end (x -0.5 or 0.5; z -0.5 back, 0.5 front) where the slant puts it.
+    auto corner = [&](const Object& piece, float x, float z) {
+        const Object* surface = piece.child(0);
+        const Vec2 s = surface->getComponent<MeshRenderer>()->endSlant;
+        return surface->transformPoint({x, 0, z + x * (z > 0 ? s.y : s.x)});
+    };
+    for (const char* points : routes) {
+        SCOPED_TRACE(points);
+        auto path =
+            write("scenes/main.json",
+                  std::string(R"({"objects": [{"name": "Road", "route": {"points": )") + points +
+                      R"(, "width": 10, "segment": "piece", "mitre": "Surface"}}]})");
+        LoadResult r = loadSceneFile(rt, path);
+        ASSERT_TRUE(r.ok()) << r.errors.front();
+        const Object* road = rt.findPath("/Road");
+        const std::size_t legs = road->childCount();
+        for (std::size_t i = 0; i + 1 < legs; ++i)
+            for (float x : {-0.5f, 0.5f})
+                expectNear(corner(*road->child(i), x, 0.5f), corner(*road->child(i + 1), x, -0.5f),
+                           x < 0 ? "left corners" : "right corners");
+        EXPECT_EQ(road->child(0)->child(0)->getComponent<MeshRenderer>()->endSlant.x, 0);
+        EXPECT_EQ(road->child(legs - 1)->child(0)->getComponent<MeshRenderer>()->endSlant.y, 0);
+        rt.destroy(rt.findPath("/Road"));
+        rt.frame(1.0 / 60);
+    }
+}
+
 TEST_F(RouteFixture, BadRoutesNameTheFileThePathAndTheCause) {
     struct Case {
         const char* route;
         const char* error;  // after "<file>: "
     };
     const Case cases[] = {
-        {R"({"points": [[0, 0, 0]]})", "/objects/0/route/points: expected at least two points [x, y, z]"},
-        {R"({"points": [[0, 0, 0], [0, 0]]})", "/objects/0/route/points/1: expected a point [x, y, z]"},
-        {R"({"points": [[0, 0, 0], [0, 0, 10]], "widht": 3})", "/objects/0/route/widht: unknown key 'widht'"},
-        {R"({"points": [[0, 0, 0], [0, 0, 10]], "width": 0})", "/objects/0/route/width: expected a width in metres above 0"},
+        {R"({"points": [[0, 0, 0]]})",
+         "/objects/0/route/points: expected at least two points [x, y, z]"},
+        {R"({"points": [[0, 0, 0], [0, 0]]})",
+         "/objects/0/route/points/1: expected a point [x, y, z]"},
+        {R"({"points": [[0, 0, 0], [0, 0, 10]], "widht": 3})",
+         "/objects/0/route/widht: unknown key 'widht'"},
+        {R"({"points": [[0, 0, 0], [0, 0, 10]], "width": 0})",
+         "/objects/0/route/width: expected a width in metres above 0"},
         {R"({"points": [[0, 0, 0], [0, 0, 10]], "place": [{"name": "A", "at": 11}]})",
          "/objects/0/route/place/0/at: 11 is off the route, which is 10.0 m long"},
         {R"({"points": [[0, 0, 0], [0, 0, 10]], "place": [{"name": "A"}]})",
          "/objects/0/route/place/0/at: expected metres along the route (negative: from the end)"},
         {R"({"points": [[0, 0, 0], [0, 0, 10]], "place": [{"name": "A", "at": 1, "position": [0, 0, 0]}]})",
-         "/objects/0/route/place/0: a placed object takes its pose from \"at\", \"side\", \"up\" and \"turn\""},
+         "/objects/0/route/place/0: a placed object takes its pose from \"at\", \"side\", \"up\" "
+         "and \"turn\""},
         {R"({"points": [[0, 0, 0], [0, 0, 10]], "segment": "nope"})",
          "/objects/0/children/0/template: unknown template 'nope'"},
     };
     for (const auto& c : cases) {
-        auto path = write("scenes/main.json", std::string(R"({"objects": [{"name": "R", "route": )") +
-                                                  c.route + "}]}");
+        auto path = write("scenes/main.json",
+                          std::string(R"({"objects": [{"name": "R", "route": )") + c.route + "}]}");
         LoadResult r = loadSceneFile(rt, path);
         ASSERT_FALSE(r.ok()) << c.route;
         EXPECT_EQ(r.errors.front(), path + ": " + c.error) << c.route;
