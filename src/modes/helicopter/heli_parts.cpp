@@ -19,6 +19,7 @@
 #include "platform/input/virtual_input.hpp"
 #include "platform/packages/helicopter_controller.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/render/render.hpp"
 #include "platform/ui/widgets.hpp"
 
 using sceneops::setActive;
@@ -87,7 +88,11 @@ void FireColumn::describe(plat::TypeInfo<FireColumn>& t) {
     t.field("height", &FireColumn::height)
         .field("riseSpeed", &FireColumn::riseSpeed)
         .field("radius", &FireColumn::radius)
-        .field("sway", &FireColumn::sway);
+        .field("sway", &FireColumn::sway)
+        .field("flame", &FireColumn::flame)
+        .field("smoke", &FireColumn::smoke)
+        .field("flameShare", &FireColumn::flameShare)
+        .field("puffSize", &FireColumn::puffSize);
 }
 
 void FireColumn::onPhysicsStep() {
@@ -107,6 +112,12 @@ void FireColumn::onPhysicsStep() {
         const plat::Vec3 p = base + plat::Vec3{sway * std::sin(a), h, sway * std::cos(a)};
         puff->setPosition(p);
         physics.particleHit(self, p, radius, 0xffffffffu, false);
+        // Only the look: what the puff hits is the column's radius above.
+        const float up = h / height;
+        if (auto* look = puff->getComponent<plat::MeshRenderer>(); look && flame && smoke)
+            look->setMaterial(up < flameShare ? flame : smoke);
+        const float size = puffSize * (1 + up);
+        puff->setLocalScale({size, size, size});
     }
 }
 

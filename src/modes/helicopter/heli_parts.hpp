@@ -11,6 +11,7 @@
 #include "platform/core/math.hpp"
 #include "platform/core/ref.hpp"
 #include "platform/core/type_registry.hpp"
+#include "platform/render/materials.hpp"
 
 namespace plat {
 class HelicopterController;
@@ -62,6 +63,11 @@ public:
     float riseSpeed = 6;  // m/s
     float radius = 1.5f;
     float sway = 1.5f;  // sideways wander of the puffs, metres
+    // The look of a puff: flame in the column's lowest `flameShare`, smoke above, each puff
+    // growing from `puffSize` at the foot to twice that at the top (no material: as built).
+    plat::MaterialRef flame, smoke;
+    float flameShare = 0.3f;
+    float puffSize = 3;
 
     void onPhysicsStep() override;
     static void describe(plat::TypeInfo<FireColumn>& t);

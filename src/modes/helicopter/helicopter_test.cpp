@@ -13,6 +13,7 @@
 #include "platform/input/input.hpp"
 #include "platform/input/register.hpp"
 #include "platform/input/virtual_input.hpp"
+#include "platform/render/render.hpp"
 #include "platform/ui/register.hpp"
 #include "platform/ui/widgets.hpp"
 #include "support/mission_fixture.hpp"
@@ -172,6 +173,32 @@ TEST(AirCube, SwapsTheScenerySetWhileTheHelicopterIsInside) {
         s.frames(3);
         EXPECT_TRUE(swap.Plane->activeSelf()) << round;
         EXPECT_FALSE(swap.Plane_New->activeSelf()) << round;
+    }
+}
+
+// A fire column's puffs burn as flame in its foot and rise as smoke, growing as they climb;
+// what they hit stays the column's radius whatever they look like.
+TEST(FireColumn, PuffsAreFlameLowSmokeHighAndGrowAsTheyRise) {
+    MissionScene s(9);
+    plat::Material flame, smoke;
+    plat::Object& column = s.rt->createObject("Fire");
+    auto& fire = column.addComponent<FireColumn>();
+    fire.height = 30;
+    fire.flame.ptr = &flame;
+    fire.smoke.ptr = &smoke;
+    std::vector<plat::MeshRenderer*> puffs;
+    for (int i = 0; i < 10; ++i)
+        puffs.push_back(&s.rt->createObject("Puff" + std::to_string(i), &column)
+                             .addComponent<plat::MeshRenderer>());
+    for (int round = 0; round < 3; ++round) {
+        s.seconds(0.7);
+        for (plat::MeshRenderer* puff : puffs) {
+            const float up = puff->object().position().y / fire.height;
+            SCOPED_TRACE(up);
+            EXPECT_EQ(puff->material.get(),
+                      up < fire.flameShare ? fire.flame.get() : fire.smoke.get());
+            EXPECT_NEAR(puff->object().localScale().x, fire.puffSize * (1 + up), 0.05f);
+        }
     }
 }
 
