@@ -128,6 +128,18 @@ void EnemyShipBullet::onFirstFrame() {
     runtime().destroy(&object(), kLifetime);
 }
 
+void EnemyShipBullet::onFrame() {
+    if (hitShip_) return;
+    const Ship_Controller* ship = Ship_Controller::instance.get();
+    const float sea = ship ? ship->waterLine : 0;
+    plat::Object& self = object();
+    Vec3 p = self.position();
+    if (p.y > sea) return;
+    p.y = sea;
+    plat::waterSplash(runtime(), p, 1.2f);
+    runtime().destroy(&self);
+}
+
 void EnemyShipBullet::onTriggerEnter(plat::Collider& other) {
     if (hitShip_) return;
     plat::Object& o = other.object();

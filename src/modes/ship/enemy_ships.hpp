@@ -68,6 +68,8 @@ public:
     static constexpr double kFailDelay = 0.5;
 
     void onFirstFrame() override;
+    // A shell that comes down into the sea throws up a splash there and is gone.
+    void onFrame() override;
     void onTriggerEnter(plat::Collider& other) override;
     void lvlfail();
     static void describe(plat::TypeInfo<EnemyShipBullet>& t);
