@@ -5,6 +5,7 @@
 
 #include "platform/core/object.hpp"
 #include "platform/packages/car_controller.hpp"
+#include "platform/packages/helicopter_controller.hpp"
 #include "platform/packages/vehicle_tuning.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/materials.hpp"
@@ -49,6 +50,15 @@ void GroundDust::rescan(const Runtime& rt) {
 }
 
 const Material* GroundDust::groundAt(Vec3 world) {
+    float top = 0;
+    return surface(world, kAbove, kBelow, top);
+}
+
+const Material* GroundDust::groundBelow(Vec3 world, float depth, float& top) const {
+    return surface(world, 0, depth, top);
+}
+
+const Material* GroundDust::surface(Vec3 world, float above, float below, float& top) const {
     const Material* best = nullptr;
     float bestTop = -1e30f;
     for (const Slab& s : slabs_) {
@@ -56,11 +66,12 @@ const Material* GroundDust::groundAt(Vec3 world) {
         const bool inside = s.round ? l.x * l.x + l.z * l.z <= 0.25f
                                     : std::fabs(l.x) <= 0.5f && std::fabs(l.z) <= 0.5f;
         if (!inside) continue;
-        const float top = s.toWorld.transformPoint({l.x, s.flat ? 0.0f : 0.5f, l.z}).y;
-        if (top > world.y + kAbove || top < world.y - kBelow || top <= bestTop) continue;
-        bestTop = top;
+        const float t = s.toWorld.transformPoint({l.x, s.flat ? 0.0f : 0.5f, l.z}).y;
+        if (t > world.y + above || t < world.y - below || t <= bestTop) continue;
+        bestTop = t;
         best = s.material;
     }
+    if (best) top = bestTop;
     return best;
 }
 
@@ -70,8 +81,10 @@ void GroundDust::onMovers(Runtime& rt, double gameDt, double) {
     if (!particles || dt <= 0) return;
     cars_.clear();
     rt.findComponents<CarController>(cars_);
-    if (cars_.empty()) return;
+    HelicopterController* heli = HelicopterController::current(rt);
+    if (cars_.empty() && !heli) return;
     if (--rescanIn_ <= 0) rescan(rt);
+    if (heli && heli->isActiveAndEnabled()) washFrom(*heli, dt, *particles);
     for (CarController* car : cars_) {
         if (!car->isActiveAndEnabled()) continue;
         auto w = std::find_if(wheels_.begin(), wheels_.end(),
@@ -120,6 +133,48 @@ void GroundDust::dustFrom(const CarController& car, Wheels& w, float dt, Particl
         p.life = rng_.range(0.9f, 1.5f);
         p.gravity = -0.1f;
         p.drag = 1.2f;
+        out.emit(p);
+    }
+}
+
+void GroundDust::washFrom(const HelicopterController& heli, float dt, Particles& out) {
+    // A rotor running down on the ground blows nothing; one at hover thrust blows fully.
+    const float thrust = std::clamp(heli.engineForce / 9.81f, 0.0f, 1.0f);
+    if (thrust <= 0.05f) {
+        washCarry_ = 0;
+        return;
+    }
+    const Vec3 at = heli.object().position();
+    float top = 0;
+    const Material* ground = groundBelow(at, kWashHeight, top);
+    const bool water = ground && ground->water;
+    if (!ground || (!water && ground->dust.a <= 0)) {
+        washCarry_ = 0;
+        return;
+    }
+    const float near = std::clamp(1 - (at.y - top) / kWashHeight, 0.0f, 1.0f) * thrust;
+    washCarry_ += kWashRate * near * dt;
+    const Vec3 below{at.x, top, at.z};
+    while (washCarry_ >= 1) {
+        washCarry_ -= 1;
+        const float a = rng_.range(0, 6.2831853f);
+        const Vec3 out1{std::cos(a), 0, std::sin(a)};
+        Particle p;
+        p.position = below + out1 * (1.5f + 2.5f * near) + Vec3{0, 0.2f, 0};
+        p.velocity = out1 * (3 + 7 * near * rng_.range(0.7f, 1.0f)) +
+                     Vec3{0, rng_.range(0.3f, water ? 2.5f : 1.2f), 0};
+        if (water) {
+            p.color = {0.9f, 0.95f, 1, 0.55f};
+            p.gravity = 2.5f;
+        } else {
+            p.color = ground->dust;
+            p.gravity = -0.1f;
+        }
+        p.color.a *= rng_.range(0.6f, 1.0f) * (0.5f + 0.5f * near);
+        p.size = (0.6f + 0.8f * near) * rng_.range(0.8f, 1.2f);
+        p.growth = 1.2f;
+        p.life = rng_.range(0.9f, 1.4f);
+        p.drag = 1.1f;
         out.emit(p);
     }
 }
