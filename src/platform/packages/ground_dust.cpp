@@ -140,28 +140,25 @@ void GroundDust::dustFrom(const CarController& car, Wheels& w, float dt, Particl
 void GroundDust::washFrom(const HelicopterController& heli, float dt, Particles& out) {
     // A rotor running down on the ground blows nothing; one at hover thrust blows fully.
     const float thrust = std::clamp(heli.engineForce / 9.81f, 0.0f, 1.0f);
-    if (thrust <= 0.05f) {
-        washCarry_ = 0;
-        return;
-    }
     const Vec3 at = heli.object().position();
-    float top = 0;
-    const Material* ground = groundBelow(at, kWashHeight, top);
-    const bool water = ground && ground->water;
-    if (!ground || (!water && ground->dust.a <= 0)) {
-        washCarry_ = 0;
-        return;
-    }
-    const float near = std::clamp(1 - (at.y - top) / kWashHeight, 0.0f, 1.0f) * thrust;
-    washCarry_ += kWashRate * near * dt;
-    const Vec3 below{at.x, top, at.z};
+    washCarry_ += kWashRate * thrust * dt;
     while (washCarry_ >= 1) {
         washCarry_ -= 1;
+        // A point of the ring and the ground under it (dust round a helipad, none on it).
         const float a = rng_.range(0, 6.2831853f);
-        const Vec3 out1{std::cos(a), 0, std::sin(a)};
+        const float keep = rng_.value();
+        const Vec3 outward{std::cos(a), 0, std::sin(a)};
+        const Vec3 over = at + outward * 2.5f;
+        float top = 0;
+        const Material* ground = groundBelow(over, kWashHeight, top);
+        const bool water = ground && ground->water;
+        if (!ground || (!water && ground->dust.a <= 0)) continue;
+        // Fewer, smaller and slower puffs the higher it flies.
+        const float near = 1 - (at.y - top) / kWashHeight;
+        if (near <= 0 || keep > near) continue;
         Particle p;
-        p.position = below + out1 * (1.5f + 2.5f * near) + Vec3{0, 0.2f, 0};
-        p.velocity = out1 * (3 + 7 * near * rng_.range(0.7f, 1.0f)) +
+        p.position = Vec3{over.x, top + 0.2f, over.z} + outward * (1.5f * near);
+        p.velocity = outward * (3 + 7 * near * rng_.range(0.7f, 1.0f)) +
                      Vec3{0, rng_.range(0.3f, water ? 2.5f : 1.2f), 0};
         if (water) {
             p.color = {0.9f, 0.95f, 1, 0.55f};
@@ -170,7 +167,7 @@ void GroundDust::washFrom(const HelicopterController& heli, float dt, Particles&
             p.color = ground->dust;
             p.gravity = -0.1f;
         }
-        p.color.a *= rng_.range(0.6f, 1.0f) * (0.5f + 0.5f * near);
+        p.color.a *= rng_.range(0.6f, 1.0f);
         p.size = (0.6f + 0.8f * near) * rng_.range(0.8f, 1.2f);
         p.growth = 1.2f;
         p.life = rng_.range(0.9f, 1.4f);
