@@ -1,5 +1,6 @@
 #include "modes/ship/enemy_ships.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -134,7 +135,14 @@ void EnemyShipBullet::onFrame() {
     const float sea = ship ? ship->waterLine : 0;
     plat::Object& self = object();
     Vec3 p = self.position();
-    if (p.y > sea) return;
+    bool down = p.y <= sea;
+    if (ship) {
+        // Once it flies away from the ship it never comes back (the ship is slower).
+        const float d = plat::distance(p, ship->object().position());
+        nearest_ = std::min(nearest_, d);
+        if (d > nearest_ + kFallPastMiss) down = true;
+    }
+    if (!down) return;
     p.y = sea;
     plat::waterSplash(runtime(), p, 1.2f);
     runtime().destroy(&self);
