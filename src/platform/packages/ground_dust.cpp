@@ -148,16 +148,20 @@ void GroundDust::washFrom(const HelicopterController& heli, float dt, Particles&
         const float a = rng_.range(0, 6.2831853f);
         const float keep = rng_.value();
         const Vec3 outward{std::cos(a), 0, std::sin(a)};
-        const Vec3 over = at + outward * 2.5f;
+        // The wind's cone meets the ground wider the higher the rotor: a ring about the
+        // rotor's width right under it, out past a helipad's edge from ten metres up.
         float top = 0;
-        const Material* ground = groundBelow(over, kWashHeight, top);
+        const Material* under = groundBelow(at + Vec3{0, kWashProbe, 0}, kWashHeight, top);
+        const float height = std::max(0.0f, at.y - (under ? top : at.y));
+        const Vec3 over = at + outward * (kWashRing + 0.8f * height);
+        const Material* ground = groundBelow(over + Vec3{0, kWashProbe, 0}, kWashHeight, top);
         const bool water = ground && ground->water;
         if (!ground || (!water && ground->dust.a <= 0)) continue;
         // Fewer, smaller and slower puffs the higher it flies.
         const float near = 1 - (at.y - top) / kWashHeight;
         if (near <= 0 || keep > near) continue;
         Particle p;
-        p.position = Vec3{over.x, top + 0.2f, over.z} + outward * (1.5f * near);
+        p.position = Vec3{over.x, top + 0.2f, over.z};
         p.velocity = outward * (3 + 7 * near * rng_.range(0.7f, 1.0f)) +
                      Vec3{0, rng_.range(0.3f, water ? 2.5f : 1.2f), 0};
         if (water) {

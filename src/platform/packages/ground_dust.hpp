@@ -27,8 +27,10 @@ public:
     static constexpr float kMinSpeed = 3;    // m/s: slower raises none
     static constexpr float kFullSpeed = 16;  // m/s: from here on kRate puffs a second a wheel
     static constexpr float kRate = 14;
-    static constexpr float kWashHeight = 14;  // metres over the ground: higher raises none
+    static constexpr float kWashHeight = 20;  // metres over the ground: higher raises none
     static constexpr float kWashRate = 60;    // puffs a second with the rotor at the ground
+    static constexpr float kWashRing = 4;     // metres out from under it, on the ground
+    static constexpr float kWashProbe = 1;    // metres over its base the ground is sought from
 
     // The material of the surface a wheel at `world` stands on: the highest flat renderer
     // (a slab: a ground, a road, a bridge; nothing on a body) just under the point; null
