@@ -39,8 +39,9 @@ class RigidBody;
 
 class Projectile : public Component {
 public:
-    float speed = 60;  // m/s
     static constexpr float kDefaultLifetime = 5;
+
+    float speed = 60;                   // m/s
     float lifetime = kDefaultLifetime;  // seconds of game time; <= 0: lives until it hits
     Ref<Object> target;                 // homing when set
     float turnRate = 180;               // degrees per second while homing
