@@ -69,7 +69,7 @@ public:
 
     void onFirstFrame() override;
     // Metres past its nearest pass by the player's ship at which a shell that missed falls.
-    static constexpr float kFallPastMiss = 30;
+    static constexpr float kFallPastMiss = 10;
 
     // A shell that comes down into the sea (one that missed falls once it has flown
     // kFallPastMiss past the ship) throws up a splash there and is gone.
