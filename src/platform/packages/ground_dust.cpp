@@ -142,18 +142,19 @@ void GroundDust::washFrom(const HelicopterController& heli, float dt, Particles&
     const float thrust = std::clamp(heli.engineForce / 9.81f, 0.0f, 1.0f);
     const Vec3 at = heli.object().position();
     washCarry_ += kWashRate * thrust * dt;
+    if (washCarry_ < 1) return;
+    // The wind's cone meets the ground wider the higher the rotor: a ring about the rotor's
+    // width right under it, out past a helipad's edge from ten metres up.
+    float top = 0;
+    const Material* under = groundBelow(at + Vec3{0, kWashProbe, 0}, kWashHeight, top);
+    const float ring = kWashRing + 0.8f * std::max(0.0f, under ? at.y - top : 0.0f);
     while (washCarry_ >= 1) {
         washCarry_ -= 1;
         // A point of the ring and the ground under it (dust round a helipad, none on it).
         const float a = rng_.range(0, 6.2831853f);
         const float keep = rng_.value();
         const Vec3 outward{std::cos(a), 0, std::sin(a)};
-        // The wind's cone meets the ground wider the higher the rotor: a ring about the
-        // rotor's width right under it, out past a helipad's edge from ten metres up.
-        float top = 0;
-        const Material* under = groundBelow(at + Vec3{0, kWashProbe, 0}, kWashHeight, top);
-        const float height = std::max(0.0f, at.y - (under ? top : at.y));
-        const Vec3 over = at + outward * (kWashRing + 0.8f * height);
+        const Vec3 over = at + outward * ring;
         const Material* ground = groundBelow(over + Vec3{0, kWashProbe, 0}, kWashHeight, top);
         const bool water = ground && ground->water;
         if (!ground || (!water && ground->dust.a <= 0)) continue;
