@@ -1,45 +1,43 @@
 #include "combat/missile_trail.hpp"
 
 #include <algorithm>
-#include <string>
 
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
-#include "platform/render/render.hpp"
-
-void MissileTrail::onCreate() {
-    const int n = std::max(puffs, 1);
-    puffs_.reserve(static_cast<std::size_t>(n));
-    samples_.assign(static_cast<std::size_t>(n), object().position());
-    for (int i = 0; i < n; ++i) {
-        plat::Object& puff = runtime().createObject("Puff" + std::to_string(i), &object());
-        const float fade = 1 - static_cast<float>(i) / static_cast<float>(n);
-        const float s = size * (0.35f + 0.65f * fade);
-        puff.setLocalScale({s, s, s});
-        auto& r = puff.addComponent<plat::MeshRenderer>();
-        r.shape = plat::MeshShape::Sphere;
-        r.color = {color.r, color.g, color.b, color.a * (0.3f + 0.7f * fade)};
-        r.castShadows = false;
-        puffs_.push_back(puff.ref());
-    }
-}
 
 void MissileTrail::onEnable() {
-    std::fill(samples_.begin(), samples_.end(), object().position());
-    sinceSample_ = 0;
+    last_ = object().position();
+    since_ = 0;
 }
 
 void MissileTrail::onFrame() {
-    if (samples_.empty()) return;
-    sinceSample_ += time().delta();
-    if (sinceSample_ >= interval) {
-        sinceSample_ = 0;
-        head_ = (head_ + samples_.size() - 1) % samples_.size();
-        samples_[head_] = object().position();
+    auto* particles = runtime().find<plat::Particles>();
+    const plat::Vec3 now = object().position();
+    const double dt = time().delta();
+    // A jump (a pooled missile put back at a launcher) leaves no line of smoke behind it.
+    if (!particles || dt <= 0 || interval <= 0 || (now - last_).lengthSquared() > 40 * 40) {
+        last_ = now;
+        return;
     }
-    for (std::size_t i = 0; i < puffs_.size(); ++i)
-        if (plat::Object* puff = puffs_[i].get())
-            puff->setPosition(samples_[(head_ + i) % samples_.size()]);
+    // A puff lives as long as `puffs` intervals and shrinks to about a third on the way;
+    // a rising column widens instead.
+    const float life = interval * static_cast<float>(std::max(puffs, 1));
+    const float growth = (rise > 0 ? 0.5f : -0.65f) * size / life;
+    const double start = since_;
+    since_ += dt;
+    for (double at = interval - start; at <= dt; at += interval) {
+        plat::Particle p;
+        p.position = last_ + (now - last_) * static_cast<float>(at / dt);
+        p.velocity = {rng_.range(-0.2f, 0.2f), rise * rng_.range(0.8f, 1.2f),
+                      rng_.range(-0.2f, 0.2f)};
+        p.color = color;
+        p.size = size;
+        p.growth = growth;
+        p.life = life;
+        particles->emit(p);
+        since_ -= interval;
+    }
+    last_ = now;
 }
 
 void MissileTrail::describe(plat::TypeInfo<MissileTrail>& t) {
@@ -47,5 +45,6 @@ void MissileTrail::describe(plat::TypeInfo<MissileTrail>& t) {
     t.field("puffs", &T::puffs)
         .field("size", &T::size)
         .field("interval", &T::interval)
+        .field("rise", &T::rise)
         .field("color", &T::color);
 }

@@ -23,6 +23,7 @@
 #include "platform/packages/minimap.hpp"
 #include "platform/packages/path_follower.hpp"
 #include "platform/physics/physics.hpp"
+#include "platform/render/particles.hpp"
 #include "platform/render/render.hpp"
 #include "platform/services/app_services.hpp"
 
@@ -312,6 +313,8 @@ void GameManager::ResetCar() {
     if (Sound_Manager* sm = Sound_Manager::instance.get(); sm && sm->musicObject)
         sm->musicObject->mute = false;
     if (PlayMode* mode = MissionRecord::runningMode(rt)) mode->respawn();
+    // The crash's smoke and the dust of the drive stay where they were raised.
+    if (auto* particles = rt.find<plat::Particles>()) particles->clear();
     show(water_Plane, true);
     if (fadeInOut* fade = fadeInOut::instance.get()) fade->FadeIn(kRespawnFadeDelay);
     mission::traceMission(rt, "respawn", {{"lives", prefs.Life()}});

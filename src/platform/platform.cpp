@@ -5,8 +5,10 @@
 #include "platform/input/register.hpp"
 #include "platform/packages/register.hpp"
 #include "platform/physics/register.hpp"
+#include "platform/render/particles.hpp"
 #include "platform/render/register.hpp"
 #include "platform/scene/register.hpp"
+#include "platform/scene/scene_manager.hpp"
 #include "platform/script/register.hpp"
 #include "platform/services/register.hpp"
 #include "platform/services/settings_store.hpp"
@@ -53,7 +55,11 @@ SceneManager& installPlatform(Runtime& rt, const PlatformConfig& config) {
     installAudio(rt);
     installRender(rt);
     installServices(rt, config.dataDir);
-    return installScene(rt, config.scenes);
+    SceneManager& scenes = installScene(rt, config.scenes);
+    // Puffs belong to the scene that raised them: a new scene, or the same one loaded again
+    // (a restart), starts with none of the old dust and smoke in its air.
+    scenes.subscribeLoaded([&particles = rt.get<Particles>()](int) { particles.clear(); });
+    return scenes;
 }
 
 }  // namespace plat

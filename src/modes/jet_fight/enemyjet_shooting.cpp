@@ -24,7 +24,13 @@ void Enemyjetshooting::onDisable() {
         JetFightMode::removeFrom(fight->enemyObjects, object());
 }
 
-void Enemyjetshooting::onFirstFrame() { mission::show(object().child(2), true); }
+void Enemyjetshooting::onFirstFrame() {
+    mission::show(object().child(2), true);
+    // Its missile and its blast are built ahead, so the fight makes nothing new.
+    plat::reserve(runtime(), Bullet, 1);
+    if (JetFightMode* fight = JetFightMode::instance.get())
+        plat::reserve(runtime(), fight->JetBlast, 1);
+}
 
 void Enemyjetshooting::onFrame() {
     const GameManager* gm = GameManager::instance.get();

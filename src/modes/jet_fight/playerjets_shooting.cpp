@@ -22,6 +22,13 @@ void PlayerjetsShooting::onDisable() {
         JetFightMode::removeFrom(fight->playerObjects, object());
 }
 
+void PlayerjetsShooting::onFirstFrame() {
+    if (JetFightMode* fight = JetFightMode::instance.get()) {
+        plat::reserve(runtime(), fight->Bullet, 1);
+        plat::reserve(runtime(), fight->JetBlast, 1);
+    }
+}
+
 void PlayerjetsShooting::onFrame() {
     JetFightMode* fight = JetFightMode::instance.get();
     if (!fire || !fight || fight->enemyObjects.empty()) return;

@@ -16,6 +16,8 @@ public:
     void onCreate() override;
     void onEnable() override;
     void onDisable() override;
+    // Its missile and its blast are built ahead, so the fight makes nothing new.
+    void onFirstFrame() override;
     void onFrame() override;
     void onTriggerEnter(plat::Collider& other) override;
 

@@ -7,6 +7,11 @@
 #include "platform/physics/physics.hpp"
 #include "platform/scene/object_pool.hpp"
 
+void EnemyTank::onFirstFrame() {
+    plat::reserve(runtime(), Explosion, 1);
+    plat::reserve(runtime(), Wreck, 1);
+}
+
 void EnemyTank::struck(const plat::Object& by) {
     if (destroyed_ || !by.compareTag("jetrocket")) return;
     destroyed_ = true;

@@ -12,6 +12,8 @@ public:
     plat::Template Explosion;
     plat::Template Wreck;  // left where the tank stood
 
+    // Its explosion and wreck are built ahead, so the strike makes nothing new.
+    void onFirstFrame() override;
     void onCollisionEnter(const plat::Collision& c) override;
     void onTriggerEnter(plat::Collider& other) override;
     [[nodiscard]] bool destroyed() const { return destroyed_; }

@@ -1,5 +1,6 @@
 #include "modes/ship/enemy_ships.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
@@ -126,6 +127,25 @@ void EnemyScript::describe(plat::TypeInfo<EnemyScript>& t) {
 void EnemyShipBullet::onFirstFrame() {
     if (EnemyScript* e = EnemyScript::instance.get()) blast = e->shipBlast;
     runtime().destroy(&object(), kLifetime);
+}
+
+void EnemyShipBullet::onFrame() {
+    if (hitShip_) return;
+    const Ship_Controller* ship = Ship_Controller::instance.get();
+    const float sea = ship ? ship->waterLine : 0;
+    plat::Object& self = object();
+    Vec3 p = self.position();
+    bool down = p.y <= sea;
+    if (ship) {
+        // Once it flies away from the ship it never comes back (the ship is slower).
+        const float d = plat::distance(p, ship->object().position());
+        nearest_ = std::min(nearest_, d);
+        if (d > nearest_ + kFallPastMiss) down = true;
+    }
+    if (!down) return;
+    p.y = sea;
+    plat::waterSplash(runtime(), p, 1.2f);
+    runtime().destroy(&self);
 }
 
 void EnemyShipBullet::onTriggerEnter(plat::Collider& other) {

@@ -68,12 +68,19 @@ public:
     static constexpr double kFailDelay = 0.5;
 
     void onFirstFrame() override;
+    // Metres past its nearest pass by the player's ship at which a shell that missed falls.
+    static constexpr float kFallPastMiss = 10;
+
+    // A shell that comes down into the sea (one that missed falls once it has flown
+    // kFallPastMiss past the ship) throws up a splash there and is gone.
+    void onFrame() override;
     void onTriggerEnter(plat::Collider& other) override;
     void lvlfail();
     static void describe(plat::TypeInfo<EnemyShipBullet>& t);
 
 private:
     bool hitShip_ = false;
+    float nearest_ = 1e30f;  // metres: its nearest pass by the player's ship so far
 };
 
 class Bullet : public plat::Component {

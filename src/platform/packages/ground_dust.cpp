@@ -5,6 +5,7 @@
 
 #include "platform/core/object.hpp"
 #include "platform/packages/car_controller.hpp"
+#include "platform/packages/helicopter_controller.hpp"
 #include "platform/packages/vehicle_tuning.hpp"
 #include "platform/physics/physics.hpp"
 #include "platform/render/materials.hpp"
@@ -49,6 +50,15 @@ void GroundDust::rescan(const Runtime& rt) {
 }
 
 const Material* GroundDust::groundAt(Vec3 world) {
+    float top = 0;
+    return surface(world, kAbove, kBelow, top);
+}
+
+const Material* GroundDust::groundBelow(Vec3 world, float depth, float& top) const {
+    return surface(world, 0, depth, top);
+}
+
+const Material* GroundDust::surface(Vec3 world, float above, float below, float& top) const {
     const Material* best = nullptr;
     float bestTop = -1e30f;
     for (const Slab& s : slabs_) {
@@ -56,11 +66,12 @@ const Material* GroundDust::groundAt(Vec3 world) {
         const bool inside = s.round ? l.x * l.x + l.z * l.z <= 0.25f
                                     : std::fabs(l.x) <= 0.5f && std::fabs(l.z) <= 0.5f;
         if (!inside) continue;
-        const float top = s.toWorld.transformPoint({l.x, s.flat ? 0.0f : 0.5f, l.z}).y;
-        if (top > world.y + kAbove || top < world.y - kBelow || top <= bestTop) continue;
-        bestTop = top;
+        const float t = s.toWorld.transformPoint({l.x, s.flat ? 0.0f : 0.5f, l.z}).y;
+        if (t > world.y + above || t < world.y - below || t <= bestTop) continue;
+        bestTop = t;
         best = s.material;
     }
+    if (best) top = bestTop;
     return best;
 }
 
@@ -70,8 +81,10 @@ void GroundDust::onMovers(Runtime& rt, double gameDt, double) {
     if (!particles || dt <= 0) return;
     cars_.clear();
     rt.findComponents<CarController>(cars_);
-    if (cars_.empty()) return;
+    HelicopterController* heli = HelicopterController::current(rt);
+    if (cars_.empty() && !heli) return;
     if (--rescanIn_ <= 0) rescan(rt);
+    if (heli && heli->isActiveAndEnabled()) washFrom(*heli, dt, *particles);
     for (CarController* car : cars_) {
         if (!car->isActiveAndEnabled()) continue;
         auto w = std::find_if(wheels_.begin(), wheels_.end(),
@@ -120,6 +133,50 @@ void GroundDust::dustFrom(const CarController& car, Wheels& w, float dt, Particl
         p.life = rng_.range(0.9f, 1.5f);
         p.gravity = -0.1f;
         p.drag = 1.2f;
+        out.emit(p);
+    }
+}
+
+void GroundDust::washFrom(const HelicopterController& heli, float dt, Particles& out) {
+    // A rotor running down on the ground blows nothing; one at hover thrust blows fully.
+    const float thrust = std::clamp(heli.engineForce / 9.81f, 0.0f, 1.0f);
+    const Vec3 at = heli.object().position();
+    washCarry_ += kWashRate * thrust * dt;
+    if (washCarry_ < 1) return;
+    // The wind's cone meets the ground wider the higher the rotor: a ring about the rotor's
+    // width right under it, out past a helipad's edge from ten metres up.
+    float top = 0;
+    const Material* under = groundBelow(at + Vec3{0, kWashProbe, 0}, kWashHeight, top);
+    const float ring = kWashRing + 0.8f * std::max(0.0f, under ? at.y - top : 0.0f);
+    while (washCarry_ >= 1) {
+        washCarry_ -= 1;
+        // A point of the ring and the ground under it (dust round a helipad, none on it).
+        const float a = rng_.range(0, 6.2831853f);
+        const float keep = rng_.value();
+        const Vec3 outward{std::cos(a), 0, std::sin(a)};
+        const Vec3 over = at + outward * ring;
+        const Material* ground = groundBelow(over + Vec3{0, kWashProbe, 0}, kWashHeight, top);
+        const bool water = ground && ground->water;
+        if (!ground || (!water && ground->dust.a <= 0)) continue;
+        // Fewer, smaller and slower puffs the higher it flies.
+        const float near = 1 - (at.y - top) / kWashHeight;
+        if (near <= 0 || keep > near) continue;
+        Particle p;
+        p.position = Vec3{over.x, top + 0.2f, over.z};
+        p.velocity = outward * (3 + 7 * near * rng_.range(0.7f, 1.0f)) +
+                     Vec3{0, rng_.range(0.3f, water ? 2.5f : 1.2f), 0};
+        if (water) {
+            p.color = {0.9f, 0.95f, 1, 0.55f};
+            p.gravity = 2.5f;
+        } else {
+            p.color = ground->dust;
+            p.gravity = -0.1f;
+        }
+        p.color.a *= rng_.range(0.6f, 1.0f);
+        p.size = (0.6f + 0.8f * near) * rng_.range(0.8f, 1.2f);
+        p.growth = 1.2f;
+        p.life = rng_.range(0.9f, 1.4f);
+        p.drag = 1.1f;
         out.emit(p);
     }
 }

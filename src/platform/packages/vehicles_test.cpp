@@ -17,6 +17,7 @@
 #include "platform/input/register.hpp"
 #include "platform/input/virtual_input.hpp"
 #include "platform/packages/car_controller.hpp"
+#include "platform/packages/ground_dust.hpp"
 #include "platform/packages/helicopter_controller.hpp"
 #include "platform/packages/register.hpp"
 #include "platform/packages/weapon_launcher.hpp"
@@ -326,6 +327,101 @@ TEST(GroundDust, RisesFromDustyGroundUnderMovingWheelsOnly) {
         }
         EXPECT_EQ(Random(w.rt.random()).next(), before) << "the game's numbers untouched";
     }
+}
+
+// The rotor's wind under a helicopter held at a height: a ring of dust over a dusty ground or
+// of spray over water, thicker the lower it flies; nothing from high up, from a ground
+// without dust, or from a rotor idling on the ground; never by touching the game's numbers.
+// The rotor's wind under a helicopter held at a height: a ring of dust over a dusty ground or
+// of spray over water, thicker the lower it flies and wider the higher; nothing from high up,
+// from a ground without dust (a helipad, unless the ring reaches past its edge), or from a
+// rotor idling on the ground; never by touching the game's numbers.
+TEST(GroundDust, RotorWashBlowsARingOffTheGroundUnderALowHelicopter) {
+    struct Case {
+        const char* what;
+        const char* ground;  // "Sand" (dusty), "Sea" (water) or "Deck" (neither)
+        float pad;           // half-width of a dustless helipad under it on that ground, or 0
+        float height;        // of the helicopter's base over the ground, metres
+        float thrust;        // engine force, m/s^2
+        int puffs;           // -1: none; else at least this many after a second
+    } cases[] = {
+        {"low over sand", "Sand", 0, 2, 9.81f, 20},
+        {"low over the sea", "Sea", 0, 2, 9.81f, 20},
+        {"high over sand", "Sand", 0, GroundDust::kWashHeight + 2, 9.81f, -1},
+        {"low over a deck", "Deck", 0, 2, 9.81f, -1},
+        {"idling on sand", "Sand", 0, 1, 0, -1},
+        {"taking off from a helipad", "Sand", 11, 0, 12.5f, -1},
+        {"ten metres over a helipad", "Sand", 11, 10, 9.81f, 5},
+    };
+    auto fly = [](const Case& c, std::vector<Particle>& seen, Color& dust) {
+        struct WashWorld : World {
+            void TestBody() override {}
+        } w;
+        registerRenderTypes(w.rt.types());
+        installRender(w.rt);
+        auto& mats = w.rt.get<Materials>();
+        Material sand, sea, deck;
+        sand.name = "Sand";
+        sand.dust = {0.7f, 0.6f, 0.4f, 0.5f};
+        sea.name = "Sea";
+        sea.water = true;
+        deck.name = "Deck";
+        for (const Material& m : {sand, sea, deck}) mats.set(m);
+        dust = sand.dust;
+        auto slab = [&](const char* name, const char* material, float top, float width) {
+            Object& o = w.rt.createObject(name);
+            o.setPosition({0, top - 0.015f, 0});
+            o.setLocalScale({width, 0.03f, width});
+            o.addComponent<MeshRenderer>().material.ptr = mats.find(material);
+        };
+        slab("Ground slab", c.ground, 0, 200);
+        if (c.pad > 0) slab("Helipad", "Deck", 0.03f, 2 * c.pad);
+        Object& heli = w.rt.createObject("Heli", nullptr, false);
+        heli.setPosition({0, c.height + (c.pad > 0 ? 0.03f : 0), 0});
+        heli.addComponent<RigidBody>().setKinematic(true);  // held where it is
+        auto& hc = heli.addComponent<HelicopterController>();
+        heli.setActive(true);
+        hc.engineForce = c.thrust;
+        const std::uint32_t before = Random(w.rt.random()).next();
+        w.run(1);
+        EXPECT_EQ(Random(w.rt.random()).next(), before) << "the game's numbers untouched";
+        seen.clear();
+        w.rt.get<Particles>().forEachLive([&](Vec3 p, float size, Color col, bool glow) {
+            Particle x;
+            x.position = p;
+            x.size = size;
+            x.color = col;
+            x.glow = glow;
+            seen.push_back(x);
+        });
+    };
+    std::vector<Particle> seen;
+    Color dust;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fly(c, seen, dust);
+        if (c.puffs < 0) {
+            EXPECT_TRUE(seen.empty()) << seen.size();
+            continue;
+        }
+        EXPECT_GE(static_cast<int>(seen.size()), c.puffs);
+        const bool water = std::string(c.ground) == "Sea";
+        for (const Particle& p : seen) {
+            const float out = std::hypot(p.position.x, p.position.z);
+            EXPECT_GT(out, std::max(2.0f, c.pad)) << "a ring round the point under it";
+            EXPECT_LT(p.position.y, c.height) << "raised off the ground, not from the rotor";
+            if (water)
+                EXPECT_GT(p.color.b, 0.9f) << "white spray";
+            else
+                EXPECT_NEAR(p.color.r, dust.r, 1e-6f) << "the ground's own dust";
+        }
+    }
+    // Thicker the nearer the ground.
+    std::vector<Particle> low, high;
+    fly({"low", "Sand", 0, 2, 9.81f, 0}, low, dust);
+    fly({"higher", "Sand", 0, GroundDust::kWashHeight * 0.7f, 9.81f, 0}, high, dust);
+    EXPECT_GT(low.size(), high.size() * 2) << low.size() << " vs " << high.size();
+    EXPECT_FALSE(high.empty());
 }
 
 struct CameraWorld : World {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 #include "platform/core/object.hpp"
 #include "platform/core/runtime.hpp"
@@ -11,6 +12,7 @@
 #include "platform/render/particles.hpp"
 #include "platform/render/render.hpp"
 #include "platform/scene/object_pool.hpp"
+#include "platform/scene/template_data.hpp"
 
 namespace plat {
 
@@ -120,6 +122,21 @@ void WeaponLauncher::setTarget(Object* o) { target = o ? o->ref() : Ref<Object>(
 void WeaponLauncher::showCrosshair(bool on) {
     crosshair_ = on;
     if (Object* c = crosshairObject.get()) c->setActive(on);
+}
+
+void WeaponLauncher::onFirstFrame() {
+    if (bulletStream || !projectile || ammo == 0) return;
+    // The flight time the template gives its projectile (a shot that flies until it hits
+    // counts as one in the air).
+    float lifetime = Projectile::kDefaultLifetime;
+    for (const auto& c : projectile.data()->object.value("components", nlohmann::json::array()))
+        if (c.value("type", "") == "Projectile") lifetime = c.value("lifetime", lifetime);
+    int ready = 1;
+    if (lifetime > 0 && fireInterval > 0)
+        ready = static_cast<int>(std::ceil(lifetime / std::max(fireInterval, 1e-3f)));
+    ready = std::clamp(ready, 1, kMaxReadyShots);
+    if (ammo > 0) ready = std::min(ready, ammo);
+    reserve(runtime(), projectile, static_cast<std::size_t>(ready));
 }
 
 bool WeaponLauncher::shootOnce() {

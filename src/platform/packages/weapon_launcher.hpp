@@ -39,12 +39,14 @@ class RigidBody;
 
 class Projectile : public Component {
 public:
-    float speed = 60;             // m/s
-    float lifetime = 5;           // seconds of game time; <= 0: lives until it hits
-    Ref<Object> target;           // homing when set
-    float turnRate = 180;         // degrees per second while homing
+    static constexpr float kDefaultLifetime = 5;
+
+    float speed = 60;                   // m/s
+    float lifetime = kDefaultLifetime;  // seconds of game time; <= 0: lives until it hits
+    Ref<Object> target;                 // homing when set
+    float turnRate = 180;               // degrees per second while homing
     bool destroyOnHit = true;
-    Ref<Object> owner;            // the launcher's object: hits on it are ignored
+    Ref<Object> owner;  // the launcher's object: hits on it are ignored
 
     [[nodiscard]] bool hasHit() const { return hit_; }
     [[nodiscard]] Object* hitObject() const { return hitObject_.get(); }
@@ -78,6 +80,11 @@ public:
     std::uint32_t layerMask = 0xffffffffu;
     bool hitTriggers = false;
 
+    // Shots built ahead, before the first frame, so that firing takes ready ones from the
+    // pool: as many as fly at once at the fire rate (one flight time of them), at most this.
+    static constexpr int kMaxReadyShots = 12;
+
+    void onFirstFrame() override;
     // Fires one shot if the fire rate and ammunition allow; true when it fired.
     bool shootOnce();
     void showCrosshair(bool on);

@@ -196,6 +196,26 @@ Object* ObjectPool::spawn(const Template& tmpl, Vec3 position, Quat rotation, Ob
     return o;
 }
 
+void ObjectPool::reserve(const Template& tmpl, std::size_t count) {
+    if (!tmpl) return;
+    Kind& k = kindOf(tmpl);
+    prepare(k);
+    if (!k.pooled) return;
+    // Built as the prototype is: never active, in no list of the runtime, as a reset
+    // instance waits.
+    for (std::size_t i = 0; i < count; ++i) {
+        detail::SceneBuilder b(rt_, nullptr);
+        b.setStandalone(true);
+        bool active = true;
+        Object* built = b.buildTemplate(*k.tmpl.data(), nullptr, active);
+        if (!built || !b.resolve() || !b.validate()) {
+            b.discard();
+            return;
+        }
+        k.idle.push_back(rt_.takeFromParent(*built));
+    }
+}
+
 void ObjectPool::renumber(Object& o) {
     for (auto& c : o.components_) c->serial_ = rt_.nextSerial();
     for (auto& ch : o.children_) renumber(*ch);
@@ -297,6 +317,12 @@ Object* spawn(Runtime& rt, const Template& tmpl, Vec3 position, Quat rotation, O
     ObjectPool* pool = rt.find<ObjectPool>();
     if (!pool) pool = &rt.emplace<ObjectPool>(rt);
     return pool->spawn(tmpl, position, rotation, parent);
+}
+
+void reserve(Runtime& rt, const Template& tmpl, std::size_t count) {
+    ObjectPool* pool = rt.find<ObjectPool>();
+    if (!pool) pool = &rt.emplace<ObjectPool>(rt);
+    pool->reserve(tmpl, count);
 }
 
 }  // namespace plat

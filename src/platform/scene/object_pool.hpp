@@ -46,6 +46,11 @@ public:
     Object* spawn(const Template& tmpl, Vec3 position, Quat rotation = {},
                   Object* parent = nullptr);
 
+    // Builds `count` more instances of a pooled `tmpl` to hand out, so that even the first
+    // shots of a battle take ready ones (nothing for a template that is not pooled). No hook
+    // runs on them until they are spawned.
+    void reserve(const Template& tmpl, std::size_t count);
+
     // Whether destroyed instances of `tmpl` are kept for reuse.
     [[nodiscard]] bool pooled(const Template& tmpl);
     // Instances of `tmpl` waiting to be handed out again.
@@ -81,5 +86,6 @@ private:
 // Through the runtime's pool, installed on first use.
 Object* spawn(Runtime& rt, const Template& tmpl, Vec3 position, Quat rotation = {},
               Object* parent = nullptr);
+void reserve(Runtime& rt, const Template& tmpl, std::size_t count);
 
 }  // namespace plat

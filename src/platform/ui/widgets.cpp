@@ -24,10 +24,12 @@ void UiSignal::remove(int id) {
 }
 
 void UiSignal::fire(Runtime& rt) const {
-    // Copies: a handler may destroy the widget that owns this signal.
-    auto calls_ = calls;
+    // A handler may destroy the widget that owns this signal: its memory stays until the
+    // frame's destruction flush, so the calls are read in place (a press allocates nothing);
+    // the listeners are copied, since a handler may remove one.
+    for (std::size_t i = 0; i < calls.size(); ++i) rt.invokeCall(calls[i]);
+    if (fns_.empty()) return;
     auto fns = fns_;
-    for (const auto& c : calls_) rt.invokeCall(c);
     for (const auto& [id, fn] : fns) fn();
 }
 
