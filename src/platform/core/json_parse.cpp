@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ namespace plat {
 namespace {
 
 using json = nlohmann::json;
+using ListedItem = std::function<void(std::string_view, nlohmann::json&)>;
 
 class QuickReader {
 public:
@@ -26,7 +28,94 @@ public:
         return p_ == end_;
     }
 
+    // One value read as if it lay `depth` levels deep in a document.
+    bool valueAt(json& out, int depth) {
+        skipSpace();
+        if (!value(out, depth)) return false;
+        skipSpace();
+        return p_ == end_;
+    }
+
+    // A document whose items of the array under the top-level key `key` go to `item`.
+    bool listed(json& out, std::string_view key, const ListedItem& item) {
+        skipSpace();
+        if (p_ == end_ || *p_ != '{') return document(out);
+        if (maxDepth_ < 1) return false;
+        ++p_;
+        out = json::object();
+        auto& members = *out.get_ptr<json::object_t*>();
+        skipSpace();
+        if (p_ != end_ && *p_ == '}') {
+            ++p_;
+            skipSpace();
+            return p_ == end_;
+        }
+        std::string name;
+        bool seen = false;
+        for (;;) {
+            skipSpace();
+            if (p_ == end_ || *p_ != '"' || !string(name)) return false;
+            skipSpace();
+            if (p_ == end_ || *p_ != ':') return false;
+            ++p_;
+            skipSpace();
+            json v;
+            if (name == key) {
+                if (seen) return false;  // which one wins is the library's business
+                seen = true;
+                if (p_ != end_ && *p_ == '[') {
+                    if (!items(v, item)) return false;
+                } else if (!value(v, 1)) {
+                    return false;
+                }
+            } else if (!value(v, 1)) {
+                return false;
+            }
+            members.insert_or_assign(std::move(name), std::move(v));
+            name.clear();
+            skipSpace();
+            if (p_ == end_) return false;
+            if (*p_ == ',') {
+                ++p_;
+                continue;
+            }
+            if (*p_ != '}') return false;
+            ++p_;
+            skipSpace();
+            return p_ == end_;
+        }
+    }
+
 private:
+    // The array at p_, two levels deep, its items handed over one by one; `out` stays empty.
+    bool items(json& out, const ListedItem& item) {
+        constexpr int depth = 2;
+        if (depth > maxDepth_) return false;
+        ++p_;  // '['
+        out = json::array();
+        skipSpace();
+        if (p_ != end_ && *p_ == ']') {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            skipSpace();
+            const char* start = p_;
+            json v;
+            if (!value(v, depth)) return false;
+            item(std::string_view(start, static_cast<std::size_t>(p_ - start)), v);
+            skipSpace();
+            if (p_ == end_) return false;
+            if (*p_ == ',') {
+                ++p_;
+                continue;
+            }
+            if (*p_ != ']') return false;
+            ++p_;
+            return true;
+        }
+    }
+
     void skipSpace() {
         while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
@@ -292,6 +381,23 @@ bool parseJsonQuick(std::string_view text, nlohmann::json& out, int maxDepth) {
     nlohmann::json doc;
     if (!r.document(doc)) return false;
     out = std::move(doc);
+    return true;
+}
+
+bool parseJsonQuickListed(std::string_view text, std::string_view listKey, nlohmann::json& out,
+                          int maxDepth, const ListedItem& item) {
+    QuickReader r(text, maxDepth);
+    nlohmann::json doc;
+    if (!r.listed(doc, listKey, item)) return false;
+    out = std::move(doc);
+    return true;
+}
+
+bool parseJsonQuickItem(std::string_view itemText, nlohmann::json& out, int maxDepth) {
+    QuickReader r(itemText, maxDepth);
+    nlohmann::json v;
+    if (!r.valueAt(v, 2)) return false;
+    out = std::move(v);
     return true;
 }
 

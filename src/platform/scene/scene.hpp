@@ -9,6 +9,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -19,10 +20,19 @@ class Object;
 // More errors than this are cut off (with a last line saying so).
 inline constexpr std::size_t kMaxLoadErrors = 50;
 
-// A scene file and the files it includes, read and parsed but not yet built.
+// A sound scene file kept as its text: each root is read again from its own bytes when it
+// is built, so a scene of many thousands of objects never lives in memory as one tree.
+struct SceneText {
+    std::string text;
+    std::vector<std::pair<std::size_t, std::size_t>> roots;  // each root's offset and length
+};
+
+// A scene file and the files it includes, read and checked but not yet built. Each file
+// read is held in one of the two forms, by path.
 struct SceneDocument {
     std::string file;                             // the main file, as named in errors
-    std::map<std::string, nlohmann::json> files;  // every file read, by path
+    std::map<std::string, nlohmann::json> files;  // files held as documents
+    std::map<std::string, SceneText> texts;       // files held as text
 };
 
 struct LoadResult {
