@@ -19,16 +19,16 @@ namespace plat {
 bool parseJsonQuick(std::string_view text, nlohmann::json& out, int maxDepth);
 
 // Reads a document as parseJsonQuick does, except for the array under the top-level key
-// `listKey`: each of its items, once read, is handed to `item` with the bytes of `text` it
-// spans, and is not kept (the array in `out` is left empty). A large list of records is
-// never held as one tree. It gives up where parseJsonQuick would, and on a document that
-// names `listKey` twice at the top; `item` may have been called before it gave up.
+// `listKey`: each of its items is checked, not built, and handed to `item` as the bytes of
+// `text` it spans (the array in `out` is left empty). A large list of records is never held
+// as one tree; parseJsonQuickItem reads an item when it is wanted. It gives up where
+// parseJsonQuick would, and on a document that names `listKey` twice at the top; `item` may
+// have been called before it gave up.
 bool parseJsonQuickListed(std::string_view text, std::string_view listKey, nlohmann::json& out,
-                          int maxDepth,
-                          const std::function<void(std::string_view, nlohmann::json&)>& item);
+                          int maxDepth, const std::function<void(std::string_view)>& item);
 
-// One item of such a list read again from the bytes it was handed with: the value, nested
-// within `maxDepth` as it lay two levels deep in its document.
+// One item of such a list read from the bytes it was handed as: the value, nested within
+// `maxDepth` as it lay two levels deep in its document.
 bool parseJsonQuickItem(std::string_view itemText, nlohmann::json& out, int maxDepth);
 
 }  // namespace plat

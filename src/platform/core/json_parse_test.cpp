@@ -52,37 +52,25 @@ namespace {
 
 enum class Expect { Same, GivesUp, Refused };
 
-// Read with the list of "objects" handed over item by item: the items put back in their
-// list make the whole document, and each read again from its own bytes is the same item.
-// False when the list reader gave up.
+// Read with the list of "objects" handed over item by item: the items, each read from its
+// own bytes and put back in their list, make the whole document. False when the list
+// reader gave up.
 bool readListed(const std::string& text, json& out, ::testing::AssertionResult& same) {
-    std::vector<json> items;
     std::vector<std::string_view> spans;
-    const bool took =
-        plat::parseJsonQuickListed(text, "objects", out, 200, [&](std::string_view at, json& v) {
-            spans.push_back(at);
-            items.push_back(std::move(v));
-        });
+    const bool took = plat::parseJsonQuickListed(text, "objects", out, 200,
+                                                 [&](std::string_view at) { spans.push_back(at); });
     same = ::testing::AssertionSuccess();
-    if (!took) return false;
-    for (std::size_t i = 0; i < items.size(); ++i) {
-        json again;
-        if (!plat::parseJsonQuickItem(spans[i], again, 200)) {
+    if (!took || spans.empty()) return took;
+    json& list = out["objects"];
+    if (!list.is_array() || !list.empty()) {
+        same = ::testing::AssertionFailure() << "the list kept its items";
+        return true;
+    }
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        if (!plat::parseJsonQuickItem(spans[i], list.emplace_back(), 200)) {
             same = ::testing::AssertionFailure() << "item " << i << " not read again";
             return true;
         }
-        if (auto r = sameDocument(again, items[i], "/objects/" + std::to_string(i)); !r) {
-            same = r;
-            return true;
-        }
-    }
-    if (!items.empty()) {
-        json& list = out["objects"];
-        if (!list.is_array() || !list.empty()) {
-            same = ::testing::AssertionFailure() << "the list kept its items";
-            return true;
-        }
-        for (auto& v : items) list.push_back(std::move(v));
     }
     return true;
 }
@@ -109,6 +97,11 @@ bool readListed(const std::string& text, json& out, ::testing::AssertionResult& 
     if (listedTook) *listedTook = tookListed;
     if (tookListed && !took)
         return ::testing::AssertionFailure() << "the list mode took more: " << text;
+    const auto once = text.find("\"objects\"");
+    const bool namedTwice =
+        once != std::string::npos && text.find("\"objects\"", once + 1) != std::string::npos;
+    if (took && !tookListed && !namedTwice)
+        return ::testing::AssertionFailure() << "the list mode took less: " << text;
     if (!listedSame) return listedSame << " in " << text;
     if (tookListed)
         if (auto r = sameDocument(listed, full); !r) return r << " (list mode) in " << text;

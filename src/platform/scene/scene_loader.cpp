@@ -1072,14 +1072,19 @@ void parseInto(SceneDocument& doc, const std::string& path, std::vector<std::str
                std::vector<std::string>& errors) {
     auto bytes = detail::readFileText(path, errors);
     if (!bytes) return;
-    // A sound file is kept as its text and the places of its roots: only the roots that
-    // include files are kept as trees, until their includes are read.
+    // A sound file is kept as its text and the places of its roots: only a root that may
+    // include a file is read as a tree here, and kept until its includes are read. (The key
+    // "include" stands in the text as it is: an escape in it sends the file to the library.)
     json j;
     SceneText listed;
     std::vector<std::pair<std::size_t, json>> including;
-    const bool quick = parseJsonQuickListed(
-        *bytes, "objects", j, kMaxJsonDepth, [&](std::string_view item, json& v) {
-            if (mentionsInclude(v)) including.emplace_back(listed.roots.size(), std::move(v));
+    const bool quick =
+        parseJsonQuickListed(*bytes, "objects", j, kMaxJsonDepth, [&](std::string_view item) {
+            if (item.find("\"include\"") != std::string_view::npos) {
+                json v;
+                if (parseJsonQuickItem(item, v, kMaxJsonDepth) && mentionsInclude(v))
+                    including.emplace_back(listed.roots.size(), std::move(v));
+            }
             listed.roots.emplace_back(static_cast<std::size_t>(item.data() - bytes->data()),
                                       item.size());
         });
