@@ -172,6 +172,35 @@ TEST_F(Lifecycle, SurvivorsKeepRunningAcrossSceneUnload) {
     EXPECT_EQ(take(), (std::vector<std::string>{"k.frame"}));
 }
 
+// Logs what of the scene's roots it sees when destroyed; on "R1" it makes a root.
+struct RootWatcher : Component {
+    void onDestroy() override {
+        std::string line = object().name() + " sees";
+        for (const auto& r : runtime().sceneRoots()) {
+            line += " " + r->name();
+            if (r->siblingIndex() != static_cast<std::size_t>(&r - &runtime().sceneRoots()[0]))
+                line += "(misplaced)";
+        }
+        g_log.push_back(line);
+        if (object().name() == "R1") runtime().createObject("Late");
+    }
+};
+
+TEST_F(Lifecycle, UnloadTakesRootsInOrderEachGoneBeforeItsHandlersRun) {
+    for (int i = 0; i < 5; ++i) {
+        Object& r = rt.createObject("R" + std::to_string(i));
+        r.addComponent<RootWatcher>();
+        if (i == 2) rt.createObject("C", &r).addComponent<RootWatcher>();
+    }
+    rt.unloadScene();
+    EXPECT_EQ(take(), (std::vector<std::string>{"R0 sees R1 R2 R3 R4", "R1 sees R2 R3 R4",
+                                                "R2 sees R3 R4 Late", "C sees R3 R4 Late",
+                                                "R3 sees R4 Late", "R4 sees Late"}));
+    ASSERT_EQ(rt.sceneRoots().size(), 1u) << "a root made while unloading stays";
+    EXPECT_EQ(rt.sceneRoots()[0]->name(), "Late");
+    EXPECT_EQ(rt.sceneRoots()[0]->siblingIndex(), 0u);
+}
+
 TEST_F(Lifecycle, FindersSkipInactiveObjectsButPathsReachThem) {
     Object& root = rt.createObject("Root");
     Object& hidden = rt.createObject("Hidden", &root, false);
