@@ -3,6 +3,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -51,7 +52,9 @@ std::string writeScene(int roots) {
         s += r + 1 < roots ? "]},\n" : "]}\n";
     }
     s += "]}\n";
-    auto path = std::filesystem::temp_directory_path() / "bk_scene_load_bench.json";
+    // Named by the process: two benchmark runs at once must not write each other's file.
+    auto path = std::filesystem::temp_directory_path() /
+                fmt::format("bk_scene_load_bench_{}.json", ::getpid());
     std::ofstream(path) << s;
     return path.string();
 }

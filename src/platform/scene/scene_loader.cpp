@@ -866,9 +866,9 @@ Object* SceneBuilder::findRoot(std::string_view name, int& count) const {
         ++count;
     }
     if (count > 0) return found;
-    for (auto* roots : {&rt_.survivorRoots(), &rt_.sceneRoots()}) {
-        if (replacing_ && roots == &rt_.sceneRoots()) continue;
-        for (auto& r : *roots)
+    for (const bool scene : {false, true}) {
+        if (replacing_ && scene) continue;
+        for (auto& r : scene ? rt_.sceneRoots() : rt_.survivorRoots())
             if (r->name() == name && !r->isDestroying()) {
                 if (!found) found = r.get();
                 ++count;
