@@ -116,12 +116,14 @@ void BM_SceneUnload(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     std::filesystem::remove(path);
 }
+// Each measured unload waits on an untimed load some thirty times as long: half a second
+// of unloading is enough.
 BENCHMARK(BM_SceneUnload)
     ->Arg(1000)
     ->Arg(5000)
     ->Arg(20000)
     ->Unit(benchmark::kMillisecond)
-    ->MinTime(1.0);
+    ->MinTime(0.5);
 
 // The share of the load that is reading the file and checking its JSON (no objects made;
 // each root is read as a tree while it is built).

@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unordered_set>
 
 #include "platform/core/file_read.hpp"
@@ -1068,6 +1069,8 @@ bool mentionsInclude(const json& item) {
     return std::any_of(ch->begin(), ch->end(), mentionsInclude);
 }
 
+constexpr std::string_view kInclude = "\"include\"";
+
 void parseInto(SceneDocument& doc, const std::string& path, std::vector<std::string>& stack,
                std::vector<std::string>& errors) {
     auto bytes = detail::readFileText(path, errors);
@@ -1080,7 +1083,8 @@ void parseInto(SceneDocument& doc, const std::string& path, std::vector<std::str
     std::vector<std::pair<std::size_t, json>> including;
     const bool quick =
         parseJsonQuickListed(*bytes, "objects", j, kMaxJsonDepth, [&](std::string_view item) {
-            if (item.find("\"include\"") != std::string_view::npos) {
+            static const std::boyer_moore_horspool_searcher word(kInclude.begin(), kInclude.end());
+            if (std::search(item.begin(), item.end(), word) != item.end()) {
                 json v;
                 if (parseJsonQuickItem(item, v, kMaxJsonDepth) && mentionsInclude(v))
                     including.emplace_back(listed.roots.size(), std::move(v));
