@@ -172,7 +172,7 @@ TEST_F(Lifecycle, SurvivorsKeepRunningAcrossSceneUnload) {
     EXPECT_EQ(take(), (std::vector<std::string>{"k.frame"}));
 }
 
-// Logs what of the scene's roots it sees when destroyed; on "R1" it makes a root.
+// Logs what of the scene's roots it sees when destroyed; on "R1" and "R3" it makes a root.
 struct RootWatcher : Component {
     void onDestroy() override {
         std::string line = object().name() + " sees";
@@ -182,7 +182,8 @@ struct RootWatcher : Component {
                 line += "(misplaced)";
         }
         g_log.push_back(line);
-        if (object().name() == "R1") runtime().createObject("Late");
+        const std::string& name = object().name();
+        if (name == "R1" || name == "R3") runtime().createObject("Late" + name.substr(1));
     }
 };
 
@@ -194,11 +195,13 @@ TEST_F(Lifecycle, UnloadTakesRootsInOrderEachGoneBeforeItsHandlersRun) {
     }
     rt.unloadScene();
     EXPECT_EQ(take(), (std::vector<std::string>{"R0 sees R1 R2 R3 R4", "R1 sees R2 R3 R4",
-                                                "R2 sees R3 R4 Late", "C sees R3 R4 Late",
-                                                "R3 sees R4 Late", "R4 sees Late"}));
-    ASSERT_EQ(rt.sceneRoots().size(), 1u) << "a root made while unloading stays";
-    EXPECT_EQ(rt.sceneRoots()[0]->name(), "Late");
-    EXPECT_EQ(rt.sceneRoots()[0]->siblingIndex(), 0u);
+                                                "R2 sees R3 R4 Late1", "C sees R3 R4 Late1",
+                                                "R3 sees R4 Late1", "R4 sees Late1 Late3"}));
+    ASSERT_EQ(rt.sceneRoots().size(), 2u) << "the roots made while unloading stay";
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(rt.sceneRoots()[i]->name(), i == 0 ? "Late1" : "Late3");
+        EXPECT_EQ(rt.sceneRoots()[i]->siblingIndex(), i);
+    }
 }
 
 TEST_F(Lifecycle, FindersSkipInactiveObjectsButPathsReachThem) {
