@@ -33,7 +33,14 @@ struct SceneDocument {
     std::string file;                             // the main file, as named in errors
     std::map<std::string, nlohmann::json> files;  // files held as documents
     std::map<std::string, SceneText> texts;       // files held as text
+
+    // Every file read, by path, whichever form it is held in.
+    [[nodiscard]] std::vector<std::string> paths() const;
 };
+
+// How parseSceneFile holds a sound file: as its text, each root read as a tree when it is
+// built (for loading), or as one document (for code that reads the descriptions themselves).
+enum class SceneHolding { Text, Trees };
 
 struct LoadResult {
     std::vector<Object*> roots;       // the roots built, in file order (empty on error)
@@ -44,7 +51,8 @@ struct LoadResult {
 // Reads `path` and every file it includes (relative to the including file). Bad JSON is
 // reported with its line and column; include cycles and missing files are errors.
 std::shared_ptr<const SceneDocument> parseSceneFile(const std::string& path,
-                                                    std::vector<std::string>& errors);
+                                                    std::vector<std::string>& errors,
+                                                    SceneHolding holding = SceneHolding::Text);
 
 // Builds a parsed scene as roots of the current scene: objects are made inactive, fields
 // are decoded, references are resolved once everything exists, then the roots authored as

@@ -994,7 +994,7 @@ void SceneBuilder::discard() {
 namespace {
 
 void parseInto(SceneDocument& doc, const std::string& path, std::vector<std::string>& stack,
-               std::vector<std::string>& errors);
+               std::vector<std::string>& errors, SceneHolding holding);
 
 // Scene files including scene files: a chain longer than this is refused.
 constexpr std::size_t kMaxIncludeDepth = 32;
@@ -1011,11 +1011,13 @@ bool outsideFolder(const std::string& target, const std::string& mainFile) {
 }
 
 void scanList(SceneDocument& doc, const json& list, const std::string& file, std::string& ptr,
-              std::vector<std::string>& stack, std::vector<std::string>& errors);
+              std::vector<std::string>& stack, std::vector<std::string>& errors,
+              SceneHolding holding);
 
 // The includes of one list item (at index `i`), read in turn.
 void scanItem(SceneDocument& doc, const json& item, std::size_t i, const std::string& file,
-              std::string& ptr, std::vector<std::string>& stack, std::vector<std::string>& errors) {
+              std::string& ptr, std::vector<std::string>& stack, std::vector<std::string>& errors,
+              SceneHolding holding) {
     if (!item.is_object()) return;
     auto len = ptr.size();
     ptr += "/" + std::to_string(i);
@@ -1041,23 +1043,24 @@ void scanItem(SceneDocument& doc, const json& item, std::size_t i, const std::st
                 detail::addError(errors,
                                  fmt::format("{}: {}/include: no file '{}'", file, ptr, target));
             } else if (!doc.files.count(target) && !doc.texts.count(target)) {
-                parseInto(doc, target, stack, errors);
+                parseInto(doc, target, stack, errors, holding);
             }
         }
     } else if (auto ch = item.find("children"); ch != item.end()) {
         auto l2 = ptr.size();
         ptr += "/children";
-        scanList(doc, *ch, file, ptr, stack, errors);
+        scanList(doc, *ch, file, ptr, stack, errors, holding);
         ptr.resize(l2);
     }
     ptr.resize(len);
 }
 
 void scanList(SceneDocument& doc, const json& list, const std::string& file, std::string& ptr,
-              std::vector<std::string>& stack, std::vector<std::string>& errors) {
+              std::vector<std::string>& stack, std::vector<std::string>& errors,
+              SceneHolding holding) {
     if (!list.is_array()) return;  // reported when building
     for (std::size_t i = 0; i < list.size(); ++i)
-        scanItem(doc, list[i], i, file, ptr, stack, errors);
+        scanItem(doc, list[i], i, file, ptr, stack, errors, holding);
 }
 
 // Whether scanItem would find an include in `item`.
@@ -1072,7 +1075,7 @@ bool mentionsInclude(const json& item) {
 constexpr std::string_view kInclude = "\"include\"";
 
 void parseInto(SceneDocument& doc, const std::string& path, std::vector<std::string>& stack,
-               std::vector<std::string>& errors) {
+               std::vector<std::string>& errors, SceneHolding holding) {
     auto bytes = detail::readFileText(path, errors);
     if (!bytes) return;
     // A sound file is kept as its text and the places of its roots: only a root that may
@@ -1082,6 +1085,7 @@ void parseInto(SceneDocument& doc, const std::string& path, std::vector<std::str
     SceneText listed;
     std::vector<std::pair<std::size_t, json>> including;
     const bool quick =
+        holding == SceneHolding::Text &&
         parseJsonQuickListed(*bytes, "objects", j, kMaxJsonDepth, [&](std::string_view item) {
             static const std::boyer_moore_horspool_searcher word(kInclude.begin(), kInclude.end());
             if (std::search(item.begin(), item.end(), word) != item.end()) {
@@ -1118,23 +1122,33 @@ void parseInto(SceneDocument& doc, const std::string& path, std::vector<std::str
     if (quick) {
         listed.text = std::move(*bytes);
         doc.texts[path] = std::move(listed);
-        for (const auto& [i, item] : including) scanItem(doc, item, i, path, ptr, stack, errors);
+        for (const auto& [i, item] : including)
+            scanItem(doc, item, i, path, ptr, stack, errors, holding);
     } else {
         const json& stored = doc.files[path] = std::move(j);
-        scanList(doc, stored["objects"], path, ptr, stack, errors);
+        scanList(doc, stored["objects"], path, ptr, stack, errors, holding);
     }
     stack.pop_back();
 }
 
 }  // namespace
 
+std::vector<std::string> SceneDocument::paths() const {
+    std::vector<std::string> out;
+    for (const auto& [path, _] : files) out.push_back(path);
+    for (const auto& [path, _] : texts) out.push_back(path);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 std::shared_ptr<const SceneDocument> parseSceneFile(const std::string& path,
-                                                    std::vector<std::string>& errors) {
+                                                    std::vector<std::string>& errors,
+                                                    SceneHolding holding) {
     auto doc = std::make_shared<SceneDocument>();
     doc->file = path;
     std::vector<std::string> stack;
     const std::size_t before = errors.size();
-    parseInto(*doc, path, stack, errors);
+    parseInto(*doc, path, stack, errors, holding);
     if (errors.size() != before) return nullptr;
     return doc;
 }

@@ -513,6 +513,19 @@ TEST_F(SceneFixture, IncludesExpandInPlaceRelativeToTheIncludingFile) {
                   R"(", "children": [{"include": "parts/p.json"}]}, {"name": "M2"}]})");
         write("scenes/missions/parts/p.json",
               R"({"objects": [{"name": "P", "components": [{"type": "Probe", "target": "/A"}]}]})");
+        // Read either way, the document names every file; as trees, it holds each whole.
+        for (const SceneHolding holding : {SceneHolding::Text, SceneHolding::Trees}) {
+            std::vector<std::string> errors;
+            auto doc = parseSceneFile(scene("main.json"), errors, holding);
+            ASSERT_TRUE(doc);
+            EXPECT_EQ(doc->paths(),
+                      (std::vector<std::string>{scene("main.json"), scene("missions/m.json"),
+                                                scene("missions/parts/p.json")}));
+            if (holding == SceneHolding::Trees) {
+                EXPECT_TRUE(doc->texts.empty());
+                EXPECT_EQ(doc->files.at(scene("missions/m.json"))["objects"].size(), 2u);
+            }
+        }
         LoadResult r = loadSceneFile(rt, scene("main.json"));
         ASSERT_TRUE(r.ok()) << r.errors.front();
         std::vector<std::string> names;
