@@ -1,8 +1,9 @@
-// Loading a generated scene file of 1k, 5k and 20k objects: parse, build, validate, resolve,
-// batch. The cost per object should stay flat as the file grows.
+// Loading a generated scene file of 1k, 5k and 20k objects (parse, build, validate, resolve,
+// batch) and unloading it. The cost per object should stay flat as the file grows.
 
 #include <benchmark/benchmark.h>
 #include <fmt/format.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -51,7 +52,9 @@ std::string writeScene(int roots) {
         s += r + 1 < roots ? "]},\n" : "]}\n";
     }
     s += "]}\n";
-    auto path = std::filesystem::temp_directory_path() / "bk_scene_load_bench.json";
+    // Named by the process: two benchmark runs at once must not write each other's file.
+    auto path = std::filesystem::temp_directory_path() /
+                fmt::format("bk_scene_load_bench_{}.json", ::getpid());
     std::ofstream(path) << s;
     return path.string();
 }
@@ -87,7 +90,43 @@ BENCHMARK(BM_SceneLoad)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(1.0);
 
-// The share of the load that is reading and parsing the JSON (no objects made).
+// Unloading a loaded scene of 1k, 5k and 20k objects: every handler runs, every object is
+// freed. The cost per object should stay flat as the scene grows.
+void BM_SceneUnload(benchmark::State& state) {
+    const int objects = static_cast<int>(state.range(0));
+    const int roots = objects / 5;
+    const std::string path = writeScene(roots);
+    plat::Runtime rt;
+    rt.types().add<Crate>("Crate");
+    rt.types().add<Tagged>("Tagged");
+    plat::installScene(rt, {});
+    for (auto _ : state) {
+        state.PauseTiming();
+        plat::LoadResult r = plat::loadSceneFile(rt, path);
+        if (!r.ok() || rt.sceneRoots().size() != static_cast<std::size_t>(roots)) {
+            state.SkipWithError(r.ok() ? "wrong root count" : r.errors.front().c_str());
+            break;
+        }
+        state.ResumeTiming();
+        rt.unloadScene();
+    }
+    if (!rt.sceneRoots().empty()) state.SkipWithError("roots left after the unload");
+    state.counters["us_per_object"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * objects,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    std::filesystem::remove(path);
+}
+// Each measured unload waits on an untimed load some thirty times as long: half a second
+// of unloading is enough.
+BENCHMARK(BM_SceneUnload)
+    ->Arg(1000)
+    ->Arg(5000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(0.5);
+
+// The share of the load that is reading the file and checking its JSON (no objects made;
+// each root is read as a tree while it is built).
 void BM_SceneParse5000(benchmark::State& state) {
     const std::string path = writeScene(1000);
     for (auto _ : state) {

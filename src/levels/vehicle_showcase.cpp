@@ -188,8 +188,8 @@ void VehicleShowcase::show(int mission) {
         gameplayRead_ = true;
         std::vector<std::string> errors;
         if (auto* scenes = rt.find<plat::SceneManager>())
-            gameplay_ =
-                plat::parseSceneFile(scenes->filePath(scenes->indexOf(gameplayScene)), errors);
+            gameplay_ = plat::parseSceneFile(scenes->filePath(scenes->indexOf(gameplayScene)),
+                                             errors, plat::SceneHolding::Trees);
         if (!errors.empty()) logWarning("no vehicle to show: " + errors.front());
     }
     auto* templates = rt.find<plat::TemplateLibrary>();

@@ -48,7 +48,8 @@ public:
     // The model on the stand, or null.
     [[nodiscard]] plat::Object* model() const { return model_.get(); }
 
-    // The template of mission n's vehicle in the gameplay scene's files, or "".
+    // The template of mission n's vehicle in the gameplay scene's files (read as trees:
+    // plat::SceneHolding::Trees), or "".
     [[nodiscard]] static std::string vehicleTemplateOf(const plat::SceneDocument& doc, int n);
     // The look of template `name`: an object description with only transforms and
     // MeshRenderers, nested templates written out. Null when the template cannot be read.

@@ -44,8 +44,8 @@ int count(const nlohmann::json& look, const char* type) {
 
 TEST(VehicleShowcase, EveryMissionsRecordLeadsToAModelOfItsVehicle) {
     std::vector<std::string> errors;
-    auto doc =
-        plat::parseSceneFile((app_test::repoDataDir() / "scenes/gameplay.json").string(), errors);
+    auto doc = plat::parseSceneFile((app_test::repoDataDir() / "scenes/gameplay.json").string(),
+                                    errors, plat::SceneHolding::Trees);
     ASSERT_TRUE(doc && errors.empty()) << (errors.empty() ? "" : errors.front());
     plat::TemplateLibrary templates((app_test::repoDataDir() / "templates").string());
     // A path from the scene's roots, one from the mission's root, and the two missions

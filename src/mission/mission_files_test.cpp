@@ -55,7 +55,7 @@ Loaded loadWithMissions(Engine& e, int index) {
     Loaded out;
     auto doc = plat::parseSceneFile(e.scenes->filePath(index), out.errors);
     if (!doc) return out;
-    for (const auto& [path, _] : doc->files) out.files.insert(fs::path(path).lexically_normal());
+    for (const auto& path : doc->paths()) out.files.insert(fs::path(path).lexically_normal());
     plat::LoadResult r = plat::buildScene(e.rt, *doc);
     out.errors = r.errors;
     if (!r.ok()) return out;

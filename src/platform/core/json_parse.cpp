@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@ namespace plat {
 namespace {
 
 using json = nlohmann::json;
+using ListedItem = std::function<void(std::string_view)>;
 
 class QuickReader {
 public:
@@ -21,12 +23,100 @@ public:
 
     bool document(json& out) {
         skipSpace();
-        if (!value(out, 0)) return false;
+        if (!value<true>(out, 0)) return false;
         skipSpace();
         return p_ == end_;
     }
 
+    // One value read as if it lay `depth` levels deep in a document.
+    bool valueAt(json& out, int depth) {
+        skipSpace();
+        if (!value<true>(out, depth)) return false;
+        skipSpace();
+        return p_ == end_;
+    }
+
+    // A document whose items of the array under the top-level key `key` go to `item`.
+    bool listed(json& out, std::string_view key, const ListedItem& item) {
+        skipSpace();
+        if (p_ == end_ || *p_ != '{') return document(out);
+        if (maxDepth_ < 1) return false;
+        ++p_;
+        out = json::object();
+        auto& members = *out.get_ptr<json::object_t*>();
+        skipSpace();
+        if (p_ != end_ && *p_ == '}') {
+            ++p_;
+            skipSpace();
+            return p_ == end_;
+        }
+        std::string name;
+        bool seen = false;
+        for (;;) {
+            skipSpace();
+            if (p_ == end_ || *p_ != '"' || !string<true>(name)) return false;
+            skipSpace();
+            if (p_ == end_ || *p_ != ':') return false;
+            ++p_;
+            skipSpace();
+            json v;
+            if (name == key) {
+                if (seen) return false;  // which one wins is the library's business
+                seen = true;
+                if (p_ != end_ && *p_ == '[') {
+                    if (!items(v, item)) return false;
+                } else if (!value<true>(v, 1)) {
+                    return false;
+                }
+            } else if (!value<true>(v, 1)) {
+                return false;
+            }
+            members.insert_or_assign(std::move(name), std::move(v));
+            name.clear();
+            skipSpace();
+            if (p_ == end_) return false;
+            if (*p_ == ',') {
+                ++p_;
+                continue;
+            }
+            if (*p_ != '}') return false;
+            ++p_;
+            skipSpace();
+            return p_ == end_;
+        }
+    }
+
 private:
+    // The array at p_, two levels deep, its items checked and handed over one by one as the
+    // bytes they span; `out` stays empty.
+    bool items(json& out, const ListedItem& item) {
+        constexpr int depth = 2;
+        if (depth > maxDepth_) return false;
+        ++p_;  // '['
+        out = json::array();
+        skipSpace();
+        if (p_ != end_ && *p_ == ']') {
+            ++p_;
+            return true;
+        }
+        for (;;) {
+            skipSpace();
+            const char* start = p_;
+            json unused;
+            if (!value<false>(unused, depth)) return false;
+            item(std::string_view(start, static_cast<std::size_t>(p_ - start)));
+            skipSpace();
+            if (p_ == end_) return false;
+            if (*p_ == ',') {
+                ++p_;
+                continue;
+            }
+            if (*p_ != ']') return false;
+            ++p_;
+            return true;
+        }
+    }
+
     void skipSpace() {
         while (p_ != end_ && (*p_ == ' ' || *p_ == '\n' || *p_ == '\r' || *p_ == '\t')) ++p_;
     }
@@ -39,41 +129,48 @@ private:
         return true;
     }
 
+    // `Keep`: the value is built in `out`; otherwise it is only checked (out untouched), with
+    // the same verdict.
+    template <bool Keep>
     bool value(json& out, int depth) {
         if (p_ == end_) return false;
         switch (*p_) {
             case '{':
-                return object(out, depth + 1);
+                return object<Keep>(out, depth + 1);
             case '[':
-                return array(out, depth + 1);
+                return array<Keep>(out, depth + 1);
             case '"': {
                 std::string s;
-                if (!string(s)) return false;
-                out = std::move(s);
+                if (!string<Keep>(s)) return false;
+                if constexpr (Keep) out = std::move(s);
                 return true;
             }
             case 't':
                 if (!literal("true")) return false;
-                out = true;
+                if constexpr (Keep) out = true;
                 return true;
             case 'f':
                 if (!literal("false")) return false;
-                out = false;
+                if constexpr (Keep) out = false;
                 return true;
             case 'n':
                 if (!literal("null")) return false;
-                out = nullptr;
+                if constexpr (Keep) out = nullptr;
                 return true;
             default:
-                return number(out);
+                return number<Keep>(out);
         }
     }
 
+    template <bool Keep>
     bool object(json& out, int depth) {
         if (depth > maxDepth_) return false;
         ++p_;  // '{'
-        out = json::object();
-        auto& members = *out.get_ptr<json::object_t*>();
+        json::object_t* members = nullptr;
+        if constexpr (Keep) {
+            out = json::object();
+            members = out.get_ptr<json::object_t*>();
+        }
         skipSpace();
         if (p_ != end_ && *p_ == '}') {
             ++p_;
@@ -82,15 +179,17 @@ private:
         std::string key;
         for (;;) {
             skipSpace();
-            if (p_ == end_ || *p_ != '"' || !string(key)) return false;
+            if (p_ == end_ || *p_ != '"' || !string<Keep>(key)) return false;
             skipSpace();
             if (p_ == end_ || *p_ != ':') return false;
             ++p_;
             skipSpace();
             json v;
-            if (!value(v, depth)) return false;
-            members.insert_or_assign(std::move(key), std::move(v));  // the last one wins
-            key.clear();
+            if (!value<Keep>(v, depth)) return false;
+            if constexpr (Keep) {
+                members->insert_or_assign(std::move(key), std::move(v));  // the last one wins
+                key.clear();
+            }
             skipSpace();
             if (p_ == end_) return false;
             if (*p_ == ',') {
@@ -103,14 +202,31 @@ private:
         }
     }
 
+    template <bool Keep>
     bool array(json& out, int depth) {
         if (depth > maxDepth_) return false;
         ++p_;  // '['
-        out = json::array();
+        if constexpr (Keep) out = json::array();
         skipSpace();
         if (p_ != end_ && *p_ == ']') {
             ++p_;
             return true;
+        }
+        if constexpr (!Keep) {
+            for (;;) {
+                skipSpace();
+                json unused;
+                if (!value<false>(unused, depth)) return false;
+                skipSpace();
+                if (p_ == end_) return false;
+                if (*p_ == ',') {
+                    ++p_;
+                    continue;
+                }
+                if (*p_ != ']') return false;
+                ++p_;
+                return true;
+            }
         }
         // The items gather in a list kept for this depth, then move into an array of their
         // exact size: one block per array instead of one per doubling.
@@ -118,7 +234,7 @@ private:
         for (;;) {
             skipSpace();
             json& item = scratch_[depth].emplace_back();
-            if (!value(item, depth)) return false;
+            if (!value<true>(item, depth)) return false;
             skipSpace();
             if (p_ == end_) return false;
             if (*p_ == ',') {
@@ -172,6 +288,7 @@ private:
         return true;
     }
 
+    template <bool Keep>
     bool string(std::string& out) {
         ++p_;  // '"'
         for (;;) {
@@ -179,7 +296,7 @@ private:
             while (p_ != end_ && static_cast<unsigned char>(*p_) >= 0x20 && *p_ != '"' &&
                    *p_ != '\\' && static_cast<unsigned char>(*p_) < 0x80)
                 ++p_;
-            out.append(run, p_);
+            if constexpr (Keep) out.append(run, p_);
             if (p_ == end_) return false;
             const auto c = static_cast<unsigned char>(*p_);
             if (c == '"') {
@@ -190,46 +307,43 @@ private:
             if (c >= 0x80) {
                 const char* start = p_;
                 if (!utf8()) return false;
-                out.append(start, p_);
+                if constexpr (Keep) out.append(start, p_);
                 continue;
             }
             // A backslash.
             if (end_ - p_ < 2) return false;
-            char e = p_[1];
-            switch (e) {
-                case '"':
-                    out += '"';
-                    break;
-                case '\\':
-                    out += '\\';
-                    break;
-                case '/':
-                    out += '/';
-                    break;
-                case 'b':
-                    out += '\b';
-                    break;
-                case 'f':
-                    out += '\f';
-                    break;
-                case 'n':
-                    out += '\n';
-                    break;
-                case 'r':
-                    out += '\r';
-                    break;
-                case 't':
-                    out += '\t';
-                    break;
-                default:
-                    return false;  // \u and bad escapes: the library's
-            }
+            const char u = unescaped(p_[1]);
+            if (u == 0) return false;  // \u and bad escapes: the library's
+            if constexpr (Keep) out += u;
             p_ += 2;
+        }
+    }
+
+    // The character a backslash and `e` stand for; 0 for \u and bad escapes.
+    static char unescaped(char e) {
+        switch (e) {
+            case '"':
+            case '\\':
+            case '/':
+                return e;
+            case 'b':
+                return '\b';
+            case 'f':
+                return '\f';
+            case 'n':
+                return '\n';
+            case 'r':
+                return '\r';
+            case 't':
+                return '\t';
+            default:
+                return 0;
         }
     }
 
     static bool digit(char c) { return c >= '0' && c <= '9'; }
 
+    template <bool Keep>
     bool number(json& out) {
         const char* start = p_;
         bool negative = false;
@@ -263,19 +377,19 @@ private:
                 std::int64_t v = 0;
                 auto r = std::from_chars(start, p_, v);
                 if (r.ec != std::errc() || r.ptr != p_) return false;
-                out = v;
+                if constexpr (Keep) out = v;
             } else {
                 std::uint64_t v = 0;
                 auto r = std::from_chars(start, p_, v);
                 if (r.ec != std::errc() || r.ptr != p_) return false;
-                out = v;
+                if constexpr (Keep) out = v;
             }
             return true;
         }
         double v = 0;
         auto r = std::from_chars(start, p_, v);
         if (r.ec != std::errc() || r.ptr != p_ || !std::isfinite(v)) return false;
-        out = v;
+        if constexpr (Keep) out = v;
         return true;
     }
 
@@ -292,6 +406,23 @@ bool parseJsonQuick(std::string_view text, nlohmann::json& out, int maxDepth) {
     nlohmann::json doc;
     if (!r.document(doc)) return false;
     out = std::move(doc);
+    return true;
+}
+
+bool parseJsonQuickListed(std::string_view text, std::string_view listKey, nlohmann::json& out,
+                          int maxDepth, const ListedItem& item) {
+    QuickReader r(text, maxDepth);
+    nlohmann::json doc;
+    if (!r.listed(doc, listKey, item)) return false;
+    out = std::move(doc);
+    return true;
+}
+
+bool parseJsonQuickItem(std::string_view itemText, nlohmann::json& out, int maxDepth) {
+    QuickReader r(itemText, maxDepth);
+    nlohmann::json v;
+    if (!r.valueAt(v, 2)) return false;
+    out = std::move(v);
     return true;
 }
 

@@ -52,9 +52,33 @@ namespace {
 
 enum class Expect { Same, GivesUp, Refused };
 
+// Read with the list of "objects" handed over item by item: the items, each read from its
+// own bytes and put back in their list, make the whole document. False when the list
+// reader gave up.
+bool readListed(const std::string& text, json& out, ::testing::AssertionResult& same) {
+    std::vector<std::string_view> spans;
+    const bool took = plat::parseJsonQuickListed(text, "objects", out, 200,
+                                                 [&](std::string_view at) { spans.push_back(at); });
+    same = ::testing::AssertionSuccess();
+    if (!took || spans.empty()) return took;
+    json& list = out["objects"];
+    if (!list.is_array() || !list.empty()) {
+        same = ::testing::AssertionFailure() << "the list kept its items";
+        return true;
+    }
+    for (std::size_t i = 0; i < spans.size(); ++i) {
+        if (!plat::parseJsonQuickItem(spans[i], list.emplace_back(), 200)) {
+            same = ::testing::AssertionFailure() << "item " << i << " not read again";
+            return true;
+        }
+    }
+    return true;
+}
+
 // The quick reader either gives the library's document or gives up; it never takes text
-// the library refuses.
-::testing::AssertionResult agrees(const std::string& text, Expect* seen = nullptr) {
+// the library refuses. Its list mode takes no more than it does, and agrees too.
+::testing::AssertionResult agrees(const std::string& text, Expect* seen = nullptr,
+                                  bool* listedTook = nullptr) {
     json quick;
     const bool took = plat::parseJsonQuick(text, quick, 200);
     json full;
@@ -67,6 +91,20 @@ enum class Expect { Same, GivesUp, Refused };
     if (seen) *seen = !fullOk ? Expect::Refused : took ? Expect::Same : Expect::GivesUp;
     if (took && !fullOk)
         return ::testing::AssertionFailure() << "took what the library refuses: " << text;
+    json listed;
+    auto listedSame = ::testing::AssertionSuccess();
+    const bool tookListed = readListed(text, listed, listedSame);
+    if (listedTook) *listedTook = tookListed;
+    if (tookListed && !took)
+        return ::testing::AssertionFailure() << "the list mode took more: " << text;
+    const auto once = text.find("\"objects\"");
+    const bool namedTwice =
+        once != std::string::npos && text.find("\"objects\"", once + 1) != std::string::npos;
+    if (took && !tookListed && !namedTwice)
+        return ::testing::AssertionFailure() << "the list mode took less: " << text;
+    if (!listedSame) return listedSame << " in " << text;
+    if (tookListed)
+        if (auto r = sameDocument(listed, full); !r) return r << " (list mode) in " << text;
     if (took) return sameDocument(quick, full);
     return ::testing::AssertionSuccess();
 }
@@ -137,6 +175,32 @@ TEST(JsonParse, TakesWhatItKnowsAndLeavesTheRestToTheLibrary) {
     }
 }
 
+// The list mode on the shapes a scene file's top can take.
+TEST(JsonParse, ListModeHandsOverTheItemsOfTheTopList) {
+    const std::string deep = std::string(198, '[') + std::string(198, ']');
+    const struct {
+        std::string text;
+        bool taken;
+    } cases[] = {
+        {R"({"objects": [1, {"a": [2, {"b": null}]}, "x", []], "other": {"objects": [3]}})", true},
+        {R"( { "objects" : [ ] } )", true},
+        {R"({"objects": 5, "more": [1]})", true},
+        {R"({})", true},
+        {R"([{"objects": [1]}])", true},  // not an object at the top: nothing listed
+        {R"("objects")", true},
+        {R"({"objects": [1], "objects": [2]})", false},  // the library says which one wins
+        {R"({"objects": [)" + deep + "]}", true},        // items at the depth limit
+        {R"({"objects": [[)" + deep + "]]}", false},     // one level more
+        {R"({"objects": [1,]})", false},
+        {R"({"objects": [1] x})", false},
+    };
+    for (const auto& c : cases) {
+        bool took = false;
+        EXPECT_TRUE(agrees(c.text, nullptr, &took)) << c.text;
+        EXPECT_EQ(took, c.taken) << c.text;
+    }
+}
+
 // Every one-byte change of a scene-like text, read both ways.
 TEST(JsonParse, AgreesWithTheLibraryOnEveryOneByteChange) {
     const std::string base =
@@ -165,9 +229,11 @@ TEST(JsonParse, ReadsTheGamesFilesAsTheLibraryDoes) {
             std::stringstream ss;
             ss << in.rdbuf();
             Expect seen{};
-            EXPECT_TRUE(agrees(ss.str(), &seen)) << e.path();
+            bool listed = false;
+            EXPECT_TRUE(agrees(ss.str(), &seen, &listed)) << e.path();
             if (std::string(dir) == "data") {
                 EXPECT_EQ(seen, Expect::Same) << e.path() << " was left to the library";
+                EXPECT_TRUE(listed) << e.path() << " was not read in list mode";
             }
         }
     }

@@ -172,6 +172,38 @@ TEST_F(Lifecycle, SurvivorsKeepRunningAcrossSceneUnload) {
     EXPECT_EQ(take(), (std::vector<std::string>{"k.frame"}));
 }
 
+// Logs what of the scene's roots it sees when destroyed; on "R1" and "R3" it makes a root.
+struct RootWatcher : Component {
+    void onDestroy() override {
+        std::string line = object().name() + " sees";
+        for (const auto& r : runtime().sceneRoots()) {
+            line += " " + r->name();
+            if (r->siblingIndex() != static_cast<std::size_t>(&r - &runtime().sceneRoots()[0]))
+                line += "(misplaced)";
+        }
+        g_log.push_back(line);
+        const std::string& name = object().name();
+        if (name == "R1" || name == "R3") runtime().createObject("Late" + name.substr(1));
+    }
+};
+
+TEST_F(Lifecycle, UnloadTakesRootsInOrderEachGoneBeforeItsHandlersRun) {
+    for (int i = 0; i < 5; ++i) {
+        Object& r = rt.createObject("R" + std::to_string(i));
+        r.addComponent<RootWatcher>();
+        if (i == 2) rt.createObject("C", &r).addComponent<RootWatcher>();
+    }
+    rt.unloadScene();
+    EXPECT_EQ(take(), (std::vector<std::string>{"R0 sees R1 R2 R3 R4", "R1 sees R2 R3 R4",
+                                                "R2 sees R3 R4 Late1", "C sees R3 R4 Late1",
+                                                "R3 sees R4 Late1", "R4 sees Late1 Late3"}));
+    ASSERT_EQ(rt.sceneRoots().size(), 2u) << "the roots made while unloading stay";
+    for (std::size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(rt.sceneRoots()[i]->name(), i == 0 ? "Late1" : "Late3");
+        EXPECT_EQ(rt.sceneRoots()[i]->siblingIndex(), i);
+    }
+}
+
 TEST_F(Lifecycle, FindersSkipInactiveObjectsButPathsReachThem) {
     Object& root = rt.createObject("Root");
     Object& hidden = rt.createObject("Hidden", &root, false);

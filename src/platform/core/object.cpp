@@ -19,8 +19,9 @@ Object::~Object() {
 void Object::setActive(bool on) { runtime_->setObjectActive(*this, on); }
 
 std::size_t Object::siblingIndex() const {
-    const auto& list = parent_ ? parent_->children_
-                               : (survives_ ? runtime_->survivorRoots() : runtime_->sceneRoots());
+    const std::span<const std::unique_ptr<Object>> list =
+        parent_ ? parent_->children_
+                : (survives_ ? runtime_->survivorRoots() : runtime_->sceneRoots());
     for (std::size_t i = 0; i < list.size(); ++i)
         if (list[i].get() == this) return i;
     return 0;

@@ -25,12 +25,39 @@ Runtime::Runtime(RuntimeConfig config) : config_(config), random_(config.seed) {
 Runtime::~Runtime() {
     shuttingDown_ = true;
     for (auto* roots : {&sceneRoots_, &survivorRoots_})
-        for (auto& r : *roots) destroy(r.get());
+        for (auto& r : roots->view()) destroy(r.get());
     flushDestroyed();
     scheduler_.clear();
     systems_.clear();
     context_.clear();
     while (!contextOrder_.empty()) contextOrder_.pop_back();
+}
+
+void detail::RootList::push_back(std::unique_ptr<Object> o) {
+    // The slots taken out go once they are as many as those in use: each is moved once.
+    if (head_ > 0 && head_ * 2 >= items_.size()) {
+        items_.erase(items_.begin(), items_.begin() + static_cast<std::ptrdiff_t>(head_));
+        head_ = 0;
+    }
+    items_.push_back(std::move(o));
+}
+
+std::unique_ptr<Object> detail::RootList::take(const Object& o) {
+    for (std::size_t i = head_; i < items_.size(); ++i) {
+        if (items_[i].get() != &o) continue;
+        auto owned = std::move(items_[i]);
+        if (i == head_) {
+            ++head_;
+        } else {
+            items_.erase(items_.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+        if (head_ == items_.size()) {
+            items_.clear();
+            head_ = 0;
+        }
+        return owned;
+    }
+    return nullptr;
 }
 
 void Runtime::missingService(const char* type) {
@@ -57,7 +84,8 @@ Object& Runtime::createObject(std::string name, Object* parent, bool active) {
 }
 
 std::unique_ptr<Object> Runtime::takeFromParent(Object& o) {
-    auto& list = o.parent_ ? o.parent_->children_ : (o.survives_ ? survivorRoots_ : sceneRoots_);
+    if (!o.parent_) return (o.survives_ ? survivorRoots_ : sceneRoots_).take(o);
+    auto& list = o.parent_->children_;
     for (auto it = list.begin(); it != list.end(); ++it)
         if (it->get() == &o) {
             auto owned = std::move(*it);
@@ -266,7 +294,10 @@ void Runtime::destroy(Component* c) {
 }
 
 void Runtime::unloadScene() {
-    for (auto& r : sceneRoots_) destroy(r.get());
+    // The roots there are now; a handler may add more, which stay.
+    const std::size_t n = sceneRoots_.view().size();
+    for (std::size_t i = 0; i < n && i < sceneRoots_.view().size(); ++i)
+        destroy(sceneRoots_.view()[i].get());
     flushDestroyed();
 }
 
@@ -352,12 +383,11 @@ static bool walkTree(Object& x, bool activeOnly, Visit& visit) {
 }
 
 template <class Visit>
-static void walk(const std::vector<std::unique_ptr<Object>>& survivors,
-                 const std::vector<std::unique_ptr<Object>>& scene, bool activeOnly,
+static void walk(const detail::RootList& survivors, const detail::RootList& scene, bool activeOnly,
                  Visit&& visit) {
     for (auto* roots : {&survivors, &scene})
-        for (std::size_t i = 0; i < roots->size(); ++i)
-            if (!walkTree(*(*roots)[i], activeOnly, visit)) return;
+        for (std::size_t i = 0; i < roots->view().size(); ++i)
+            if (!walkTree(*roots->view()[i], activeOnly, visit)) return;
 }
 
 void Runtime::forEachActive(const std::function<bool(Object&)>& visit) const {
@@ -407,7 +437,7 @@ Object* Runtime::findPath(std::string_view path) const {
     auto first = path.substr(0, slash);
     auto rest = slash == std::string_view::npos ? std::string_view{} : path.substr(slash + 1);
     for (auto* roots : {&survivorRoots_, &sceneRoots_})
-        for (auto& r : *roots)
+        for (auto& r : roots->view())
             if (r->name() == first && !r->destroying_) {
                 if (Object* o = r->find(rest)) return o;
             }

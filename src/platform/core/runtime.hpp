@@ -68,6 +68,23 @@ struct RuntimeConfig {
 
 namespace detail {
 std::size_t nextContextSlot();
+
+// The roots of one kind (the scene's or the survivors'), in order. Taking out the first one
+// costs nothing, so a scene unloaded root by root takes time in proportion to its roots.
+class RootList {
+public:
+    [[nodiscard]] std::span<const std::unique_ptr<Object>> view() const {
+        return {items_.data() + head_, items_.size() - head_};
+    }
+    void push_back(std::unique_ptr<Object> o);
+    // Takes `o` out, the others keeping their order; null when it is not in the list.
+    std::unique_ptr<Object> take(const Object& o);
+
+private:
+    std::vector<std::unique_ptr<Object>> items_;  // those before head_ are taken out
+    std::size_t head_ = 0;
+};
+
 template <class T>
 std::size_t contextSlot() {
     static const std::size_t slot = nextContextSlot();
@@ -166,11 +183,11 @@ public:
     // Visits every object, active or not.
     void forEachObject(const std::function<void(Object&)>& visit) const;
 
-    [[nodiscard]] const std::vector<std::unique_ptr<Object>>& sceneRoots() const {
-        return sceneRoots_;
+    [[nodiscard]] std::span<const std::unique_ptr<Object>> sceneRoots() const {
+        return sceneRoots_.view();
     }
-    [[nodiscard]] const std::vector<std::unique_ptr<Object>>& survivorRoots() const {
-        return survivorRoots_;
+    [[nodiscard]] std::span<const std::unique_ptr<Object>> survivorRoots() const {
+        return survivorRoots_.view();
     }
     [[nodiscard]] int activeSceneIndex() const { return sceneIndex_; }
     void setActiveSceneIndex(int i) { sceneIndex_ = i; }
@@ -225,8 +242,8 @@ private:
 
     // Declared before the objects: every component's slot outlives it.
     ComponentStore componentStore_;
-    std::vector<std::unique_ptr<Object>> survivorRoots_;
-    std::vector<std::unique_ptr<Object>> sceneRoots_;
+    detail::RootList survivorRoots_;
+    detail::RootList sceneRoots_;
     int sceneIndex_ = -1;
 
     HookList frameHooks_, physicsHooks_, afterHooks_;

@@ -9,6 +9,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace plat {
@@ -19,11 +20,27 @@ class Object;
 // More errors than this are cut off (with a last line saying so).
 inline constexpr std::size_t kMaxLoadErrors = 50;
 
-// A scene file and the files it includes, read and parsed but not yet built.
+// A sound scene file kept as its text: each root is read again from its own bytes when it
+// is built, so a scene of many thousands of objects never lives in memory as one tree.
+struct SceneText {
+    std::string text;
+    std::vector<std::pair<std::size_t, std::size_t>> roots;  // each root's offset and length
+};
+
+// A scene file and the files it includes, read and checked but not yet built. Each file
+// read is held in one of the two forms, by path.
 struct SceneDocument {
     std::string file;                             // the main file, as named in errors
-    std::map<std::string, nlohmann::json> files;  // every file read, by path
+    std::map<std::string, nlohmann::json> files;  // files held as documents
+    std::map<std::string, SceneText> texts;       // files held as text
+
+    // Every file read, by path, whichever form it is held in.
+    [[nodiscard]] std::vector<std::string> paths() const;
 };
+
+// How parseSceneFile holds a sound file: as its text, each root read as a tree when it is
+// built (for loading), or as one document (for code that reads the descriptions themselves).
+enum class SceneHolding { Text, Trees };
 
 struct LoadResult {
     std::vector<Object*> roots;       // the roots built, in file order (empty on error)
@@ -34,7 +51,8 @@ struct LoadResult {
 // Reads `path` and every file it includes (relative to the including file). Bad JSON is
 // reported with its line and column; include cycles and missing files are errors.
 std::shared_ptr<const SceneDocument> parseSceneFile(const std::string& path,
-                                                    std::vector<std::string>& errors);
+                                                    std::vector<std::string>& errors,
+                                                    SceneHolding holding = SceneHolding::Text);
 
 // Builds a parsed scene as roots of the current scene: objects are made inactive, fields
 // are decoded, references are resolved once everything exists, then the roots authored as

@@ -6,6 +6,7 @@
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -21,15 +22,22 @@ namespace plat {
 class Runtime;
 class Object;
 class Layers;
+struct SceneDocument;
+struct SceneText;
 struct TemplateData;
 
 namespace detail {
 
 // "~" -> "~0", "/" -> "~1", as JSON pointers want.
 std::string escapePointer(std::string_view key);
+// Reads a file whole. On failure appends one line ("file: cannot read the file: cause").
+std::optional<std::string> readFileText(const std::string& path, std::vector<std::string>& errors);
 // Reads and parses a JSON file. On failure appends one line ("file: line L, column C: bad
 // JSON: cause" or "file: cannot read the file") and returns false.
 bool readJsonFile(const std::string& path, nlohmann::json& out, std::vector<std::string>& errors);
+// Parses the text of a file read from `path`, failing as readJsonFile does.
+bool parseJsonText(const std::string& path, const std::string& text, nlohmann::json& out,
+                   std::vector<std::string>& errors);
 // `rel` relative to the folder of `from`, normalised.
 std::string joinRelative(const std::string& from, const std::string& rel);
 // Appends a line, or the cut-off line once the cap is reached.
@@ -37,18 +45,17 @@ void addError(std::vector<std::string>& errors, std::string line);
 
 class SceneBuilder final : public LoadContext {
 public:
-    // `files`: the parsed files of a scene, for includes (null: includes are errors).
-    SceneBuilder(Runtime& rt, const std::map<std::string, nlohmann::json>* files);
+    // `doc`: the files of a scene, for includes (null: includes are errors).
+    SceneBuilder(Runtime& rt, const SceneDocument* doc);
     ~SceneBuilder() override;
 
     Runtime& runtime() override { return rt_; }
     void deferObject(std::string path, std::function<std::string(Object&)> assign) override;
 
-    // Builds the object list `list` (at JSON pointer `ptr` of `file`) as roots under
-    // `parent` (null: scene roots). Each root is made inactive; `authoredActive` gets its
-    // flag from the file.
-    void buildRoots(const nlohmann::json& list, const std::string& file, const std::string& ptr,
-                    Object* parent, std::vector<Object*>& roots, std::vector<bool>& authoredActive);
+    // Builds the objects of the scene file `file` (its list at "/objects") as scene roots.
+    // Each root is made inactive; `authoredActive` gets its flag from the file.
+    void buildFileRoots(const std::string& file, std::vector<Object*>& roots,
+                        std::vector<bool>& authoredActive);
     // Builds one template as a root under `parent`; returns null on error.
     Object* buildTemplate(const TemplateData& t, Object* parent, bool& authoredActive);
 
@@ -83,6 +90,10 @@ private:
 
     void buildList(const nlohmann::json& list, Object* parent, std::vector<Object*>* roots,
                    std::vector<bool>* authoredActive);
+    void buildFile(const std::string& file, Object* parent, std::vector<Object*>* roots,
+                   std::vector<bool>* authoredActive);
+    void buildItem(const nlohmann::json& item, std::size_t index, Object* parent,
+                   std::vector<Object*>* roots, std::vector<bool>* authoredActive);
     Object* buildObject(const nlohmann::json& j, Object* parent, bool& authoredActive, bool isRoot,
                         const std::string* nameOverride);
     Object* buildPlain(const nlohmann::json& j, Object* parent, bool& authoredActive, bool isRoot,
@@ -105,7 +116,7 @@ private:
     Runtime& rt_;
     const Layers* layers_;
     std::unique_ptr<Layers> ownLayers_;
-    const std::map<std::string, nlohmann::json>* files_;
+    const SceneDocument* doc_;
     std::string file_;  // the file being read
     std::string ptr_;   // the JSON pointer of the value being read
     Object* holder_ = nullptr;

@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <unordered_set>
 
 #include "platform/core/file_read.hpp"
@@ -47,14 +48,20 @@ void addError(std::vector<std::string>& errors, std::string line) {
     }
 }
 
-bool readJsonFile(const std::string& path, json& out, std::vector<std::string>& errors) {
+std::optional<std::string> readFileText(const std::string& path, std::vector<std::string>& errors) {
     std::string cause;
     auto bytes = readRegularFile(path, cause);
-    if (!bytes) {
-        addError(errors, path + ": cannot read the file: " + cause);
-        return false;
-    }
-    const std::string& text = *bytes;
+    if (!bytes) addError(errors, path + ": cannot read the file: " + cause);
+    return bytes;
+}
+
+bool readJsonFile(const std::string& path, json& out, std::vector<std::string>& errors) {
+    auto bytes = readFileText(path, errors);
+    return bytes && parseJsonText(path, *bytes, out, errors);
+}
+
+bool parseJsonText(const std::string& path, const std::string& text, json& out,
+                   std::vector<std::string>& errors) {
     // The quick reader takes a sound file nested within the limit; anything else is checked
     // and parsed again below for its error.
     if (parseJsonQuick(text, out, kMaxJsonDepth)) return true;
@@ -274,8 +281,8 @@ struct SceneBuilder::OverrideFrame {
     std::map<std::string, OverrideTarget, std::less<>> targets;  // relative path, "" = root
 };
 
-SceneBuilder::SceneBuilder(Runtime& rt, const std::map<std::string, json>* files)
-    : rt_(rt), layers_(rt.find<Layers>()), files_(files) {
+SceneBuilder::SceneBuilder(Runtime& rt, const SceneDocument* doc)
+    : rt_(rt), layers_(rt.find<Layers>()), doc_(doc) {
     if (!layers_) {
         ownLayers_ = std::make_unique<Layers>();
         layers_ = ownLayers_.get();
@@ -297,19 +304,6 @@ void SceneBuilder::deferObject(std::string path, std::function<std::string(Objec
     deferred_.push_back(Deferred{std::move(path), std::move(assign), holder_, file_, ptr_});
 }
 
-void SceneBuilder::buildRoots(const json& list, const std::string& file, const std::string& ptr,
-                              Object* parent, std::vector<Object*>& roots,
-                              std::vector<bool>& authoredActive) {
-    Where w(file_, ptr_);
-    file_ = file;
-    ptr_ = ptr;
-    if (!list.is_array()) {
-        error("expected an array of objects");
-        return;
-    }
-    buildList(list, parent, &roots, &authoredActive);
-}
-
 Object* SceneBuilder::buildTemplate(const TemplateData& t, Object* parent, bool& authoredActive) {
     Where w(file_, ptr_);
     file_ = t.file;
@@ -320,48 +314,80 @@ Object* SceneBuilder::buildTemplate(const TemplateData& t, Object* parent, bool&
     return built_.empty() ? nullptr : built_.back();
 }
 
+void SceneBuilder::buildFileRoots(const std::string& file, std::vector<Object*>& roots,
+                                  std::vector<bool>& authoredActive) {
+    buildFile(file, nullptr, &roots, &authoredActive);
+}
+
+void SceneBuilder::buildFile(const std::string& file, Object* parent, std::vector<Object*>* roots,
+                             std::vector<bool>* authoredActive) {
+    Where w(file_, ptr_);
+    file_ = file;
+    ptr_ = "/objects";
+    if (auto t = doc_->texts.find(file); t != doc_->texts.end()) {
+        // One root at a time: its tree is read, built and let go before the next is read.
+        const std::string& text = t->second.text;
+        const auto& spans = t->second.roots;
+        for (std::size_t i = 0; i < spans.size(); ++i) {
+            json item;
+            if (!parseJsonQuickItem(std::string_view(text).substr(spans[i].first, spans[i].second),
+                                    item, kMaxJsonDepth)) {
+                Seg s(ptr_, i);
+                error("the file changed while it was read");
+                break;
+            }
+            buildItem(item, i, parent, roots, authoredActive);
+        }
+    } else if (auto f = doc_->files.find(file); f != doc_->files.end()) {
+        const json& list = f->second["objects"];
+        if (list.is_array())
+            buildList(list, parent, roots, authoredActive);
+        else
+            error("expected an array of objects");
+    }
+}
+
 void SceneBuilder::buildList(const json& list, Object* parent, std::vector<Object*>* roots,
                              std::vector<bool>* authoredActive) {
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        Seg s(ptr_, i);
-        const json& item = list[i];
-        if (item.is_object() && item.contains("include")) {
-            for (auto it = item.begin(); it != item.end(); ++it)
-                if (it.key() != "include")
-                    errorAt(it.key(),
-                            "unknown key " + quoteToken(it.key()) + " next to \"include\"");
-            const json& inc = item["include"];
-            if (!inc.is_string()) {
-                errorAt("include", "expected a file path relative to this file");
-                continue;
-            }
-            if (!files_) {
-                errorAt("include", "includes are allowed in scene files only");
-                continue;
-            }
-            std::string target = joinRelative(file_, inc.get<std::string>());
-            auto f = files_->find(target);
-            if (f == files_->end() || std::find(includeStack_.begin(), includeStack_.end(),
-                                                target) != includeStack_.end()) {
-                errorAt("include", "cannot include " + quoteToken(target));
-                continue;
-            }
-            Where w(file_, ptr_);
-            file_ = target;
-            ptr_ = "/objects";
-            includeStack_.push_back(target);
-            buildList(f->second["objects"], parent, roots, authoredActive);
-            includeStack_.pop_back();
-            continue;
+    for (std::size_t i = 0; i < list.size(); ++i)
+        buildItem(list[i], i, parent, roots, authoredActive);
+}
+
+void SceneBuilder::buildItem(const json& item, std::size_t index, Object* parent,
+                             std::vector<Object*>* roots, std::vector<bool>* authoredActive) {
+    Seg s(ptr_, index);
+    if (item.is_object() && item.contains("include")) {
+        for (auto it = item.begin(); it != item.end(); ++it)
+            if (it.key() != "include")
+                errorAt(it.key(), "unknown key " + quoteToken(it.key()) + " next to \"include\"");
+        const json& inc = item["include"];
+        if (!inc.is_string()) {
+            errorAt("include", "expected a file path relative to this file");
+            return;
         }
-        bool active = true;
-        Object* o = buildObject(item, parent, active, roots != nullptr, nullptr);
-        if (roots) {
-            // A root that failed to build is not listed; its errors are.
-            if (!built_.empty() && o == built_.back()) {
-                roots->push_back(o);
-                authoredActive->push_back(active);
-            }
+        if (!doc_) {
+            errorAt("include", "includes are allowed in scene files only");
+            return;
+        }
+        std::string target = joinRelative(file_, inc.get<std::string>());
+        const bool held = doc_->texts.count(target) || doc_->files.count(target);
+        if (!held ||
+            std::find(includeStack_.begin(), includeStack_.end(), target) != includeStack_.end()) {
+            errorAt("include", "cannot include " + quoteToken(target));
+            return;
+        }
+        includeStack_.push_back(target);
+        buildFile(target, parent, roots, authoredActive);
+        includeStack_.pop_back();
+        return;
+    }
+    bool active = true;
+    Object* o = buildObject(item, parent, active, roots != nullptr, nullptr);
+    if (roots) {
+        // A root that failed to build is not listed; its errors are.
+        if (!built_.empty() && o == built_.back()) {
+            roots->push_back(o);
+            authoredActive->push_back(active);
         }
     }
 }
@@ -841,9 +867,9 @@ Object* SceneBuilder::findRoot(std::string_view name, int& count) const {
         ++count;
     }
     if (count > 0) return found;
-    for (auto* roots : {&rt_.survivorRoots(), &rt_.sceneRoots()}) {
-        if (replacing_ && roots == &rt_.sceneRoots()) continue;
-        for (auto& r : *roots)
+    for (const bool scene : {false, true}) {
+        if (replacing_ && scene) continue;
+        for (auto& r : scene ? rt_.sceneRoots() : rt_.survivorRoots())
             if (r->name() == name && !r->isDestroying()) {
                 if (!found) found = r.get();
                 ++count;
@@ -968,7 +994,7 @@ void SceneBuilder::discard() {
 namespace {
 
 void parseInto(SceneDocument& doc, const std::string& path, std::vector<std::string>& stack,
-               std::vector<std::string>& errors);
+               std::vector<std::string>& errors, SceneHolding holding);
 
 // Scene files including scene files: a chain longer than this is refused.
 constexpr std::size_t kMaxIncludeDepth = 32;
@@ -985,54 +1011,96 @@ bool outsideFolder(const std::string& target, const std::string& mainFile) {
 }
 
 void scanList(SceneDocument& doc, const json& list, const std::string& file, std::string& ptr,
-              std::vector<std::string>& stack, std::vector<std::string>& errors) {
-    if (!list.is_array()) return;  // reported when building
-    for (std::size_t i = 0; i < list.size(); ++i) {
-        const json& item = list[i];
-        if (!item.is_object()) continue;
-        auto len = ptr.size();
-        ptr += "/" + std::to_string(i);
-        if (auto inc = item.find("include"); inc != item.end()) {
-            if (inc->is_string()) {
-                std::string target = detail::joinRelative(file, inc->get<std::string>());
-                auto cyc = std::find(stack.begin(), stack.end(), target);
-                if (cyc != stack.end()) {
-                    std::string chain;
-                    for (auto it = cyc; it != stack.end(); ++it) chain += *it + " -> ";
-                    detail::addError(errors, fmt::format("{}: {}/include: include cycle: {}{}",
-                                                         file, ptr, chain, target));
-                } else if (outsideFolder(target, doc.file)) {
-                    detail::addError(errors,
-                                     fmt::format("{}: {}/include: '{}' is outside the scene "
-                                                 "folder {}; include files from within it",
-                                                 file, ptr, target, sceneFolder(doc.file)));
-                } else if (stack.size() >= kMaxIncludeDepth) {
-                    detail::addError(errors,
-                                     fmt::format("{}: {}/include: includes nested more than {} "
-                                                 "files deep",
-                                                 file, ptr, kMaxIncludeDepth));
-                } else if (std::error_code ec; std::filesystem::symlink_status(target, ec).type() ==
-                                               std::filesystem::file_type::not_found) {
-                    detail::addError(
-                        errors, fmt::format("{}: {}/include: no file '{}'", file, ptr, target));
-                } else if (!doc.files.count(target)) {
-                    parseInto(doc, target, stack, errors);
-                }
+              std::vector<std::string>& stack, std::vector<std::string>& errors,
+              SceneHolding holding);
+
+// The includes of one list item (at index `i`), read in turn.
+void scanItem(SceneDocument& doc, const json& item, std::size_t i, const std::string& file,
+              std::string& ptr, std::vector<std::string>& stack, std::vector<std::string>& errors,
+              SceneHolding holding) {
+    if (!item.is_object()) return;
+    auto len = ptr.size();
+    ptr += "/" + std::to_string(i);
+    if (auto inc = item.find("include"); inc != item.end()) {
+        if (inc->is_string()) {
+            std::string target = detail::joinRelative(file, inc->get<std::string>());
+            auto cyc = std::find(stack.begin(), stack.end(), target);
+            if (cyc != stack.end()) {
+                std::string chain;
+                for (auto it = cyc; it != stack.end(); ++it) chain += *it + " -> ";
+                detail::addError(errors, fmt::format("{}: {}/include: include cycle: {}{}", file,
+                                                     ptr, chain, target));
+            } else if (outsideFolder(target, doc.file)) {
+                detail::addError(errors, fmt::format("{}: {}/include: '{}' is outside the scene "
+                                                     "folder {}; include files from within it",
+                                                     file, ptr, target, sceneFolder(doc.file)));
+            } else if (stack.size() >= kMaxIncludeDepth) {
+                detail::addError(errors, fmt::format("{}: {}/include: includes nested more than {} "
+                                                     "files deep",
+                                                     file, ptr, kMaxIncludeDepth));
+            } else if (std::error_code ec; std::filesystem::symlink_status(target, ec).type() ==
+                                           std::filesystem::file_type::not_found) {
+                detail::addError(errors,
+                                 fmt::format("{}: {}/include: no file '{}'", file, ptr, target));
+            } else if (!doc.files.count(target) && !doc.texts.count(target)) {
+                parseInto(doc, target, stack, errors, holding);
             }
-        } else if (auto ch = item.find("children"); ch != item.end()) {
-            auto l2 = ptr.size();
-            ptr += "/children";
-            scanList(doc, *ch, file, ptr, stack, errors);
-            ptr.resize(l2);
         }
-        ptr.resize(len);
+    } else if (auto ch = item.find("children"); ch != item.end()) {
+        auto l2 = ptr.size();
+        ptr += "/children";
+        scanList(doc, *ch, file, ptr, stack, errors, holding);
+        ptr.resize(l2);
     }
+    ptr.resize(len);
 }
 
+void scanList(SceneDocument& doc, const json& list, const std::string& file, std::string& ptr,
+              std::vector<std::string>& stack, std::vector<std::string>& errors,
+              SceneHolding holding) {
+    if (!list.is_array()) return;  // reported when building
+    for (std::size_t i = 0; i < list.size(); ++i)
+        scanItem(doc, list[i], i, file, ptr, stack, errors, holding);
+}
+
+// Whether scanItem would find an include in `item`.
+bool mentionsInclude(const json& item) {
+    if (!item.is_object()) return false;
+    if (item.contains("include")) return true;
+    auto ch = item.find("children");
+    if (ch == item.end() || !ch->is_array()) return false;
+    return std::any_of(ch->begin(), ch->end(), mentionsInclude);
+}
+
+constexpr std::string_view kInclude = "\"include\"";
+
 void parseInto(SceneDocument& doc, const std::string& path, std::vector<std::string>& stack,
-               std::vector<std::string>& errors) {
+               std::vector<std::string>& errors, SceneHolding holding) {
+    auto bytes = detail::readFileText(path, errors);
+    if (!bytes) return;
+    // A sound file is kept as its text and the places of its roots: only a root that may
+    // include a file is read as a tree here, and kept until its includes are read. (The key
+    // "include" stands in the text as it is: an escape in it sends the file to the library.)
     json j;
-    if (!detail::readJsonFile(path, j, errors)) return;
+    SceneText listed;
+    std::vector<std::pair<std::size_t, json>> including;
+    const bool quick =
+        holding == SceneHolding::Text &&
+        parseJsonQuickListed(*bytes, "objects", j, kMaxJsonDepth, [&](std::string_view item) {
+            static const std::boyer_moore_horspool_searcher word(kInclude.begin(), kInclude.end());
+            if (std::search(item.begin(), item.end(), word) != item.end()) {
+                json v;
+                if (parseJsonQuickItem(item, v, kMaxJsonDepth) && mentionsInclude(v))
+                    including.emplace_back(listed.roots.size(), std::move(v));
+            }
+            listed.roots.emplace_back(static_cast<std::size_t>(item.data() - bytes->data()),
+                                      item.size());
+        });
+    if (!quick) {
+        listed.roots.clear();
+        including.clear();
+        if (!detail::parseJsonText(path, *bytes, j, errors)) return;
+    }
     if (!j.is_object() || !j.contains("objects")) {
         detail::addError(errors, path + ": /: expected {\"objects\": [ ... ]}");
         return;
@@ -1049,37 +1117,52 @@ void parseInto(SceneDocument& doc, const std::string& path, std::vector<std::str
         bad = true;
     }
     if (bad) return;
-    const json& stored = doc.files[path] = std::move(j);
     stack.push_back(path);
     std::string ptr = "/objects";
-    scanList(doc, stored["objects"], path, ptr, stack, errors);
+    if (quick) {
+        listed.text = std::move(*bytes);
+        doc.texts[path] = std::move(listed);
+        for (const auto& [i, item] : including)
+            scanItem(doc, item, i, path, ptr, stack, errors, holding);
+    } else {
+        const json& stored = doc.files[path] = std::move(j);
+        scanList(doc, stored["objects"], path, ptr, stack, errors, holding);
+    }
     stack.pop_back();
 }
 
 }  // namespace
 
+std::vector<std::string> SceneDocument::paths() const {
+    std::vector<std::string> out;
+    for (const auto& [path, _] : files) out.push_back(path);
+    for (const auto& [path, _] : texts) out.push_back(path);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 std::shared_ptr<const SceneDocument> parseSceneFile(const std::string& path,
-                                                    std::vector<std::string>& errors) {
+                                                    std::vector<std::string>& errors,
+                                                    SceneHolding holding) {
     auto doc = std::make_shared<SceneDocument>();
     doc->file = path;
     std::vector<std::string> stack;
     const std::size_t before = errors.size();
-    parseInto(*doc, path, stack, errors);
+    parseInto(*doc, path, stack, errors, holding);
     if (errors.size() != before) return nullptr;
     return doc;
 }
 
 LoadResult buildScene(Runtime& rt, const SceneDocument& doc) {
     LoadResult result;
-    auto main = doc.files.find(doc.file);
-    if (main == doc.files.end()) {
+    if (!doc.files.count(doc.file) && !doc.texts.count(doc.file)) {
         result.errors.push_back(doc.file + ": the scene was not read");
         return result;
     }
-    detail::SceneBuilder b(rt, &doc.files);
+    detail::SceneBuilder b(rt, &doc);
     std::vector<Object*> roots;
     std::vector<bool> active;
-    b.buildRoots(main->second["objects"], doc.file, "/objects", nullptr, roots, active);
+    b.buildFileRoots(doc.file, roots, active);
     if (!b.resolve() || !b.validate()) {
         b.discard();
         result.errors = b.takeErrors();
@@ -1094,13 +1177,13 @@ LoadResult buildScene(Runtime& rt, const SceneDocument& doc) {
 }
 
 std::vector<std::string> checkScene(Runtime& rt, const SceneDocument& doc) {
-    auto main = doc.files.find(doc.file);
-    if (main == doc.files.end()) return {doc.file + ": the scene was not read"};
-    detail::SceneBuilder b(rt, &doc.files);
+    if (!doc.files.count(doc.file) && !doc.texts.count(doc.file))
+        return {doc.file + ": the scene was not read"};
+    detail::SceneBuilder b(rt, &doc);
     b.setReplacing(true);
     std::vector<Object*> roots;
     std::vector<bool> active;
-    b.buildRoots(main->second["objects"], doc.file, "/objects", nullptr, roots, active);
+    b.buildFileRoots(doc.file, roots, active);
     if (b.resolve()) b.validate();
     b.discard();
     return b.takeErrors();

@@ -199,6 +199,10 @@ const BadCase kBadCases[] = {
      {{"main.json", R"({"objects": [{"include": "a.json"}]})"},
       {"a.json", R"({"objects": [{"name": "X"}, {"include": "main.json"}]})"}},
      "@/a.json: /objects/1/include: include cycle: @/main.json -> @/a.json -> @/main.json"},
+    {"bad JSON after an include that is missing",
+     {{"main.json", R"({"objects": [{"include": "none.json"}, {"name": }]})"}},
+     "@/main.json: line 1, column 49: bad JSON: syntax error while parsing value - unexpected "
+     "'}'; expected '[', '{', or a literal"},
     {"missing include",
      {{"main.json", R"({"objects": [{"include": "missions/none.json"}]})"}},
      "@/main.json: /objects/0/include: no file '@/missions/none.json'"},
@@ -497,21 +501,41 @@ TEST_F(SceneFixture, TemplatesWithOverridesAndExtraChildren) {
 }
 
 TEST_F(SceneFixture, IncludesExpandInPlaceRelativeToTheIncludingFile) {
-    write("scenes/main.json",
-          R"({"objects": [{"name": "A"}, {"include": "missions/m.json"}, {"name": "C"}]})");
-    write(
-        "scenes/missions/m.json",
-        R"({"objects": [{"name": "M1", "children": [{"include": "parts/p.json"}]}, {"name": "M2"}]})");
-    write("scenes/missions/parts/p.json",
-          R"({"objects": [{"name": "P", "components": [{"type": "Probe", "target": "/A"}]}]})");
-    LoadResult r = loadSceneFile(rt, scene("main.json"));
-    ASSERT_TRUE(r.ok()) << r.errors.front();
-    std::vector<std::string> names;
-    for (auto& o : rt.sceneRoots()) names.push_back(o->name());
-    EXPECT_EQ(names, (std::vector<std::string>{"A", "M1", "M2", "C"}));
-    Object* p = rt.findPath("/M1/P");
-    ASSERT_TRUE(p);
-    EXPECT_EQ(p->getComponent<Probe>()->target.get(), rt.findPath("/A"));
+    // A \u escape sends a file down the library's slower reading: each form includes the
+    // other.
+    for (const bool escaped : {false, true}) {
+        SCOPED_TRACE(escaped ? "escaped" : "plain");
+        const std::string a = escaped ? R"(\u0041)" : "A", m1 = escaped ? "M1" : R"(M\u0031)";
+        write("scenes/main.json", R"({"objects": [{"name": ")" + a +
+                                      R"("}, {"include": "missions/m.json"}, {"name": "C"}]})");
+        write("scenes/missions/m.json",
+              R"({"objects": [{"name": ")" + m1 +
+                  R"(", "children": [{"include": "parts/p.json"}]}, {"name": "M2"}]})");
+        write("scenes/missions/parts/p.json",
+              R"({"objects": [{"name": "P", "components": [{"type": "Probe", "target": "/A"}]}]})");
+        // Read either way, the document names every file; as trees, it holds each whole.
+        for (const SceneHolding holding : {SceneHolding::Text, SceneHolding::Trees}) {
+            std::vector<std::string> errors;
+            auto doc = parseSceneFile(scene("main.json"), errors, holding);
+            ASSERT_TRUE(doc);
+            EXPECT_EQ(doc->paths(),
+                      (std::vector<std::string>{scene("main.json"), scene("missions/m.json"),
+                                                scene("missions/parts/p.json")}));
+            if (holding == SceneHolding::Trees) {
+                EXPECT_TRUE(doc->texts.empty());
+                EXPECT_EQ(doc->files.at(scene("missions/m.json"))["objects"].size(), 2u);
+            }
+        }
+        LoadResult r = loadSceneFile(rt, scene("main.json"));
+        ASSERT_TRUE(r.ok()) << r.errors.front();
+        std::vector<std::string> names;
+        for (auto& o : rt.sceneRoots()) names.push_back(o->name());
+        EXPECT_EQ(names, (std::vector<std::string>{"A", "M1", "M2", "C"}));
+        Object* p = rt.findPath("/M1/P");
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->getComponent<Probe>()->target.get(), rt.findPath("/A"));
+        rt.unloadScene();
+    }
 }
 
 // --- instantiate -------------------------------------------------------------------------
