@@ -45,6 +45,17 @@ namespace {
 
 constexpr double kDt = 1.0 / 50;
 
+// A throttle slider from 0 to 25 on a canvas of its own, as a mode's HUD holds one.
+Slider& throttleSlider(Runtime& rt) {
+    Object& canvas = rt.createObject("HUD");
+    canvas.addComponent<Canvas>();
+    Object& o = rt.createObject("Throttle", &canvas);
+    o.addComponent<UiRect>().sizeDelta = {200, 40};
+    auto& slider = o.addComponent<Slider>();
+    slider.maxValue = 25;
+    return slider;
+}
+
 // A HUD of the test's making: no panels unless a test puts one up.
 struct FakeHud : HudView {
     bool parkingBar = false;
@@ -309,12 +320,7 @@ TEST(AutopilotControls, ByPadEveryInputGoesThroughTheControllersBindings) {
     frame();
     EXPECT_FALSE(vi.isHeld("Fire"));
 
-    Object& canvas = rt.createObject("HUD");
-    canvas.addComponent<Canvas>();
-    Object& o = rt.createObject("Throttle", &canvas);
-    o.addComponent<UiRect>().sizeDelta = {200, 40};
-    auto& slider = o.addComponent<Slider>();
-    slider.maxValue = 25;
+    Slider& slider = throttleSlider(rt);
     EXPECT_TRUE(controls.dragSlider(slider, 20));
     frame();
     EXPECT_EQ(vi.axis("Throttle"), 1);
@@ -408,12 +414,9 @@ TEST(AutopilotControls, ByKeysEveryInputIsAKeyOrTheMouse) {
     frame();
     EXPECT_FALSE(vi.isHeld("Fire"));
 
-    Object& canvas = rt.createObject("HUD");
-    canvas.addComponent<Canvas>();
-    Object& o = rt.createObject("Throttle", &canvas);
-    o.addComponent<UiRect>().sizeDelta = {200, 40};
-    auto& slider = o.addComponent<Slider>();
-    slider.maxValue = 25;
+    Slider& slider = throttleSlider(rt);
+    Object& o = slider.object();
+    Object& canvas = *o.parent();
     EXPECT_TRUE(controls.dragSlider(slider, 20));
     frame();
     EXPECT_EQ(vi.axis("Throttle"), 1);
