@@ -157,15 +157,20 @@ bool Controls::buttonAxis(std::string_view name, float value) {
     return served;
 }
 
-bool Controls::swipeAxis(std::string_view name, float value) {
-    if (name != "Mouse X" && name != "Mouse Y") return false;
-    auto* in = rt_.find<plat::Input>();
-    auto* ui = rt_.find<plat::UiSystem>();
+plat::Swipe* Controls::activeSwipe() const {
     std::vector<plat::Swipe*> all;
     rt_.findComponents(all);
     plat::Swipe* swipe = nullptr;
     for (plat::Swipe* s : all)
         if (s->isActiveAndEnabled()) swipe = s;
+    return swipe;  // the last one shown
+}
+
+bool Controls::swipeAxis(std::string_view name, float value) {
+    if (name != "Mouse X" && name != "Mouse Y") return false;
+    auto* in = rt_.find<plat::Input>();
+    auto* ui = rt_.find<plat::UiSystem>();
+    plat::Swipe* swipe = activeSwipe();
     if (!in || !ui || !swipe) {
         if (swipe_.down && in) in->touchEnd(swipe_.id);
         swipe_.down = false;
@@ -626,11 +631,7 @@ bool Controls::mouseAxis(std::string_view name, float value) {
     if (name != "Mouse X" && name != "Mouse Y") return false;
     auto* in = rt_.find<plat::Input>();
     auto* ui = rt_.find<plat::UiSystem>();
-    std::vector<plat::Swipe*> all;
-    rt_.findComponents(all);
-    plat::Swipe* swipe = nullptr;
-    for (plat::Swipe* s : all)
-        if (s->isActiveAndEnabled()) swipe = s;
+    plat::Swipe* swipe = activeSwipe();
     if (!in || !ui || !swipe) {
         mouseUp();  // no key turns the view: nothing else to do
         return true;

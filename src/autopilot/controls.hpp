@@ -15,6 +15,7 @@ namespace plat {
 class Object;
 class Runtime;
 class Slider;
+class Swipe;
 }  // namespace plat
 
 namespace autopilot {
@@ -88,6 +89,8 @@ private:
     bool touchAxis(std::string_view name, float value);
     bool buttonAxis(std::string_view name, float value);
     bool swipeAxis(std::string_view name, float value);
+    // The swipe area a finger or the mouse aims with (the last one shown; null: none).
+    [[nodiscard]] plat::Swipe* activeSwipe() const;
     bool touchButton(std::string_view name, bool held);
     void hold(Finger& f, int role, bool down);
     // Puts the finger down on the control (or lifts it); false when it is not live.
